@@ -1,0 +1,181 @@
+// The --analyze mode: strict note-list reading and the JSON rendering of a chord.
+#include "app/analyze_mode.h"
+
+#include <cstdio>
+#include <iostream>
+#include <nlohmann/json.hpp>
+
+#include "app/console.h"
+#include "engine/chord_analysis.h"
+#include "engine/chord_degrees.h"
+#include "engine/chord_display.h"
+#include "engine/key_context.h"
+#include "engine/note_names.h"
+
+namespace veltrano {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr const char* kNotesRule = "notes are comma-separated whole numbers 0..127, for example 60,64,67";
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
+  return text;
+}
+
+std::string ValidKeyIds() {
+  std::string ids;
+  for (const KeyInfo& key : KeyList()) {
+    if (!ids.empty()) ids += ' ';
+    ids += key.id;
+  }
+  return ids;
+}
+
+std::string UnknownKeyMessage(std::string_view id) {
+  return "unknown key \"" + Printable(id) + "\"; valid keys: " + ValidKeyIds();
+}
+
+std::string Dump(const Json& json) { return json.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+}  // namespace
+
+NoteListParse ParseAnalyzeNotes(std::string_view text) {
+  NoteListParse parse;
+  if (Trim(text).empty()) return parse;
+  std::vector<bool> seen(128, false);
+  size_t start = 0;
+  while (true) {
+    const size_t comma = text.find(',', start);
+    const std::string_view raw = text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+    const std::string_view piece = Trim(raw);
+    if (piece.empty()) {
+      parse.error = "empty note in \"" + Printable(text) + "\" (" + kNotesRule + ")";
+      return parse;
+    }
+    int value = 0;
+    for (char c : piece) {
+      if (c < '0' || c > '9') {
+        parse.error = "bad note \"" + Printable(piece) + "\" (" + kNotesRule + ")";
+        return parse;
+      }
+      if (value <= 127) value = value * 10 + (c - '0');
+    }
+    if (value > 127) {
+      parse.error = "note \"" + Printable(piece) + "\" is out of range (" + kNotesRule + ")";
+      return parse;
+    }
+    seen[static_cast<size_t>(value)] = true;
+    if (comma == std::string_view::npos) break;
+    start = comma + 1;
+  }
+  for (int n = 0; n < 128; ++n)
+    if (seen[static_cast<size_t>(n)]) parse.notes.push_back(n);
+  return parse;
+}
+
+std::string AnalyzeJsonLine(const std::vector<int>& notes, std::string_view keyId) {
+  Json line;
+  line["notes"] = notes;
+  line["key"] = std::string(keyId);
+  line["keyLabel"] = KeyLabel(keyId, "en");
+  const std::optional<ChordResult> chord = AnalyzeChord(std::span<const int>(notes));
+  if (!chord) {
+    line["chord"] = nullptr;
+    return Dump(line);
+  }
+  Json c;
+  c["symbol"] = chord->symbol;
+  c["display"] = DisplaySymbol(*chord, keyId);
+  c["name"] = chord->name;
+  c["inversion"] = chord->inversion;
+  c["rootPc"] = chord->rootPc;
+  c["bassPc"] = chord->bassPc;
+  Json tones = Json::array();
+  for (const ChordTone& tone : chord->tones) {
+    Json t;
+    t["pc"] = tone.pc;
+    t["label"] = tone.label;
+    t["display"] = DisplayDegreeLabel(tone, *chord);
+    t["spelled"] = SpellChordNote(tone.pc, keyId, *chord);
+    tones.push_back(std::move(t));
+  }
+  c["tones"] = std::move(tones);
+  Json alternates = Json::array();
+  if (chord->alternates) {
+    for (const AlternateName& a : *chord->alternates) {
+      Json entry;
+      entry["kind"] = a.kind;
+      entry["suffix"] = a.suffix;
+      entry["symbol"] = a.symbol;
+      alternates.push_back(std::move(entry));
+    }
+  }
+  c["alternates"] = std::move(alternates);
+  c["displayAlternates"] = DisplayAlternates(*chord, keyId);
+  Json names = Json::array();
+  for (int n : notes) names.push_back(SpellChordNote(PitchClass(n), keyId, *chord));
+  c["noteNames"] = std::move(names);
+  line["chord"] = std::move(c);
+  return Dump(line);
+}
+
+int RunAnalyzeMode(int argc, char** argv, int optionIndex) {
+  if (optionIndex + 1 >= argc) {
+    std::fprintf(stderr, "veltrano: --analyze needs a note list (%s, or - to read lists from standard input)\n",
+                 kNotesRule);
+    return 2;
+  }
+  const int notesIndex = optionIndex + 1;
+  std::string keyId;
+  for (int i = 1; i < argc; ++i) {
+    if (i == notesIndex || std::string_view(argv[i]) != "--key") continue;
+    if (i + 1 >= argc) {
+      std::fprintf(stderr, "veltrano: --key needs a key id; valid keys: %s\n", ValidKeyIds().c_str());
+      return 2;
+    }
+    keyId = argv[++i];
+  }
+  if (!keyId.empty() && FindKey(keyId) == nullptr) {
+    std::fprintf(stderr, "veltrano: %s\n", UnknownKeyMessage(keyId).c_str());
+    return 2;
+  }
+
+  const std::string_view notesArg = argv[notesIndex];
+  if (notesArg != "-") {
+    const NoteListParse parse = ParseAnalyzeNotes(notesArg);
+    if (!parse.error.empty()) {
+      std::fprintf(stderr, "veltrano: --analyze: %s\n", parse.error.c_str());
+      return 2;
+    }
+    WriteConsoleText(AnalyzeJsonLine(parse.notes, keyId) + "\n");
+    return 0;
+  }
+
+  std::ios::sync_with_stdio(false);
+  std::string output;
+  std::string line;
+  bool anyError = false;
+  while (std::getline(std::cin, line)) {
+    const NoteListParse parse = ParseAnalyzeNotes(line);
+    if (!parse.error.empty()) {
+      anyError = true;
+      Json error;
+      error["error"] = parse.error;
+      output += Dump(error);
+    } else {
+      output += AnalyzeJsonLine(parse.notes, keyId);
+    }
+    output += '\n';
+    if (output.size() >= 64 * 1024) {
+      WriteConsoleText(output);
+      output.clear();
+    }
+  }
+  WriteConsoleText(output);
+  return anyError ? 2 : 0;
+}
+
+}  // namespace veltrano

@@ -1,0 +1,67 @@
+// Command-line dispatch in a fixed order of precedence, --help, --version and the
+// self-test mode.
+#include "app/command_line.h"
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "app/analyze_mode.h"
+#include "app/console.h"
+#include "engine/self_test.h"
+
+namespace veltrano {
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: veltrano [MODE]\n"
+    "\n"
+    "Without a mode, veltrano names the chords you play.\n"
+    "\n"
+    "Modes:\n"
+    "  --self-test               check the chord engine; prints the verdict and writes\n"
+    "                            self_test_result.txt beside the program (exit 0 passed, 1 failed)\n"
+    "  --analyze NOTES [--key ID]\n"
+    "                            name the chord of NOTES (comma-separated MIDI notes 0..127,\n"
+    "                            60 = middle C) and print it as one JSON line; NOTES \"-\" reads\n"
+    "                            one list per line from standard input (exit 2 on bad input)\n"
+    "  --help                    show this text\n"
+    "  --version                 show the program version\n";
+
+bool HasArgument(int argc, char** argv, std::string_view option) {
+  for (int i = 1; i < argc; ++i)
+    if (option == argv[i]) return true;
+  return false;
+}
+
+// Index of the first `option` followed by at least `following` more arguments, or -1.
+int FindOption(int argc, char** argv, std::string_view option, int following) {
+  for (int i = 1; i < argc; ++i)
+    if (option == argv[i] && i + following < argc) return i;
+  return -1;
+}
+
+}  // namespace
+
+int RunSelfTestMode() {
+  const bool passed = RunSelfTest();  // prints the verdict line on standard output
+  const std::string line = std::string(passed ? kSelfTestPassed : kSelfTestFailed) + "\r\n";
+  WriteWholeFile(ExeDirectory() + "/self_test_result.txt", line);
+  return passed ? 0 : 1;
+}
+
+std::optional<int> RunConsoleMode(int argc, char** argv) {
+  if (HasArgument(argc, argv, "--help")) {
+    WriteConsoleText(kUsage);
+    return 0;
+  }
+  if (HasArgument(argc, argv, "--version")) {
+    WriteConsoleText(std::string("veltrano ") + kProgramVersion + "\n");
+    return 0;
+  }
+  if (HasArgument(argc, argv, "--self-test")) return RunSelfTestMode();
+  if (const int at = FindOption(argc, argv, "--analyze", 0); at >= 0) return RunAnalyzeMode(argc, argv, at);
+  return std::nullopt;
+}
+
+}  // namespace veltrano

@@ -1,0 +1,201 @@
+// Key list, signatures, key-aware spelling and accidental words.
+#include "engine/key_context.h"
+
+#include <cstdlib>
+#include <unordered_map>
+
+#include "engine/chord_degrees.h"
+#include "engine/note_names.h"
+
+namespace veltrano {
+namespace {
+
+std::vector<std::string> BuildScale(const std::string& tonic, bool minor) {
+  static constexpr int kMajorSteps[7] = {0, 2, 4, 5, 7, 9, 11};
+  static constexpr int kMinorSteps[7] = {0, 2, 3, 5, 7, 8, 10};
+  const int* steps = minor ? kMinorSteps : kMajorSteps;
+  std::vector<std::string> scale;
+  scale.reserve(7);
+  const int letter = LetterIndex(tonic);
+  const int pc = PitchClassOfName(tonic);
+  for (int i = 0; i < 7; ++i) scale.push_back(SpellOnLetter(letter + i, Mod(pc + steps[i], 12)));
+  return scale;
+}
+
+struct KeyTables {
+  std::vector<KeyInfo> keys;
+  std::unordered_map<std::string_view, const KeyInfo*> index;
+};
+
+const KeyTables& Tables() {
+  static const KeyTables tables = [] {
+    static const char* const kMajorTonics[15] = {"C#", "F#", "B",  "E",  "A",  "D",  "G", "C",
+                                                 "F",  "Bb", "Eb", "Ab", "Db", "Gb", "Cb"};
+    static const char* const kMinorTonics[15] = {"A#", "D#", "G#", "C#", "F#", "B",  "E", "A",
+                                                 "D",  "G",  "C",  "F",  "Bb", "Eb", "Ab"};
+    KeyTables t;
+    t.keys.reserve(30);
+    for (int minor = 0; minor < 2; ++minor) {
+      for (int position = 0; position < 15; ++position) {
+        KeyInfo key;
+        key.tonic = minor ? kMinorTonics[position] : kMajorTonics[position];
+        key.id = minor ? key.tonic + "m" : key.tonic;
+        key.minor = minor != 0;
+        key.accidentals = 7 - position;
+        key.scale = BuildScale(key.tonic, key.minor);
+        if (!key.minor) key.parallelMinorScale = BuildScale(key.tonic, true);
+        t.keys.push_back(std::move(key));
+      }
+    }
+    for (const KeyInfo& key : t.keys) t.index.emplace(key.id, &key);
+    return t;
+  }();
+  return tables;
+}
+
+bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+
+// The secondary-dominant / leading-tone spelling step of the root rule; empty when none applies.
+std::string SecondarySpelling(const ChordResult& chord, const KeyInfo& key) {
+  const bool dominant = StartsWith(chord.name, "Dominant") && !Contains(chord.name, "Sus") && !Contains(chord.name, "no 3");
+  const bool diminished = chord.name == "Diminished" || chord.name == "Diminished 7th";
+  if (!dominant && !diminished) return "";
+  const int r = chord.rootPc;
+  for (size_t k = 0; k < key.scale.size(); ++k) {
+    const std::string& x = key.scale[k];
+    const int h = PitchClassOfName(x);
+    if (r != Mod(h + (dominant ? 7 : 11), 12)) continue;
+    const int third = Mod(PitchClassOfName(key.scale[(k + 2) % 7]) - h, 12);
+    const int fifth = Mod(PitchClassOfName(key.scale[(k + 4) % 7]) - h, 12);
+    if ((third != 3 && third != 4) || fifth != 7) continue;
+    return SpellOnLetter(LetterIndex(x) + (dominant ? 4 : -1), r);
+  }
+  return "";
+}
+
+// Sum of (|distance| - 1) over tones that lie two or more semitones from their letter.
+int SpellingStrain(const ChordResult& chord, const std::string& root) {
+  int score = 0;
+  const int rootLetter = LetterIndex(root);
+  for (const ChordTone& tone : chord.tones) {
+    const int letter = rootLetter + DegreeLetterOffset(tone, chord);
+    int distance = Mod(tone.pc - NaturalPitchClass(letter), 12);
+    if (distance >= 6) distance -= 12;
+    if (std::abs(distance) >= 2) score += std::abs(distance) - 1;
+  }
+  return score;
+}
+
+}  // namespace
+
+const std::vector<KeyInfo>& KeyList() { return Tables().keys; }
+
+const KeyInfo* FindKey(std::string_view id) {
+  if (id.empty()) return nullptr;
+  const auto& index = Tables().index;
+  const auto found = index.find(id);
+  return found == index.end() ? nullptr : found->second;
+}
+
+std::string KeyLabel(std::string_view id, std::string_view language) {
+  const KeyInfo* key = FindKey(id);
+  if (key == nullptr) return "";
+  std::string label;
+  label += key->tonic[0];
+  for (size_t i = 1; i < key->tonic.size(); ++i) {
+    if (key->tonic[i] == '#') label += "\u266F";
+    else if (key->tonic[i] == 'b') label += "\u266D";
+    else label += key->tonic[i];
+  }
+  label += ' ';
+  if (language == "zh") label += key->minor ? "\u5C0F\u8C03" : "\u5927\u8C03";
+  else label += key->minor ? "minor" : "major";
+  return label;
+}
+
+std::vector<KeySignatureMark> KeySignatureMarks(std::string_view id) {
+  static constexpr int kSharpTreble[7] = {77, 72, 79, 74, 69, 76, 71};
+  static constexpr int kSharpBass[7] = {53, 48, 55, 50, 45, 52, 47};
+  static constexpr int kFlatTreble[7] = {71, 76, 69, 74, 67, 72, 65};
+  static constexpr int kFlatBass[7] = {47, 52, 45, 50, 43, 48, 41};
+  std::vector<KeySignatureMark> marks;
+  const KeyInfo* key = FindKey(id);
+  if (key == nullptr || key->accidentals == 0) return marks;
+  const bool sharp = key->accidentals > 0;
+  const int count = std::abs(key->accidentals);
+  for (int i = 0; i < count; ++i) {
+    marks.push_back({sharp ? "sharp" : "flat", sharp ? kSharpTreble[i] : kFlatTreble[i],
+                     sharp ? kSharpBass[i] : kFlatBass[i]});
+  }
+  return marks;
+}
+
+std::string ScaleNoteFor(const std::vector<std::string>& scale, int pc) {
+  for (const std::string& note : scale)
+    if (PitchClassOfName(note) == Mod(pc, 12)) return note;
+  return "";
+}
+
+bool ChordFitsScale(const ChordResult& chord, const std::vector<std::string>& scale) {
+  if (scale.empty()) return false;
+  for (const ChordTone& tone : chord.tones)
+    if (ScaleNoteFor(scale, tone.pc).empty()) return false;
+  return true;
+}
+
+std::string SpellInKey(std::string_view id, int pc) {
+  const int p = Mod(pc, 12);
+  const KeyInfo* key = FindKey(id);
+  if (key == nullptr) return SharpNames()[p];
+  std::string note = ScaleNoteFor(key->scale, p);
+  if (!note.empty()) return note;
+  return key->accidentals < 0 ? FlatNames()[p] : SharpNames()[p];
+}
+
+std::string SpellRootInKey(const ChordResult& chord, std::string_view id) {
+  const int r = Mod(chord.rootPc, 12);
+  const KeyInfo* key = FindKey(id);
+  if (key != nullptr) {
+    std::string inScale = ScaleNoteFor(key->scale, r);
+    if (!inScale.empty() && ChordFitsScale(chord, key->scale)) return inScale;
+    std::string secondary = SecondarySpelling(chord, *key);
+    if (!secondary.empty()) return secondary;
+    std::string borrowed = ScaleNoteFor(key->parallelMinorScale, r);
+    if (!borrowed.empty() && ChordFitsScale(chord, key->parallelMinorScale)) return borrowed;
+    if (!inScale.empty()) return inScale;
+    const std::string& sharp = SharpNames()[r];
+    const std::string& flat = FlatNames()[r];
+    if (sharp == flat) return sharp;
+    const int sharpScore = SpellingStrain(chord, sharp);
+    const int flatScore = SpellingStrain(chord, flat);
+    if (sharpScore != flatScore) return sharpScore < flatScore ? sharp : flat;
+    return key->accidentals < 0 ? flat : sharp;
+  }
+  const std::string& symbol = chord.symbol;
+  if (!symbol.empty() && symbol[0] >= 'A' && symbol[0] <= 'G') {
+    std::string root(1, symbol[0]);
+    if (symbol.size() > 1 && (symbol[1] == '#' || symbol[1] == 'b')) root += symbol[1];
+    return root;
+  }
+  return IsBlackKey(r) ? FlatNames()[r] : SharpNames()[r];
+}
+
+std::string AccidentalWord(std::string_view noteName, const KeyInfo* key) {
+  const int a = AccidentalCount(noteName);
+  int b = 0;
+  if (key != nullptr && key->scale.size() == 7) {
+    b = AccidentalCount(key->scale[static_cast<size_t>(Mod(LetterIndex(noteName) - LetterIndex(key->tonic), 7))]);
+  }
+  if (a == b) return "";
+  switch (a) {
+    case 0: return "natural";
+    case 1: return "sharp";
+    case 2: return "double-sharp";
+    case -1: return "flat";
+    case -2: return "double-flat";
+    default: return "";
+  }
+}
+
+}  // namespace veltrano

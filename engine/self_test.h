@@ -1,0 +1,117 @@
+// The built-in self-test: chord naming, symbol well-formedness, key spelling, MIDI
+// playback note state, the typing-key map, and spelling/staff positions. It spans the
+// engine and the note input, so it is built as its own library above both.
+// Every group reads its expectations from tables so a test can show a wrong row fails.
+#pragma once
+
+#include <cstdio>
+#include <set>
+#include <span>
+#include <string_view>
+
+namespace veltrano {
+
+struct ChordNamingCase {
+  const char* notes;           // "60 64 67"
+  const char* symbol;
+  int rootPc = -1;             // -1: not checked
+  int bassPc = -1;
+  const char* inversion = nullptr;
+  const char* alternateA = nullptr;  // DisplayAlternates (no key) must contain these
+  const char* alternateB = nullptr;
+};
+
+struct ForbiddenFragment {
+  const char* text;
+  bool longSymbolsOnly;  // looked for only in symbols longer than four characters
+};
+
+struct KeyDisplayCase {
+  const char* notes;
+  const char* key;
+  const char* display;
+};
+
+struct AccidentalWordCase {
+  const char* note;
+  const char* key;
+  const char* word;
+};
+
+struct KeySpellingExpectations {
+  const char* sharpOrder;
+  const char* flatOrder;
+  std::span<const KeyDisplayCase> displays;
+  std::span<const AccidentalWordCase> words;
+};
+
+struct MidiPlaybackExpectations {
+  std::set<int> channel1SustainedAfterRelease;
+  bool channel0PedalAfterLift;
+  bool emptyAfterStop;
+};
+
+struct LetterOffsetCase {
+  const char* letter;
+  int offset;
+};
+
+struct WhiteKeysCase {
+  int count;
+  int whites;
+};
+
+enum class SpellingCheck {
+  ChordNote,            // SpellChordNote(pc, key, AnalyzeChord(notes)) == text
+  SymbolStartsWith,     // DisplaySymbol(AnalyzeChord(notes), key) starts with text
+  SpelledMinusSpelled,  // SpelledStep(noteA, nameA) - SpelledStep(noteB, nameB) == number
+  SpelledMinusStaff,    // SpelledStep(noteA, nameA) - StaffStep(noteB, sharps) == number
+  StaffMinusSpelled,    // StaffStep(noteA, sharps) - SpelledStep(noteB, nameB) == number
+  NoteNameWithOctave,   // NoteName(noteA, sharps, octave) == text
+  NeedsLedger,          // NeedsLedger(offset of noteA/nameA on staff) == number (0/1)
+  LedgerLines,          // LedgerLines(offset of noteA/nameA on staff) == number
+};
+
+struct SpellingStaffCase {
+  SpellingCheck check;
+  const char* notes = "";
+  const char* key = "";
+  int pc = 0;
+  int noteA = 0;
+  const char* nameA = "";
+  int noteB = 0;
+  const char* nameB = "";
+  bool bassStaff = false;  // offsets measured from G2 instead of E4
+  int number = 0;
+  const char* text = "";
+};
+
+struct SelfTestExpectations {
+  std::span<const ChordNamingCase> chordNaming;
+  std::span<const ForbiddenFragment> forbidden;
+  KeySpellingExpectations keySpelling;
+  MidiPlaybackExpectations midiPlayback;
+  std::span<const LetterOffsetCase> letterOffsets;
+  std::span<const WhiteKeysCase> whiteKeys;
+  std::span<const SpellingStaffCase> spelling;
+};
+
+const SelfTestExpectations& DefaultSelfTestExpectations();
+
+bool RunChordNamingGroup(std::span<const ChordNamingCase> cases);
+bool RunWellFormednessGroup(std::span<const ForbiddenFragment> fragments);
+bool RunKeySpellingSelfTest();
+bool RunKeySpellingGroup(const KeySpellingExpectations& expectations);
+bool RunMidiPlaybackSelfTest();
+bool RunMidiPlaybackGroup(const MidiPlaybackExpectations& expectations);
+bool RunTypingMapGroup(std::span<const LetterOffsetCase> offsets, std::span<const WhiteKeysCase> whites);
+bool RunSpellingStaffGroup(std::span<const SpellingStaffCase> cases);
+
+// Runs every group; writes the sub-suite failure lines to `err` and the verdict line to `out`.
+bool RunSelfTestWith(const SelfTestExpectations& expectations, std::FILE* out, std::FILE* err);
+bool RunSelfTest();
+
+inline constexpr const char* kSelfTestPassed = "Chord engine self-test passed";
+inline constexpr const char* kSelfTestFailed = "Chord engine self-test failed";
+
+}  // namespace veltrano

@@ -1,0 +1,245 @@
+// Note state: MIDI message handling with per-channel sustain, and the device rules
+// (listing, name filters, selection kept by name, one-time loopback choice).
+#include "input/note_state.h"
+
+#include "input/messages.h"
+#include "platform/app_messages.h"
+
+namespace veltrano {
+namespace {
+
+void Changed(NoteState& state) {
+  if (state.onChanged) state.onChanged();
+}
+
+std::string LowerAscii(std::string_view text) {
+  std::string lowered(text);
+  for (char& c : lowered)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return lowered;
+}
+
+bool OpenEntry(NoteState& state, const MidiInputDevice& entry) {
+  platform::MidiHandle handle = 0;
+  if (!platform::MidiInOpen(entry.deviceId, MidiInCallback, &state, handle)) return false;
+  platform::MidiInStart(handle);
+  state.openHandles.push_back(handle);
+  state.sources[handle];  // empty channel map
+  return true;
+}
+
+}  // namespace
+
+void NoteOn(ChannelState& channel, int note) {
+  channel.held.insert(note);
+  channel.sustained.erase(note);
+}
+
+void NoteOff(ChannelState& channel, int note) {
+  if (channel.held.erase(note) == 0) return;
+  if (channel.pedalDown) channel.sustained.insert(note);
+}
+
+void ApplyChannelMessage(ChannelMap& channels, int status, int data1, int data2) {
+  if (status == 0xFC || status == 0xFF) {
+    channels.clear();
+    return;
+  }
+  const int kind = status & 0xF0;
+  if (kind != 0x80 && kind != 0x90 && kind != 0xB0) return;
+  ChannelState& channel = channels[status & 0x0F];
+  if (kind == 0x90 && data2 > 0) {
+    NoteOn(channel, data1);
+  } else if (kind == 0x90 || kind == 0x80) {
+    NoteOff(channel, data1);
+  } else {
+    switch (data1) {
+      case 64:
+        channel.pedalDown = data2 >= 64;
+        if (data2 < 64) channel.sustained.clear();
+        break;
+      case 121:
+        channel.pedalDown = false;
+        channel.sustained.clear();
+        break;
+      case 120:
+      case 123:
+        channel.held.clear();
+        channel.sustained.clear();
+        channel.pedalDown = false;
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void ApplyMidiMessage(NoteState& state, std::uint32_t message, std::uintptr_t source) {
+  if (source != 0 && state.sources.find(source) == state.sources.end()) return;
+  if (source == 0 && !state.dawSourceEnabled) return;
+  ChannelMap& channels = state.sources[source];
+  ApplyChannelMessage(channels, static_cast<int>(message & 0xFF), static_cast<int>((message >> 8) & 0x7F),
+                      static_cast<int>((message >> 16) & 0x7F));
+  Changed(state);
+}
+
+std::set<int> CurrentNotes(const NoteState& state) {
+  std::set<int> notes(state.typingChannel.held);
+  notes.insert(state.typingChannel.sustained.begin(), state.typingChannel.sustained.end());
+  for (const auto& [key, channels] : state.sources) {
+    for (const auto& [number, channel] : channels) {
+      notes.insert(channel.held.begin(), channel.held.end());
+      notes.insert(channel.sustained.begin(), channel.sustained.end());
+    }
+  }
+  return notes;
+}
+
+bool IsSustainActive(const NoteState& state) {
+  if (state.typingChannel.pedalDown) return true;
+  for (const auto& [key, channels] : state.sources)
+    for (const auto& [number, channel] : channels)
+      if (channel.pedalDown) return true;
+  return false;
+}
+
+void ClearAllNotes(NoteState& state) {
+  for (auto& [key, channels] : state.sources) channels.clear();
+  state.typingChannel.held.clear();
+  state.typingChannel.sustained.clear();
+  state.typingChannel.pedalDown = false;
+  Changed(state);
+}
+
+void ReleaseDawSource(NoteState& state) {
+  if (state.sources.erase(0) > 0) Changed(state);
+}
+
+void TypingNoteOn(NoteState& state, int note) {
+  NoteOn(state.typingChannel, note);
+  Changed(state);
+}
+
+void TypingNoteOff(NoteState& state, int note) {
+  NoteOff(state.typingChannel, note);
+  Changed(state);
+}
+
+void SetTypingSustain(NoteState& state, bool down) {
+  state.typingChannel.pedalDown = down;
+  if (!down) state.typingChannel.sustained.clear();
+  Changed(state);
+}
+
+void SetDawPortAvailable(NoteState& state, bool ready) {
+  if (ready == state.dawPortAvailable) return;
+  state.dawPortAvailable = ready;
+  RescanDevices(state);
+}
+
+bool IsNetworkSessionName(std::string_view name) {
+  const std::string lowered = LowerAscii(name);
+  return lowered.find("network session") != std::string::npos || lowered.find("session 1") != std::string::npos;
+}
+
+bool IsOwnPortName(std::string_view name) {
+  const std::string lowered = LowerAscii(name);
+  return lowered.find("veltrano") != std::string::npos &&
+         (lowered.find("midi in") != std::string::npos || lowered.find("midi-in") != std::string::npos);
+}
+
+bool HasLoopbackPort(const NoteState& state) {
+  for (const MidiInputDevice& device : state.devices)
+    if (IsOwnPortName(device.name)) return true;
+  return false;
+}
+
+void CloseDevices(NoteState& state) {
+  for (platform::MidiHandle handle : state.openHandles) {
+    platform::MidiInStop(handle);
+    platform::MidiInReset(handle);
+    platform::MidiInClose(handle);
+    state.sources.erase(handle);
+  }
+  state.openHandles.clear();
+  state.dawSourceEnabled = false;
+  state.sources.erase(0);
+}
+
+void SelectDevice(NoteState& state, int index) {
+  CloseDevices(state);
+  ClearAllNotes(state);
+  if (state.devices.empty()) return;
+  const int size = static_cast<int>(state.devices.size());
+  if (index < 0 || index >= size) {
+    state.selectedIndex = -1;
+    for (const MidiInputDevice& entry : state.devices) {
+      if (entry.deviceId == -1) state.dawSourceEnabled = true;
+      else OpenEntry(state, entry);
+    }
+  } else {
+    state.selectedIndex = index;
+    const MidiInputDevice& entry = state.devices[static_cast<size_t>(index)];
+    if (entry.deviceId == -1) state.dawSourceEnabled = true;
+    else OpenEntry(state, entry);
+  }
+  Changed(state);
+}
+
+void RescanDevices(NoteState& state) {
+  bool remembered = false;
+  MidiInputDevice choice;
+  if (state.selectedIndex >= 0 && state.selectedIndex < static_cast<int>(state.devices.size())) {
+    choice = state.devices[static_cast<size_t>(state.selectedIndex)];
+    remembered = true;
+  }
+  state.devices.clear();
+  const int count = platform::MidiInCount();
+  for (int d = 0; d < count; ++d) {
+    std::string name;
+    if (!platform::MidiInName(d, name)) continue;
+    if (IsNetworkSessionName(name)) continue;
+    if (state.dawPortAvailable && IsOwnPortName(name)) continue;
+    state.devices.push_back({d, std::move(name)});
+  }
+  if (state.dawPortAvailable) state.devices.push_back({-1, kOwnPortName});
+
+  state.selectedIndex = -1;
+  if (remembered) {
+    for (size_t i = 0; i < state.devices.size(); ++i) {
+      const MidiInputDevice& entry = state.devices[i];
+      if (entry.name != choice.name) continue;
+      if (entry.deviceId == choice.deviceId || state.selectedIndex == -1) state.selectedIndex = static_cast<int>(i);
+      if (entry.deviceId == choice.deviceId) break;
+    }
+  }
+  if (state.devices.empty()) {
+    CloseDevices(state);
+  } else {
+    if (!state.dawPortAvailable && !state.autoSelectedLoopback && state.selectedIndex == -1) {
+      for (size_t i = 0; i < state.devices.size(); ++i) {
+        if (IsOwnPortName(state.devices[i].name)) {
+          state.selectedIndex = static_cast<int>(i);
+          state.autoSelectedLoopback = true;
+          break;
+        }
+      }
+    }
+    SelectDevice(state, state.selectedIndex);
+  }
+  Changed(state);
+}
+
+void MidiInCallback(platform::MidiHandle handle, std::uint32_t message, void* instance) {
+  const NoteState* state = static_cast<const NoteState*>(instance);
+  if (state == nullptr || state->notifyWindow == nullptr) return;
+  platform::PostAppMessage(state->notifyWindow, MsgMidiShortMessage, message, static_cast<std::int64_t>(handle));
+}
+
+std::string SelectedDeviceLabel(const NoteState& state) {
+  if (state.selectedIndex >= 0 && state.selectedIndex < static_cast<int>(state.devices.size()))
+    return state.devices[static_cast<size_t>(state.selectedIndex)].name;
+  return "All Devices";
+}
+
+}  // namespace veltrano

@@ -1,0 +1,76 @@
+// NoteState: the sounding notes of every source (MIDI devices, the DAW port, the typing
+// keyboard) with per-channel sustain, plus the MIDI device list and open inputs.
+// Main thread only; other threads post messages instead of touching it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/midi.h"
+
+namespace platform {
+struct Window;
+}
+
+namespace veltrano {
+
+struct ChannelState {
+  std::set<int> held;
+  std::set<int> sustained;
+  bool pedalDown = false;
+};
+
+using ChannelMap = std::map<int, ChannelState>;
+
+struct MidiInputDevice {
+  std::int32_t deviceId = 0;  // -1 = the DAW port's entry
+  std::string name;
+};
+
+inline constexpr const char* kOwnPortName = "Veltrano MIDI In";
+
+struct NoteState {
+  std::int32_t selectedIndex = -1;
+  std::vector<MidiInputDevice> devices;
+  std::function<void()> onChanged;
+  platform::Window* notifyWindow = nullptr;
+  std::vector<platform::MidiHandle> openHandles;
+  std::map<std::uintptr_t, ChannelMap> sources;
+  ChannelState typingChannel;
+  bool autoSelectedLoopback = false;
+  bool dawPortAvailable = false;
+  bool dawSourceEnabled = false;
+};
+
+// Note handling (main thread).
+void ApplyMidiMessage(NoteState& state, std::uint32_t message, std::uintptr_t source);
+void ApplyChannelMessage(ChannelMap& channels, int status, int data1, int data2);
+void NoteOn(ChannelState& channel, int note);
+void NoteOff(ChannelState& channel, int note);
+std::set<int> CurrentNotes(const NoteState& state);
+bool IsSustainActive(const NoteState& state);
+void ClearAllNotes(NoteState& state);
+void ReleaseDawSource(NoteState& state);
+void TypingNoteOn(NoteState& state, int note);
+void TypingNoteOff(NoteState& state, int note);
+void SetTypingSustain(NoteState& state, bool down);
+void SetDawPortAvailable(NoteState& state, bool ready);
+
+// Devices.
+void RescanDevices(NoteState& state);
+void SelectDevice(NoteState& state, int index);
+void CloseDevices(NoteState& state);
+bool HasLoopbackPort(const NoteState& state);
+bool IsOwnPortName(std::string_view name);
+bool IsNetworkSessionName(std::string_view name);
+// The device layer's callback: posts MsgMidiShortMessage to the notify window.
+void MidiInCallback(platform::MidiHandle handle, std::uint32_t message, void* instance);
+// The label of the selected entry, or "All Devices".
+std::string SelectedDeviceLabel(const NoteState& state);
+
+}  // namespace veltrano

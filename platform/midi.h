@@ -1,0 +1,41 @@
+// MIDI input devices: a count, a name per device number, and open/start/stop/reset/close
+// of a handle that delivers packed short messages. Backends are tables of functions;
+// the no-device backend is always there.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+// Never 0: source key 0 belongs to the DAW port.
+using MidiHandle = std::uintptr_t;
+// Called for every short message (status | data1 << 8 | data2 << 16) of an open handle,
+// possibly on another thread.
+using MidiShortCallback = void (*)(MidiHandle handle, std::uint32_t message, void* instance);
+
+struct MidiBackend {
+  const char* name;
+  int (*count)();
+  bool (*deviceName)(int deviceId, std::string& name);
+  bool (*open)(int deviceId, MidiShortCallback callback, void* instance, MidiHandle& handle);
+  void (*start)(MidiHandle handle);
+  void (*stop)(MidiHandle handle);
+  void (*reset)(MidiHandle handle);
+  void (*close)(MidiHandle handle);
+};
+
+const MidiBackend& NoMidiBackend();
+// The backend every call below goes through; the no-device backend until one is set.
+void SetMidiBackend(const MidiBackend* backend);
+const MidiBackend& CurrentMidiBackend();
+
+int MidiInCount();
+bool MidiInName(int deviceId, std::string& name);
+bool MidiInOpen(int deviceId, MidiShortCallback callback, void* instance, MidiHandle& handle);
+void MidiInStart(MidiHandle handle);
+void MidiInStop(MidiHandle handle);
+void MidiInReset(MidiHandle handle);
+void MidiInClose(MidiHandle handle);
+
+}  // namespace platform
