@@ -40,6 +40,17 @@ std::string UnknownKeyMessage(std::string_view id) {
 
 std::string Dump(const Json& json) { return json.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
+// Objects are filled member by member in a fixed order with distinct names, so members
+// are appended directly instead of looked up first.
+Json Object(size_t members) {
+  Json object = Json::object();
+  object.get_ref<Json::object_t&>().reserve(members);
+  return object;
+}
+void Add(Json& object, const char* name, Json value) {
+  object.get_ref<Json::object_t&>().emplace_back(name, std::move(value));
+}
+
 }  // namespace
 
 NoteListParse ParseAnalyzeNotes(std::string_view text) {
@@ -77,48 +88,48 @@ NoteListParse ParseAnalyzeNotes(std::string_view text) {
 }
 
 std::string AnalyzeJsonLine(const std::vector<int>& notes, std::string_view keyId) {
-  Json line;
-  line["notes"] = notes;
-  line["key"] = std::string(keyId);
-  line["keyLabel"] = KeyLabel(keyId, "en");
+  Json line = Object(4);
+  Add(line, "notes", notes);
+  Add(line, "key", std::string(keyId));
+  Add(line, "keyLabel", KeyLabel(keyId, "en"));
   const std::optional<ChordResult> chord = AnalyzeChord(std::span<const int>(notes));
   if (!chord) {
-    line["chord"] = nullptr;
+    Add(line, "chord", nullptr);
     return Dump(line);
   }
-  Json c;
-  c["symbol"] = chord->symbol;
-  c["display"] = DisplaySymbol(*chord, keyId);
-  c["name"] = chord->name;
-  c["inversion"] = chord->inversion;
-  c["rootPc"] = chord->rootPc;
-  c["bassPc"] = chord->bassPc;
+  Json c = Object(12);
+  Add(c, "symbol", chord->symbol);
+  Add(c, "display", DisplaySymbol(*chord, keyId));
+  Add(c, "name", chord->name);
+  Add(c, "inversion", chord->inversion);
+  Add(c, "rootPc", chord->rootPc);
+  Add(c, "bassPc", chord->bassPc);
   Json tones = Json::array();
   for (const ChordTone& tone : chord->tones) {
-    Json t;
-    t["pc"] = tone.pc;
-    t["label"] = tone.label;
-    t["display"] = DisplayDegreeLabel(tone, *chord);
-    t["spelled"] = SpellChordNote(tone.pc, keyId, *chord);
+    Json t = Object(4);
+    Add(t, "pc", tone.pc);
+    Add(t, "label", tone.label);
+    Add(t, "display", DisplayDegreeLabel(tone, *chord));
+    Add(t, "spelled", SpellChordNote(tone.pc, keyId, *chord));
     tones.push_back(std::move(t));
   }
-  c["tones"] = std::move(tones);
+  Add(c, "tones", std::move(tones));
   Json alternates = Json::array();
   if (chord->alternates) {
     for (const AlternateName& a : *chord->alternates) {
-      Json entry;
-      entry["kind"] = a.kind;
-      entry["suffix"] = a.suffix;
-      entry["symbol"] = a.symbol;
+      Json entry = Object(3);
+      Add(entry, "kind", a.kind);
+      Add(entry, "suffix", a.suffix);
+      Add(entry, "symbol", a.symbol);
       alternates.push_back(std::move(entry));
     }
   }
-  c["alternates"] = std::move(alternates);
-  c["displayAlternates"] = DisplayAlternates(*chord, keyId);
+  Add(c, "alternates", std::move(alternates));
+  Add(c, "displayAlternates", DisplayAlternates(*chord, keyId));
   Json names = Json::array();
   for (int n : notes) names.push_back(SpellChordNote(PitchClass(n), keyId, *chord));
-  c["noteNames"] = std::move(names);
-  line["chord"] = std::move(c);
+  Add(c, "noteNames", std::move(names));
+  Add(line, "chord", std::move(c));
   return Dump(line);
 }
 

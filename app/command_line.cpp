@@ -43,8 +43,10 @@ int FindOption(int argc, char** argv, std::string_view option, int following) {
 
 }  // namespace
 
-int RunSelfTestMode() {
-  const bool passed = RunSelfTest();  // prints the verdict line on standard output
+int RunSelfTestMode(const SelfTestExpectations& expectations) {
+  // The verdict line goes to standard output, which is this program's console; it is
+  // not written a second time.
+  const bool passed = RunSelfTestWith(expectations, stdout, stderr);
   const std::string line = std::string(passed ? kSelfTestPassed : kSelfTestFailed) + "\r\n";
   WriteWholeFile(ExeDirectory() + "/self_test_result.txt", line);
   return passed ? 0 : 1;

@@ -4,11 +4,14 @@
 
 #include <optional>
 
+#include "engine/self_test.h"
+
 namespace veltrano {
 
 inline constexpr const char* kProgramVersion = "1.1.1";
 
 std::optional<int> RunConsoleMode(int argc, char** argv);
-int RunSelfTestMode();
+// Runs the self-test, prints its verdict and writes self_test_result.txt beside the program.
+int RunSelfTestMode(const SelfTestExpectations& expectations = DefaultSelfTestExpectations());
 
 }  // namespace veltrano

@@ -20,109 +20,143 @@ std::uint16_t RotateToRoot(std::uint16_t pcMask, int root) {
 
 bool Has(std::uint16_t mask, int interval) { return (mask >> interval) & 1u; }
 
-std::vector<int> MaskIntervals(std::uint16_t mask) {
-  std::vector<int> intervals;
-  for (int i = 0; i < 12; ++i)
-    if (Has(mask, i)) intervals.push_back(i);
-  return intervals;
-}
+std::string InversionForPosition(int position);
 
 bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
-struct Triad {
-  const char* suffix;
-  const char* name;
-  std::uint16_t mask;
-};
+enum class TriadKind { None, DominantShell, Major, Minor, Diminished, Augmented, Sus4, Sus2 };
 
-// The base-triad rules of the constructive pass, in order; nullptr suffix = no triad.
-Triad BaseTriad(std::uint16_t s) {
-  const bool tension = Has(s, 1) || Has(s, 2) || Has(s, 3) || Has(s, 6) || Has(s, 8) || Has(s, 9);
-  auto bits = [](std::initializer_list<int> list) {
-    std::uint16_t m = 0;
-    for (int i : list) m |= static_cast<std::uint16_t>(1u << i);
-    return m;
-  };
-  if (Has(s, 4) && Has(s, 10) && tension && !Has(s, 11)) return {"7", "Dominant 7th", bits({0, 4, 10})};
-  if (Has(s, 4) && Has(s, 7)) return {"maj", "Major", bits({0, 4, 7})};
-  if (Has(s, 3) && Has(s, 7)) return {"m", "Minor", bits({0, 3, 7})};
-  if (Has(s, 3) && Has(s, 6)) return {"dim", "Diminished", bits({0, 3, 6})};
-  if (Has(s, 4) && Has(s, 8)) return {"aug", "Augmented", bits({0, 4, 8})};
-  if (Has(s, 5) && Has(s, 7)) return {"sus4", "Suspended 4th", bits({0, 5, 7})};
-  if (Has(s, 2) && Has(s, 7)) return {"sus2", "Suspended 2nd", bits({0, 2, 7})};
-  return {nullptr, nullptr, 0};
+constexpr std::uint16_t Bits(std::initializer_list<int> list) {
+  std::uint16_t m = 0;
+  for (int i : list) m = static_cast<std::uint16_t>(m | (1u << i));
+  return m;
 }
 
-struct Constructed {
-  std::string suffix;
-  std::string name;
+// The base-triad rules of the constructive pass, in order.
+TriadKind BaseTriad(std::uint16_t s) {
+  const bool tension = Has(s, 1) || Has(s, 2) || Has(s, 3) || Has(s, 6) || Has(s, 8) || Has(s, 9);
+  if (Has(s, 4) && Has(s, 10) && tension && !Has(s, 11)) return TriadKind::DominantShell;
+  if (Has(s, 4) && Has(s, 7)) return TriadKind::Major;
+  if (Has(s, 3) && Has(s, 7)) return TriadKind::Minor;
+  if (Has(s, 3) && Has(s, 6)) return TriadKind::Diminished;
+  if (Has(s, 4) && Has(s, 8)) return TriadKind::Augmented;
+  if (Has(s, 5) && Has(s, 7)) return TriadKind::Sus4;
+  if (Has(s, 2) && Has(s, 7)) return TriadKind::Sus2;
+  return TriadKind::None;
+}
+
+// One root's outcome of the constructive pass; text is built only for the winner.
+struct Candidate {
+  TriadKind triad = TriadKind::None;
+  std::uint16_t intervals = 0;
+  std::uint16_t explained = 0;
   int score = 0;
 };
 
-// Runs steps 4.3 to 4.9 for one root; returns false when the root yields no triad.
-bool Construct(std::uint16_t s, bool rootIsBass, int bestScore, Constructed& out) {
-  const Triad triad = BaseTriad(s);
-  if (triad.suffix == nullptr) return false;
-  const std::string y = triad.suffix;
-  std::uint16_t explained = triad.mask;
-  std::string suffix = y;
-  std::string name = triad.name;
+bool Evaluate(std::uint16_t s, bool rootIsBass, Candidate& out) {
+  const TriadKind triad = BaseTriad(s);
+  if (triad == TriadKind::None) return false;
+  std::uint16_t explained = 0;
+  switch (triad) {
+    case TriadKind::DominantShell: explained = Bits({0, 4, 10}); break;
+    case TriadKind::Major: explained = Bits({0, 4, 7}); break;
+    case TriadKind::Minor: explained = Bits({0, 3, 7}); break;
+    case TriadKind::Diminished: explained = Bits({0, 3, 6}); break;
+    case TriadKind::Augmented: explained = Bits({0, 4, 8}); break;
+    case TriadKind::Sus4: explained = Bits({0, 5, 7}); break;
+    case TriadKind::Sus2: explained = Bits({0, 2, 7}); break;
+    case TriadKind::None: break;
+  }
   const bool major7 = Has(s, 11);
   const bool minor7 = Has(s, 10);
   const bool seventh = major7 || minor7;
-  auto add = [&](int i) { explained |= static_cast<std::uint16_t>(1u << i); };
-  auto remove = [&](int i) { explained &= static_cast<std::uint16_t>(~(1u << i)); };
   if (major7) {
-    add(11);
-    if (y == "m") suffix = "m(maj7)", name = "Minor Major 7th";
-    else if (y == "maj") suffix = "maj7", name = "Major 7th";
-    else if (y == "sus2") suffix = "maj7sus2", name = "Major 7 Sus 2";
-    else if (y == "sus4") suffix = "maj7sus4", name = "Major 7 Sus 4";
-    else if (y == "aug") suffix = "maj7", name = "Major 7 Sharp 5", remove(8);
-    else if (y == "dim") suffix = "dim(maj7)", name = "Diminished Major 7th";
+    explained |= Bits({11});
+    if (triad == TriadKind::Augmented) explained &= static_cast<std::uint16_t>(~Bits({8}));
   } else if (minor7) {
-    add(10);
-    if (y == "7") suffix = "7", name = "Dominant 7th";
-    else if (y == "m") suffix = "m7", name = "Minor 7th";
-    else if (y == "maj") suffix = "7", name = "Dominant 7th";
-    else if (y == "sus2") suffix = "7sus2", name = "Dominant 7 Sus 2";
-    else if (y == "sus4") suffix = "7sus4", name = "Dominant 7 Sus 4";
-    else if (y == "aug") suffix = "7", name = "Dominant 7 Sharp 5", remove(8);
-    else if (y == "dim") suffix = "m7b5", name = "Half-diminished 7th";
-  } else if (Has(s, 9) && (y == "maj" || y == "m")) {
-    suffix += "6";
-    add(9);
-    name = y == "m" ? "Minor 6th" : "Major 6th";
+    explained |= Bits({10});
+    if (triad == TriadKind::Augmented) explained &= static_cast<std::uint16_t>(~Bits({8}));
+  } else if (Has(s, 9) && (triad == TriadKind::Major || triad == TriadKind::Minor)) {
+    explained |= Bits({9});
   }
-  const std::uint16_t extra = static_cast<std::uint16_t>(s & ~explained);
-  const int labelCount = __builtin_popcount(extra);
-  const int score = 15 * 3 - 3 * labelCount + (seventh ? 118 : 100) + (rootIsBass ? 28 : 0) + (y == "7" ? 24 : 0);
-  out.score = score;
-  if (score <= bestScore) return true;  // cannot win: skip building its text
+  const int labelCount = __builtin_popcount(static_cast<unsigned>(s & ~explained));
+  out.triad = triad;
+  out.intervals = s;
+  out.explained = explained;
+  out.score = 15 * 3 - 3 * labelCount + (seventh ? 118 : 100) + (rootIsBass ? 28 : 0) +
+              (triad == TriadKind::DominantShell ? 24 : 0);
+  return true;
+}
 
-  std::vector<std::string> labels;
+// Suffix and name of the winning candidate (steps 4.4 to 4.8).
+void Describe(const Candidate& c, std::string& suffix, std::string& name) {
+  const std::uint16_t s = c.intervals;
+  const bool major7 = Has(s, 11);
+  const bool minor7 = Has(s, 10);
+  const bool seventh = major7 || minor7;
+  const char* sfx = "";
+  const char* nm = "";
+  switch (c.triad) {
+    case TriadKind::DominantShell: sfx = "7", nm = "Dominant 7th"; break;
+    case TriadKind::Major:
+      sfx = major7 ? "maj7" : minor7 ? "7" : "maj";
+      nm = major7 ? "Major 7th" : minor7 ? "Dominant 7th" : "Major";
+      break;
+    case TriadKind::Minor:
+      sfx = major7 ? "m(maj7)" : minor7 ? "m7" : "m";
+      nm = major7 ? "Minor Major 7th" : minor7 ? "Minor 7th" : "Minor";
+      break;
+    case TriadKind::Diminished:
+      sfx = major7 ? "dim(maj7)" : minor7 ? "m7b5" : "dim";
+      nm = major7 ? "Diminished Major 7th" : minor7 ? "Half-diminished 7th" : "Diminished";
+      break;
+    case TriadKind::Augmented:
+      sfx = major7 ? "maj7" : minor7 ? "7" : "aug";
+      nm = major7 ? "Major 7 Sharp 5" : minor7 ? "Dominant 7 Sharp 5" : "Augmented";
+      break;
+    case TriadKind::Sus4:
+      sfx = major7 ? "maj7sus4" : minor7 ? "7sus4" : "sus4";
+      nm = major7 ? "Major 7 Sus 4" : minor7 ? "Dominant 7 Sus 4" : "Suspended 4th";
+      break;
+    case TriadKind::Sus2:
+      sfx = major7 ? "maj7sus2" : minor7 ? "7sus2" : "sus2";
+      nm = major7 ? "Major 7 Sus 2" : minor7 ? "Dominant 7 Sus 2" : "Suspended 2nd";
+      break;
+    case TriadKind::None: break;
+  }
+  suffix = sfx;
+  name = nm;
+  if (!seventh && Has(s, 9) && (c.triad == TriadKind::Major || c.triad == TriadKind::Minor)) {
+    suffix += "6";
+    name = c.triad == TriadKind::Minor ? "Minor 6th" : "Major 6th";
+  }
+
+  static const std::string kSharpFive = "#5";
+  const std::string* labels[12];
+  int count = 0;
+  const std::uint16_t extra = static_cast<std::uint16_t>(s & ~c.explained);
   for (int i = 0; i < 12; ++i) {
     if (!Has(extra, i)) continue;
-    if (i == 8 && y == "aug" && seventh) labels.push_back("#5");
-    else if (!ExtensionLabel(i, seventh).empty()) labels.push_back(ExtensionLabel(i, seventh));
-    else labels.push_back(DegreeLabel(i));
+    if (i == 8 && c.triad == TriadKind::Augmented && seventh) labels[count++] = &kSharpFive;
+    else if (!ExtensionLabel(i, seventh).empty()) labels[count++] = &ExtensionLabel(i, seventh);
+    else labels[count++] = &DegreeLabel(i);
   }
-  std::sort(labels.begin(), labels.end(),
-            [](const std::string& a, const std::string& b) { return ExtensionLess(a, b); });
-  if (!labels.empty()) {
-    std::string joined;
-    for (size_t i = 0; i < labels.size(); ++i) {
-      if (i) joined += ',';
-      joined += labels[i];
-    }
-    if (!suffix.empty() && suffix.back() == ')' && suffix.find('(') != std::string::npos)
-      suffix.insert(suffix.size() - 1, "," + joined);
-    else
-      suffix += "(" + joined + ")";
+  if (count == 0) return;
+  for (int i = 1; i < count; ++i) {  // insertion sort: at most twelve labels
+    const std::string* label = labels[i];
+    int j = i;
+    for (; j > 0 && ExtensionLess(*label, *labels[j - 1]); --j) labels[j] = labels[j - 1];
+    labels[j] = label;
   }
-  out.suffix = std::move(suffix);
-  out.name = std::move(name);
-  return true;
+  std::string joined;
+  for (int i = 0; i < count; ++i) {
+    if (i) joined += ',';
+    joined += *labels[i];
+  }
+  if (suffix.back() == ')' && suffix.find('(') != std::string::npos)
+    suffix.insert(suffix.size() - 1, "," + joined);
+  else
+    suffix += "(" + joined + ")";
 }
 
 }  // namespace
@@ -131,7 +165,12 @@ std::string InversionText(std::vector<int> intervals, int bassInterval) {
   std::sort(intervals.begin(), intervals.end());
   const auto found = std::find(intervals.begin(), intervals.end(), bassInterval);
   if (found == intervals.end()) return "Alternate bass";
-  const long position = found - intervals.begin();
+  return InversionForPosition(static_cast<int>(found - intervals.begin()));
+}
+
+namespace {
+
+std::string InversionForPosition(int position) {
   switch (position) {
     case 0: return "Root position";
     case 1: return "1st inversion";
@@ -140,6 +179,8 @@ std::string InversionText(std::vector<int> intervals, int bassInterval) {
     default: return std::to_string(position) + "th inversion";
   }
 }
+
+}  // namespace
 
 std::optional<ChordResult> AnalyzeChord(const std::set<int>& notes) {
   std::vector<int> list(notes.begin(), notes.end());
@@ -182,17 +223,18 @@ std::optional<ChordResult> AnalyzeChord(std::span<const int> notes) {
     }
   }
   if (bestRoot < 0) {
+    Candidate best;
     for (int r = 0; r < 12; ++r) {
       if (!Has(pcMask, r)) continue;
-      Constructed candidate;
-      if (!Construct(RotateToRoot(pcMask, r), r == bass, bestScore, candidate)) continue;
+      Candidate candidate;
+      if (!Evaluate(RotateToRoot(pcMask, r), r == bass, candidate)) continue;
       if (candidate.score > bestScore) {
         bestScore = candidate.score;
         bestRoot = r;
-        bestSuffix = std::move(candidate.suffix);
-        bestName = std::move(candidate.name);
+        best = candidate;
       }
     }
+    if (bestRoot >= 0) Describe(best, bestSuffix, bestName);
   }
 
   if (bestRoot < 0) {
@@ -211,40 +253,51 @@ std::optional<ChordResult> AnalyzeChord(std::span<const int> notes) {
   const int r = bestRoot;
   const std::vector<std::string>& table = IsBlackKey(r) ? FlatNames() : SharpNames();
   const std::uint16_t intervalMask = RotateToRoot(pcMask, r);
-  const std::vector<int> intervals = MaskIntervals(intervalMask);
+  const int bassInterval = Mod(bass - r, 12);
   result.rootPc = r;
   result.bassPc = bass;
   result.name = std::move(bestName);
-  result.inversion = InversionText(intervals, Mod(bass - r, 12));
-  result.symbol = table[r] + bestSuffix;
-  if (bass != r) result.symbol += "/" + table[bass];
+  // Every sounding interval is in the list, so the bass is always found.
+  result.inversion = InversionForPosition(__builtin_popcount(intervalMask & ((1u << bassInterval) - 1u)));
+  result.symbol.reserve(table[r].size() + bestSuffix.size() + 4);
+  result.symbol += table[r];
+  result.symbol += bestSuffix;
+  if (bass != r) {
+    result.symbol += '/';
+    result.symbol += table[bass];
+  }
 
   const bool relabel = pcCount >= 4;
-  result.tones.reserve(intervals.size());
-  for (int interval : intervals) {
-    std::string label = DegreeLabel(interval);
+  const bool sharpNine = Contains(bestSuffix, "#9");
+  const bool flatFive = Contains(bestSuffix, "b5");
+  const bool sharpFive = Contains(bestSuffix, "#5") || Contains(bestSuffix, "aug");
+  const bool sixth = Contains(bestSuffix, "6") && !Contains(bestSuffix, "13");
+  result.tones.reserve(static_cast<size_t>(pcCount));
+  for (int interval = 0; interval < 12; ++interval) {
+    if (!Has(intervalMask, interval)) continue;
+    const char* label = DegreeLabel(interval).c_str();
     if (relabel) {
       switch (interval) {
         case 1: label = "b9"; break;
         case 2: label = "9"; break;
         case 5: label = "11"; break;
-        case 3: label = Contains(bestSuffix, "#9") ? "#9" : "b3"; break;
-        case 6: label = Contains(bestSuffix, "b5") ? "b5" : "#11"; break;
-        case 8: label = (Contains(bestSuffix, "#5") || Contains(bestSuffix, "aug")) ? "#5" : "b13"; break;
-        case 9: label = (Contains(bestSuffix, "6") && !Contains(bestSuffix, "13")) ? "6" : "13"; break;
+        case 3: label = sharpNine ? "#9" : "b3"; break;
+        case 6: label = flatFive ? "b5" : "#11"; break;
+        case 8: label = sharpFive ? "#5" : "b13"; break;
+        case 9: label = sixth ? "6" : "13"; break;
         default: break;
       }
     }
-    result.tones.push_back({Mod(r + interval, 12), std::move(label)});
+    result.tones.push_back({Mod(r + interval, 12), label});
   }
 
   std::vector<AlternateName> alternates;
   const bool dominantSuffix = !bestSuffix.empty() && bestSuffix[0] == '7';
   if (dominantSuffix && Contains(bestSuffix, "b13")) {
-    std::string sharpFive = bestSuffix;
-    for (size_t at = sharpFive.find("b13"); at != std::string::npos; at = sharpFive.find("b13", at + 2))
-      sharpFive.replace(at, 3, "#5");
-    alternates.push_back({"suffix", std::move(sharpFive), ""});
+    std::string alternateSuffix = bestSuffix;
+    for (size_t at = alternateSuffix.find("b13"); at != std::string::npos; at = alternateSuffix.find("b13", at + 2))
+      alternateSuffix.replace(at, 3, "#5");
+    alternates.push_back({"suffix", std::move(alternateSuffix), ""});
   }
   if (dominantSuffix && Contains(bestSuffix, "b9") && Contains(bestSuffix, "b13") && r == bass &&
       Has(intervalMask, 1) && Has(intervalMask, 4) && Has(intervalMask, 8) && Has(intervalMask, 10)) {

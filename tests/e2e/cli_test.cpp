@@ -1,0 +1,161 @@
+// The real veltrano binary: dispatch, --self-test, --analyze, --help, --version.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/support/process.h"
+
+namespace veltrano {
+namespace {
+
+using test::ProcessResult;
+using test::RunProcess;
+
+const std::string kBinary = VELTRANO_BINARY;
+const std::string kProbe = VELTRANO_SELF_TEST_PROBE;
+
+ProcessResult Veltrano(std::vector<std::string> args, const std::string& input = "") {
+  args.insert(args.begin(), kBinary);
+  return RunProcess(args, input);
+}
+
+TEST(SelfTestMode, PassesWithOneLineAndWritesTheResultFile) {
+  test::TempDir dir;
+  const std::string exe = dir.File("veltrano");
+  ASSERT_TRUE(test::CopyExecutable(kBinary, exe));
+  const ProcessResult run = RunProcess({exe, "--self-test"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, "Chord engine self-test passed\n");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(test::ReadFile(dir.File("self_test_result.txt")), "Chord engine self-test passed\r\n");
+  // Console modes write no trace or crash log.
+  EXPECT_FALSE(test::FileExists(dir.File("trace.log")));
+  EXPECT_FALSE(test::FileExists(dir.File("crash.log")));
+}
+
+TEST(SelfTestMode, AFailureGivesExitOneAndTheFailedLine) {
+  test::TempDir dir;
+  const std::string exe = dir.File("probe");
+  ASSERT_TRUE(test::CopyExecutable(kProbe, exe));
+  test::WriteTextFile(dir.File("self_test_result.txt"), "old content that is longer than the verdict\r\n");
+  const ProcessResult run = RunProcess({exe});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.out, "Chord engine self-test failed\n");
+  EXPECT_EQ(test::ReadFile(dir.File("self_test_result.txt")), "Chord engine self-test failed\r\n");
+}
+
+TEST(SelfTestMode, UnwritableDirectoryKeepsVerdictAndExitCode) {
+  test::TempDir dir;
+  const std::string sub = dir.File("ro");
+  ASSERT_TRUE(test::MakeDirectory(sub));
+  const std::string exe = sub + "/veltrano";
+  ASSERT_TRUE(test::CopyExecutable(kBinary, exe));
+  ASSERT_TRUE(test::MakeReadOnly(sub));
+  std::vector<std::string> args = test::UnprivilegedPrefix();
+  args.insert(args.end(), {exe, "--self-test"});
+  const ProcessResult run = RunProcess(args);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, "Chord engine self-test passed\n");
+  EXPECT_FALSE(test::FileExists(sub + "/self_test_result.txt"));
+}
+
+TEST(Dispatch, Precedence) {
+  const struct { std::vector<std::string> args; int exitCode; const char* outStart; } rows[] = {
+      {{"--screenshot", "a.png", "--self-test"}, 0, "Chord engine self-test passed"},
+      {{"--analyze", "60,64,67", "--self-test"}, 0, "Chord engine self-test passed"},
+      {{"--self-test", "--help"}, 0, "Usage: veltrano"},
+      {{"--self-test", "--version"}, 0, "veltrano 1.1.1\n"},
+      {{"x", "--version"}, 0, "veltrano 1.1.1\n"},
+      {{"--help", "--version"}, 0, "Usage: veltrano"},
+      {{"--SELF-TEST"}, 2, ""},  // options are case-sensitive: no mode
+  };
+  for (const auto& row : rows) {
+    const ProcessResult run = Veltrano(row.args);
+    EXPECT_EQ(run.exitCode, row.exitCode) << row.args[0];
+    EXPECT_EQ(run.out.rfind(row.outStart, 0), 0u) << row.args[0] << ": " << run.out;
+  }
+  EXPECT_EQ(Veltrano({"--version"}).out, "veltrano 1.1.1\n");
+}
+
+TEST(AnalyzeMode, JsonMembersInOrder) {
+  const ProcessResult run = Veltrano({"--analyze", "64,60,67,71,60"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out,
+            "{\"notes\":[60,64,67,71],\"key\":\"\",\"keyLabel\":\"\",\"chord\":{\"symbol\":\"Cmaj7\","
+            "\"display\":\"Cmaj7\",\"name\":\"Major 7th\",\"inversion\":\"Root position\",\"rootPc\":0,\"bassPc\":0,"
+            "\"tones\":[{\"pc\":0,\"label\":\"R\",\"display\":\"R\",\"spelled\":\"C\"},"
+            "{\"pc\":4,\"label\":\"3\",\"display\":\"3\",\"spelled\":\"E\"},"
+            "{\"pc\":7,\"label\":\"5\",\"display\":\"5\",\"spelled\":\"G\"},"
+            "{\"pc\":11,\"label\":\"7\",\"display\":\"7\",\"spelled\":\"B\"}],"
+            "\"alternates\":[],\"displayAlternates\":[],\"noteNames\":[\"C\",\"E\",\"G\",\"B\"]}}\n");
+}
+
+TEST(AnalyzeMode, KeyAlternatesAndDiminishedLabels) {
+  nlohmann::json j = nlohmann::json::parse(Veltrano({"--analyze", "61,65,66,71", "--key", "D"}).out);
+  EXPECT_EQ(j["key"], "D");
+  EXPECT_EQ(j["keyLabel"], "D major");
+  EXPECT_EQ(j["chord"]["symbol"], "Gbmaj7sus4/Db");
+  EXPECT_EQ(j["chord"]["display"], "F#maj7sus4/C#");
+  EXPECT_EQ(j["chord"]["noteNames"], (std::vector<std::string>{"C#", "E#", "F#", "B"}));
+
+  j = nlohmann::json::parse(Veltrano({"--key", "Ab", "--analyze", "55,59,63,65,68"}).out);
+  EXPECT_EQ(j["keyLabel"], "A\u266D major");
+  ASSERT_EQ(j["chord"]["alternates"].size(), 2u);
+  EXPECT_EQ(j["chord"]["alternates"][1]["kind"], "symbol");
+  EXPECT_EQ(j["chord"]["alternates"][1]["symbol"], "Abm6/G");
+
+  j = nlohmann::json::parse(Veltrano({"--analyze", "60,61,63,66"}).out);
+  EXPECT_EQ(j["chord"]["tones"][3]["label"], "#11");
+  EXPECT_EQ(j["chord"]["tones"][3]["display"], "b5");
+  EXPECT_EQ(j["chord"]["tones"][3]["spelled"], "Gb");
+
+  j = nlohmann::json::parse(Veltrano({"--analyze", ""}).out);
+  EXPECT_TRUE(j["chord"].is_null());
+  EXPECT_EQ(j["notes"].size(), 0u);
+}
+
+TEST(AnalyzeMode, BadInputExitsTwoWithOneLine) {
+  const struct { std::vector<std::string> args; const char* mentions; } rows[] = {
+      {{"--analyze", "60,,64"}, "empty note"},
+      {{"--analyze", "60,"}, "empty note"},
+      {{"--analyze", "60,6x"}, "\"6x\""},
+      {{"--analyze", "-1"}, "\"-1\""},
+      {{"--analyze", "128"}, "\"128\""},
+      {{"--analyze", "99999999999999999999"}, "out of range"},
+      {{"--analyze", "60", "--key", "H"}, "valid keys: C# F# B"},
+      {{"--analyze", "60", "--key", "cm"}, "unknown key \"cm\""},
+      {{"--analyze", "60", "--key"}, "--key needs a key id"},
+      {{"--analyze"}, "needs a note list"},
+      {{"--analyze", "6\xff"}, "\"6?\""},
+  };
+  for (const auto& row : rows) {
+    const ProcessResult run = Veltrano(row.args);
+    EXPECT_EQ(run.exitCode, 2) << row.args[1 % row.args.size()];
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find(row.mentions), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  }
+}
+
+TEST(AnalyzeMode, StandardInputOneLinePerList) {
+  const ProcessResult run = Veltrano({"--analyze", "-", "--key", "F"}, "60,61,62\n\n60,x\r\n55,59,62,65\n6\xff\n64,67,72");
+  EXPECT_EQ(run.exitCode, 2);
+  std::vector<nlohmann::json> lines;
+  size_t start = 0;
+  for (size_t end; (end = run.out.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(nlohmann::json::parse(run.out.substr(start, end - start)));
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[0]["chord"]["display"], "C Db D");
+  EXPECT_TRUE(lines[1]["chord"].is_null());
+  EXPECT_NE(lines[2]["error"].get<std::string>().find("\"x\""), std::string::npos);
+  EXPECT_EQ(lines[3]["chord"]["symbol"], "G7");
+  EXPECT_TRUE(lines[4].contains("error"));
+  EXPECT_EQ(lines[5]["chord"]["symbol"], "Cmaj/E");
+
+  const ProcessResult clean = Veltrano({"--analyze", "-"}, "60,64,67\n");
+  EXPECT_EQ(clean.exitCode, 0);
+  EXPECT_EQ(std::count(clean.out.begin(), clean.out.end(), '\n'), 1);
+}
+
+}  // namespace
+}  // namespace veltrano

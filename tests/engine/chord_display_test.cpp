@@ -1,0 +1,89 @@
+#include "engine/chord_display.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/chord_degrees.h"
+#include "tests/support/notes.h"
+
+namespace veltrano {
+namespace {
+
+using test::Notes;
+
+ChordResult Chord(const char* notes) { return *AnalyzeChord(Notes(notes)); }
+
+TEST(ChordDisplay, SymbolSuffix) {
+  const struct { const char* symbol; const char* suffix; } rows[] = {
+      {"Cmaj7/E", "maj7"}, {"Bbm7b5", "m7b5"}, {"C6/9", "6/9"}, {"C6/9/E", "6/9"},
+      {"Gbmaj7sus4/Db", "maj7sus4"}, {"", ""}, {"C", ""}, {"C#", ""}, {"Cmaj/", "maj/"}};
+  for (const auto& r : rows) EXPECT_EQ(SymbolSuffix(r.symbol), r.suffix) << r.symbol;
+}
+
+TEST(ChordDisplay, DisplaySymbols) {
+  const struct { const char* notes; const char* key; const char* display; } rows[] = {
+      {"64 67 71 72", "", "Cmaj7/E"},  {"58 60 64 67", "", "C7/Bb"},
+      {"51 60 62 67 69", "", "Cm6/9/Eb"}, {"52 60 62 67 69", "", "C6/9/E"},
+      {"61 65 66 71", "", "Gbmaj7sus4/Db"}, {"61 65 66 71", "D", "F#maj7sus4/C#"},
+      {"55 59 63 65 68", "", "G7(b9,b13)"}, {"61", "", "C#"}, {"61", "Bb", "Db"}, {"61", "A", "C#"},
+      {"60 61 62", "", "C C# D"}, {"60 61 62", "F", "C Db D"}, {"57 60 66", "", "Gbdim/Bbb"},
+  };
+  for (const auto& r : rows) EXPECT_EQ(DisplaySymbol(Chord(r.notes), r.key), r.display) << r.notes << " " << r.key;
+}
+
+TEST(ChordDisplay, Alternates) {
+  EXPECT_EQ(DisplayAlternates(Chord("55 59 63 65 68"), ""), (std::vector<std::string>{"G7(b9,#5)", "Abm6/G"}));
+  EXPECT_TRUE(DisplayAlternates(Chord("60 64 67"), "").empty());
+  ChordResult odd = Chord("60 64 67");
+  odd.alternates = std::vector<AlternateName>{{"other", "x", "y"}, {"symbol", "", ""}, {"suffix", "6", ""}};
+  EXPECT_EQ(DisplayAlternates(odd, ""), (std::vector<std::string>{"C6"}));
+}
+
+TEST(ChordDisplay, SpellChordNote) {
+  const ChordResult cm7 = Chord("60 63 67 70");
+  for (const char* key : {"", "C"}) {
+    EXPECT_EQ(SpellChordNote(3, key, cm7), "Eb");
+    EXPECT_EQ(SpellChordNote(10, key, cm7), "Bb");
+  }
+  const ChordResult fsharp = Chord("61 65 66 71");
+  EXPECT_EQ(SpellChordNote(1, "D", fsharp), "C#");
+  EXPECT_EQ(SpellChordNote(5, "D", fsharp), "E#");
+  EXPECT_EQ(SpellChordNote(6, "D", fsharp), "F#");
+  EXPECT_EQ(SpellChordNote(11, "D", fsharp), "B");
+  const ChordResult dim7 = Chord("60 63 66 69");
+  EXPECT_EQ(SpellChordNote(0, "", dim7), "C");
+  EXPECT_EQ(SpellChordNote(3, "", dim7), "Eb");
+  EXPECT_EQ(SpellChordNote(6, "", dim7), "F#");
+  EXPECT_EQ(SpellChordNote(9, "", dim7), "Bbb");
+  // A pitch class outside the chord falls back to the key, or to the root's table.
+  EXPECT_EQ(SpellChordNote(1, "", cm7), "C#");
+  EXPECT_EQ(SpellChordNote(1, "F", cm7), "Db");
+  // An unknown non-empty key takes the key branch, which answers with sharps.
+  EXPECT_EQ(SpellChordNote(1, "nope", Chord("61")), "C#");
+}
+
+TEST(ChordDegrees, OffsetsAndToneSpelling) {
+  const ChordResult maj7sharp11 = Chord("60 64 66 67 71");
+  ASSERT_EQ(maj7sharp11.name, "Major 7 Sharp 11");
+  const ChordTone sharp11{6, "#11"};
+  EXPECT_EQ(DegreeLetterOffset(sharp11, maj7sharp11), 3);
+  const ChordResult dimb9 = Chord("60 61 63 66");
+  ASSERT_EQ(dimb9.name, "Diminished");
+  EXPECT_EQ(DegreeLetterOffset(sharp11, dimb9), 4);
+  EXPECT_EQ(SpellChordTone("C", 6, dimb9), "Gb");
+  const ChordTone thirteen{9, "13"};
+  EXPECT_EQ(DegreeLetterOffset(thirteen, Chord("55 57 59 62 64 65")), 5);
+  EXPECT_EQ(DegreeLetterOffset(thirteen, Chord("60 63 66 69")), 6);
+  const struct { const char* label; int offset; } rows[] = {
+      {"R", 0}, {"2", 1}, {"9", 1}, {"b9", 1}, {"#9", 1}, {"b3", 2}, {"3", 2}, {"4", 3}, {"11", 3},
+      {"5", 4}, {"b5", 4}, {"#5", 4}, {"6", 5}, {"b13", 5}, {"b7", 6}, {"7", 6}, {"bb7", 6}, {"", 0}, {"x", 0}};
+  const ChordResult plain = Chord("60 64 67");
+  for (const auto& r : rows) EXPECT_EQ(DegreeLetterOffset({0, r.label}, plain), r.offset) << r.label;
+  const ChordResult c7 = Chord("60 64 67 70 75");
+  EXPECT_EQ(SpellChordTone("C", 10, c7), "Bb");
+  EXPECT_EQ(SpellChordTone("C", 3, c7), "D#");
+  EXPECT_EQ(SpellChordTone("", 10, c7), "");
+  EXPECT_EQ(SpellChordTone("C", 2, c7), "");
+}
+
+}  // namespace
+}  // namespace veltrano

@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include "input/messages.h"
+#include "input/note_state.h"
+#include "platform/app_messages.h"
+#include "tests/input/fake_midi.h"
+
+namespace veltrano {
+namespace {
+
+using test::FakeDevice;
+using test::FakeMidiLog;
+
+struct DevicesTest : ::testing::Test {
+  NoteState state;
+  int changes = 0;
+  void SetUp() override { state.onChanged = [this] { ++changes; }; }
+  void TearDown() override {
+    CloseDevices(state);
+    test::UninstallFakeMidi();
+  }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& d : state.devices) names.push_back(d.name);
+    return names;
+  }
+};
+
+TEST_F(DevicesTest, NameRules) {
+  EXPECT_TRUE(IsNetworkSessionName("Network Session 1"));
+  EXPECT_TRUE(IsNetworkSessionName("Session 1 (RTP)"));
+  EXPECT_TRUE(IsNetworkSessionName("my NETWORK SESSION"));
+  EXPECT_FALSE(IsNetworkSessionName("Session 2"));
+  EXPECT_TRUE(IsOwnPortName("Veltrano MIDI In"));
+  EXPECT_TRUE(IsOwnPortName("loopMIDI VELTRANO MIDI-In 2"));
+  EXPECT_FALSE(IsOwnPortName("Veltrano"));
+  EXPECT_FALSE(IsOwnPortName("MIDI In"));
+  EXPECT_FALSE(IsOwnPortName("Veltr\xC3\xA1no MIDI In"));  // only ASCII letters are lowered
+}
+
+TEST_F(DevicesTest, NetworkSessionsAreNeverListed) {
+  FakeMidiLog& log = test::InstallFakeMidi({{"USB Keyboard"}, {"Network Session 1"}, {"Session 1 (RTP)"}});
+  RescanDevices(state);
+  EXPECT_EQ(Names(), std::vector<std::string>{"USB Keyboard"});
+  EXPECT_EQ(log.opened, std::vector<int>{0});
+  EXPECT_EQ(state.sources.size(), 1u);
+  EXPECT_FALSE(HasLoopbackPort(state));
+}
+
+TEST_F(DevicesTest, UnreadableAndUnopenableDevices) {
+  FakeMidiLog& log = test::InstallFakeMidi({{"A", true}, {"B", false, true}, {"C"}});
+  RescanDevices(state);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"B", "C"}));
+  EXPECT_EQ(log.opened, std::vector<int>{2});  // B failed, C still opened
+  EXPECT_EQ(state.openHandles.size(), 1u);
+  SelectDevice(state, 0);  // B alone: nothing open, still selected
+  EXPECT_EQ(state.selectedIndex, 0);
+  EXPECT_TRUE(state.openHandles.empty());
+  EXPECT_EQ(SelectedDeviceLabel(state), "B");
+}
+
+TEST_F(DevicesTest, DawPortEntryHidesOwnPorts) {
+  test::InstallFakeMidi({{"Piano"}, {"Veltrano MIDI In"}});
+  state.dawPortAvailable = true;
+  RescanDevices(state);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Piano", "Veltrano MIDI In"}));
+  EXPECT_EQ(state.devices.back().deviceId, -1);
+  EXPECT_TRUE(HasLoopbackPort(state));
+  EXPECT_TRUE(state.dawSourceEnabled);
+}
+
+TEST_F(DevicesTest, LoopbackIsChosenOnceWithoutTheDawPort) {
+  FakeMidiLog& log = test::InstallFakeMidi({{"Piano"}, {"Veltrano MIDI-In"}});
+  RescanDevices(state);
+  EXPECT_EQ(state.selectedIndex, 1);
+  EXPECT_TRUE(state.autoSelectedLoopback);
+  EXPECT_EQ(log.opened, std::vector<int>{1});
+  SelectDevice(state, -1);
+  RescanDevices(state);
+  EXPECT_EQ(state.selectedIndex, -1);
+  EXPECT_EQ(state.openHandles.size(), 2u);
+}
+
+TEST_F(DevicesTest, ChoiceFollowsTheNameAcrossRenumbering) {
+  FakeMidiLog& log = test::InstallFakeMidi({{"A"}, {"B"}, {"Keys"}});
+  RescanDevices(state);
+  SelectDevice(state, 2);
+  log.devices = {{"B"}, {"Keys"}};
+  RescanDevices(state);
+  EXPECT_EQ(state.selectedIndex, 1);
+  EXPECT_EQ(state.devices[1].deviceId, 1);
+  EXPECT_EQ(state.openHandles.size(), 1u);
+  // Two devices with the chosen name: the one with the same number wins.
+  log.devices = {{"Keys"}, {"Keys"}};
+  RescanDevices(state);
+  EXPECT_EQ(state.selectedIndex, 1);
+  log.devices = {{"Keys"}, {"X"}, {"Keys"}};
+  RescanDevices(state);
+  SelectDevice(state, 2);
+  log.devices = {{"Keys"}, {"Keys"}};
+  RescanDevices(state);
+  EXPECT_EQ(state.selectedIndex, 0);  // number 2 is gone: the first of that name
+  log.devices = {{"Other"}};
+  RescanDevices(state);
+  EXPECT_EQ(state.selectedIndex, -1);
+  EXPECT_EQ(state.openHandles.size(), 1u);
+}
+
+TEST_F(DevicesTest, DawEntryAloneAndHardwareAlone) {
+  test::InstallFakeMidi({{"Piano"}});
+  state.dawPortAvailable = true;
+  RescanDevices(state);
+  SelectDevice(state, 1);  // the DAW port's entry
+  EXPECT_TRUE(state.openHandles.empty());
+  EXPECT_TRUE(state.dawSourceEnabled);
+  ApplyMidiMessage(state, 0x90 | 60 << 8 | 100 << 16, 0);
+  EXPECT_EQ(CurrentNotes(state), std::set<int>{60});
+  SelectDevice(state, 0);  // hardware alone: DAW messages dropped
+  EXPECT_FALSE(state.dawSourceEnabled);
+  ApplyMidiMessage(state, 0x90 | 62 << 8 | 100 << 16, 0);
+  EXPECT_TRUE(CurrentNotes(state).empty());
+  const platform::MidiHandle piano = test::FakeHandleOf(0);
+  ApplyMidiMessage(state, 0x90 | 64 << 8 | 100 << 16, piano);
+  EXPECT_EQ(CurrentNotes(state), std::set<int>{64});
+}
+
+TEST_F(DevicesTest, ChoosingOrRescanningClearsNotesAndCloseOrder) {
+  FakeMidiLog& log = test::InstallFakeMidi({{"Piano"}});
+  RescanDevices(state);
+  TypingNoteOn(state, 72);
+  ApplyMidiMessage(state, 0x90 | 60 << 8 | 100 << 16, test::FakeHandleOf(0));
+  ASSERT_EQ(CurrentNotes(state).size(), 2u);
+  log.calls.clear();
+  SetDawPortAvailable(state, true);  // rescans and reselects
+  EXPECT_TRUE(CurrentNotes(state).empty());
+  EXPECT_EQ(log.calls, (std::vector<std::string>{"stop 0", "reset 0", "close 0", "start 0"}));
+  const int before = changes;
+  SetDawPortAvailable(state, true);  // unchanged: no rescan
+  EXPECT_EQ(changes, before);
+}
+
+TEST_F(DevicesTest, NoDevices) {
+  test::InstallFakeMidi({});
+  TypingNoteOn(state, 60);
+  RescanDevices(state);
+  EXPECT_TRUE(state.devices.empty());
+  EXPECT_EQ(SelectedDeviceLabel(state), "All Devices");
+  EXPECT_EQ(CurrentNotes(state), std::set<int>{60});  // an empty list does not clear
+  EXPECT_FALSE(HasLoopbackPort(state));
+}
+
+TEST_F(DevicesTest, CallbackPostsOnlyWithANotifyWindow) {
+  FakeMidiLog& log = test::InstallFakeMidi({{"Piano"}});
+  RescanDevices(state);
+  platform::AppMessage message{};
+  while (platform::TakeAppMessage(message)) {
+  }
+  log.callback(test::FakeHandleOf(0), 0x90 | 60 << 8 | 1 << 16, log.instance);
+  EXPECT_FALSE(platform::TakeAppMessage(message));
+  int window = 0;
+  state.notifyWindow = reinterpret_cast<platform::Window*>(&window);
+  log.callback(test::FakeHandleOf(0), 0x90 | 60 << 8 | 1 << 16, log.instance);
+  ASSERT_TRUE(platform::TakeAppMessage(message));
+  EXPECT_EQ(message.message, MsgMidiShortMessage);
+  EXPECT_EQ(message.wParam, 0x90u | 60u << 8 | 1u << 16);
+  EXPECT_EQ(static_cast<platform::MidiHandle>(message.lParam), test::FakeHandleOf(0));
+  state.notifyWindow = nullptr;
+}
+
+}  // namespace
+}  // namespace veltrano

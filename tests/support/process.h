@@ -1,0 +1,45 @@
+// Test helper: run a program with arguments and standard input, capture its output.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace veltrano::test {
+
+struct ProcessResult {
+  int exitCode = -1;  // -1000 - signal number when killed by a signal
+  std::string out;
+  std::string err;
+};
+
+ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& input = "",
+                         const std::vector<std::string>& extraEnv = {});
+
+// A fresh directory under the system temp directory, removed by the destructor.
+struct TempDir {
+  std::string path;
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  std::string File(const std::string& name) const { return path + "/" + name; }
+};
+
+// Copies the file at `from` to `to`, keeping it executable.
+bool CopyExecutable(const std::string& from, const std::string& to);
+std::string ReadFile(const std::string& path);
+bool FileExists(const std::string& path);
+
+}  // namespace veltrano::test
+
+namespace veltrano::test {
+bool WriteTextFile(const std::string& path, const std::string& text);
+bool MakeDirectory(const std::string& path);
+bool MakeReadOnly(const std::string& path);
+}  // namespace veltrano::test
+
+namespace veltrano::test {
+// Arguments that run a program as an unprivileged user when the tests run as root, so
+// that file permissions apply; empty otherwise.
+std::vector<std::string> UnprivilegedPrefix();
+}  // namespace veltrano::test
