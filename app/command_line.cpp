@@ -8,6 +8,7 @@
 
 #include "app/analyze_mode.h"
 #include "app/console.h"
+#include "app/image_modes.h"
 #include "engine/self_test.h"
 
 namespace veltrano {
@@ -21,6 +22,11 @@ constexpr const char* kUsage =
     "Modes:\n"
     "  --self-test               check the chord engine; prints the verdict and writes\n"
     "                            self_test_result.txt beside the program (exit 0 passed, 1 failed)\n"
+    "  --glyph NAME OUT.png      draw one music glyph (notehead, sharp, flat or natural) into a\n"
+    "                            200 x 200 PNG; any other name gives a white picture\n"
+    "  --typing OUT.png [--notes N,N,...] [--base NOTE] [--zh]\n"
+    "                            draw the virtual keyboard window (608 x 198 PNG) with the given\n"
+    "                            notes lit (default 60,64,67,71), its A key on NOTE, Chinese labels\n"
     "  --analyze NOTES [--key ID]\n"
     "                            name the chord of NOTES (comma-separated MIDI notes 0..127,\n"
     "                            60 = middle C) and print it as one JSON line; NOTES \"-\" reads\n"
@@ -62,6 +68,8 @@ std::optional<int> RunConsoleMode(int argc, char** argv) {
     return 0;
   }
   if (HasArgument(argc, argv, "--self-test")) return RunSelfTestMode();
+  if (const int at = FindOption(argc, argv, "--glyph", 2); at >= 0) return RunGlyphMode(argc, argv, at);
+  if (const int at = FindOption(argc, argv, "--typing", 1); at >= 0) return RunTypingMode(argc, argv, at);
   if (const int at = FindOption(argc, argv, "--analyze", 0); at >= 0) return RunAnalyzeMode(argc, argv, at);
   return std::nullopt;
 }

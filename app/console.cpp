@@ -5,12 +5,7 @@
 
 namespace veltrano {
 
-std::string ExeDirectory() {
-  const std::string path = platform::ModulePath();
-  const size_t cut = path.find_last_of("/\\");
-  if (cut == std::string::npos) return ".";
-  return path.substr(0, cut);
-}
+std::string ExeDirectory() { return platform::ExeDirectory(); }
 
 void WriteConsoleText(std::string_view text) { platform::WriteConsole(text); }
 

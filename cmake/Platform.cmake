@@ -1,16 +1,45 @@
 # The platform layer: common dispatch code plus the backend folder of the target system.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+
 set(VELTRANO_PLATFORM_SOURCES
   ${CMAKE_SOURCE_DIR}/platform/midi.cpp
   ${CMAKE_SOURCE_DIR}/platform/app_messages.cpp)
 
+# Program resources, embedded as bytes: 101 icon, 102 staff picture, 103 logo.
+set(VELTRANO_RESOURCES
+  "101=${CMAKE_SOURCE_DIR}/resources/icon-256.png"
+  "102=${CMAKE_SOURCE_DIR}/resources/staff.png"
+  "103=${CMAKE_SOURCE_DIR}/resources/logo.png")
+set(VELTRANO_RESOURCE_FILES)
+foreach(entry IN LISTS VELTRANO_RESOURCES)
+  string(REGEX REPLACE "^[0-9]+=" "" file "${entry}")
+  list(APPEND VELTRANO_RESOURCE_FILES "${file}")
+endforeach()
+string(REPLACE ";" "," VELTRANO_RESOURCES_ARG "${VELTRANO_RESOURCES}")
+set(VELTRANO_RESOURCE_CPP ${CMAKE_BINARY_DIR}/generated/resources_data.cpp)
+add_custom_command(
+  OUTPUT ${VELTRANO_RESOURCE_CPP}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated
+  COMMAND ${CMAKE_COMMAND} "-DOUTPUT=${VELTRANO_RESOURCE_CPP}" "-DRESOURCES=${VELTRANO_RESOURCES_ARG}"
+          -P ${CMAKE_SOURCE_DIR}/cmake/embed_resources.cmake
+  DEPENDS ${VELTRANO_RESOURCE_FILES} ${CMAKE_SOURCE_DIR}/cmake/embed_resources.cmake
+  COMMENT "Embedding program resources"
+  VERBATIM)
+
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo pangocairo)
   list(APPEND VELTRANO_PLATFORM_SOURCES
-    ${CMAKE_SOURCE_DIR}/platform/linux/process_linux.cpp)
+    ${CMAKE_SOURCE_DIR}/platform/linux/process_linux.cpp
+    ${CMAKE_SOURCE_DIR}/platform/linux/draw_cairo.cpp)
 else()
   message(FATAL_ERROR "No platform backend for ${CMAKE_SYSTEM_NAME} yet")
 endif()
 
 add_library(veltrano_platform STATIC ${VELTRANO_PLATFORM_SOURCES})
 target_include_directories(veltrano_platform PUBLIC ${CMAKE_SOURCE_DIR})
-find_package(Threads REQUIRED)
-target_link_libraries(veltrano_platform PUBLIC Threads::Threads)
+target_link_libraries(veltrano_platform PUBLIC Threads::Threads PRIVATE PkgConfig::CAIRO)
+
+# Resources live in their own library so tools can draw without them.
+add_library(veltrano_resources STATIC ${VELTRANO_RESOURCE_CPP})
+target_link_libraries(veltrano_platform PUBLIC veltrano_resources)

@@ -8,6 +8,8 @@ namespace platform {
 
 // Full path of the running executable; empty when it cannot be read.
 std::string ModulePath();
+// Directory of the executable without a trailing separator; "." when unknown.
+std::string ExeDirectory();
 // Writes text to the console the program was started from (standard output here).
 void WriteConsole(std::string_view text);
 

@@ -18,6 +18,13 @@ std::string ModulePath() {
   return std::string(buffer, static_cast<size_t>(length));
 }
 
+std::string ExeDirectory() {
+  const std::string path = ModulePath();
+  const size_t cut = path.find_last_of("/\\");
+  if (cut == std::string::npos) return ".";
+  return path.substr(0, cut);
+}
+
 void WriteConsole(std::string_view text) {
   if (text.empty()) return;
   std::fwrite(text.data(), 1, text.size(), stdout);

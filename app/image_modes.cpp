@@ -1,0 +1,100 @@
+// --glyph and --typing: draw off-screen at 96 DPI and save a PNG.
+#include "app/image_modes.h"
+
+#include <climits>
+#include <cstdio>
+
+#include "display/draw_context.h"
+#include "display/glyphs.h"
+#include "input/typing_keyboard.h"
+#include "input/typing_window.h"
+
+namespace veltrano {
+namespace {
+
+constexpr int kTypingWidth = 608;
+constexpr int kTypingHeight = 198;
+
+bool Save(DrawContext& context, const std::string& path) {
+  std::string error;
+  if (SavePng(context, path, error)) return true;
+  std::fprintf(stderr, "veltrano: cannot write %s: %s\n", path.c_str(), error.c_str());
+  return false;
+}
+
+}  // namespace
+
+int ReadModeInteger(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r' ||
+                             text[i] == '\v' || text[i] == '\f'))
+    ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  long long value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    value = value * 10 + (text[i] - '0');
+    if (value > static_cast<long long>(INT_MAX) + 1) value = static_cast<long long>(INT_MAX) + 1;
+  }
+  if (negative) value = -value;
+  if (value > INT_MAX) return INT_MAX;
+  if (value < INT_MIN) return INT_MIN;
+  return static_cast<int>(value);
+}
+
+std::set<int> ReadNoteList(std::string_view text) {
+  std::set<int> notes;
+  size_t start = 0;
+  while (start <= text.size()) {
+    const size_t comma = text.find(',', start);
+    const std::string_view piece = text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+    if (!piece.empty()) notes.insert(ReadModeInteger(piece));
+    if (comma == std::string_view::npos) break;
+    start = comma + 1;
+  }
+  return notes;
+}
+
+int RunGlyphMode(int argc, char** argv, int optionIndex) {
+  (void)argc;
+  const std::string name = argv[optionIndex + 1];
+  const std::string path = argv[optionIndex + 2];
+  DrawContext context;
+  if (!InitOffscreen(context, 200, 200, 96) || !BeginFrame(context)) {
+    std::fprintf(stderr, "veltrano: cannot create the 200 x 200 image for %s\n", path.c_str());
+    return 1;
+  }
+  Clear(context, {1, 1, 1, 1});
+  const MusicGlyphSet glyphs = BuildGlyphs();
+  const MusicGlyph* glyph = name == "notehead" ? &glyphs.notehead
+                            : name == "sharp"  ? &glyphs.sharp
+                            : name == "flat"   ? &glyphs.flat
+                            : name == "natural" ? &glyphs.natural
+                                                : nullptr;
+  if (glyph != nullptr) FillGlyph(context, *glyph, 10, 10, 180, 180, {0.12f, 0.12f, 0.11f, 1.0f});
+  EndFrame(context);
+  return Save(context, path) ? 0 : 1;
+}
+
+int RunTypingMode(int argc, char** argv, int optionIndex) {
+  const std::string path = argv[optionIndex + 1];
+  TypingKeyboard keyboard;
+  std::set<int> notes = {60, 64, 67, 71};
+  for (int i = optionIndex + 2; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--notes" && i + 1 < argc) notes = ReadNoteList(argv[++i]);
+    else if (arg == "--base" && i + 1 < argc) keyboard.baseNote = ReadModeInteger(argv[++i]);
+    else if (arg == "--zh") keyboard.language = "zh";
+  }
+  DrawContext context;
+  if (!InitOffscreen(context, kTypingWidth, kTypingHeight, 96) || !BeginFrame(context)) {
+    std::fprintf(stderr, "veltrano: cannot create the %d x %d image for %s\n", kTypingWidth, kTypingHeight,
+                 path.c_str());
+    return 1;
+  }
+  DrawTypingWindow(keyboard, context, kTypingWidth, kTypingHeight, notes, false);
+  EndFrame(context);
+  return Save(context, path) ? 0 : 1;
+}
+
+}  // namespace veltrano

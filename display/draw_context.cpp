@@ -1,0 +1,150 @@
+// DrawContext primitives: record when a recorder is attached, then draw through the backend.
+#include "display/draw_context.h"
+
+namespace veltrano {
+namespace {
+
+void Record(DrawContext& c, DrawRecord record) {
+  if (c.recorder != nullptr) c.recorder->records.push_back(std::move(record));
+}
+
+}  // namespace
+
+std::vector<const DrawRecord*> DrawRecorder::OfKind(std::string_view kind) const {
+  std::vector<const DrawRecord*> found;
+  for (const DrawRecord& r : records)
+    if (r.kind == kind) found.push_back(&r);
+  return found;
+}
+
+const DrawRecord* DrawRecorder::FindText(std::string_view text) const {
+  for (const DrawRecord& r : records)
+    if (r.kind == "text" && r.text == text) return &r;
+  return nullptr;
+}
+
+DrawContext::~DrawContext() { ReleaseContext(*this); }
+
+bool InitOffscreen(DrawContext& context, int width, int height, float dpi) {
+  platform::DestroyTarget(context.target);
+  context.target = platform::CreateImageTarget(width, height, dpi);
+  if (context.target == nullptr) return false;
+  context.window = nullptr;
+  context.pixelWidth = width;
+  context.pixelHeight = height;
+  context.dpi = static_cast<std::uint32_t>(dpi);
+  context.recreateNeeded = false;
+  ++context.generation;
+  return true;
+}
+
+void ReleaseContext(DrawContext& context) {
+  platform::DestroyTarget(context.target);
+  context.target = nullptr;
+}
+
+bool BeginFrame(DrawContext& context) {
+  if (context.target == nullptr) return false;
+  return platform::BeginTargetFrame(context.target);
+}
+
+bool EndFrame(DrawContext& context) {
+  if (context.target == nullptr) return false;
+  return platform::EndTargetFrame(context.target);
+}
+
+float Scale(const DrawContext& context) {
+  if (context.window == nullptr || context.dpi == 0) return 1.0f;
+  return static_cast<float>(context.dpi) / 96.0f;
+}
+
+void Clear(DrawContext& c, Color color) {
+  Record(c, {.kind = "clear", .color = color});
+  platform::ClearTarget(c.target, color);
+}
+
+void FillRect(DrawContext& c, float x, float y, float w, float h, Color color) {
+  Record(c, {.kind = "rect", .x = x, .y = y, .w = w, .h = h, .color = color});
+  platform::FillRect(c.target, x, y, w, h, color);
+}
+
+void FillRoundedRect(DrawContext& c, float x, float y, float w, float h, float radius, Color color) {
+  Record(c, {.kind = "roundrect", .x = x, .y = y, .w = w, .h = h, .color = color, .size = radius});
+  platform::FillRoundedRect(c.target, x, y, w, h, radius, color);
+}
+
+void StrokeRoundedRect(DrawContext& c, float x, float y, float w, float h, float radius, Color color,
+                       float strokeWidth) {
+  Record(c, {.kind = "strokeroundrect", .x = x, .y = y, .w = w, .h = h, .color = color, .size = radius,
+             .strokeWidth = strokeWidth});
+  platform::StrokeRoundedRect(c.target, x, y, w, h, radius, color, strokeWidth);
+}
+
+void FillEllipse(DrawContext& c, float x, float y, float w, float h, Color color) {
+  Record(c, {.kind = "ellipse", .x = x, .y = y, .w = w, .h = h, .color = color});
+  platform::FillEllipse(c.target, x, y, w, h, color);
+}
+
+void DrawLine(DrawContext& c, float x0, float y0, float x1, float y1, Color color, float strokeWidth) {
+  Record(c, {.kind = "line", .x = x0, .y = y0, .w = x1, .h = y1, .color = color, .strokeWidth = strokeWidth});
+  platform::DrawLine(c.target, x0, y0, x1, y1, color, strokeWidth);
+}
+
+void PushClip(DrawContext& c, float x0, float y0, float x1, float y1) {
+  Record(c, {.kind = "clip", .x = x0, .y = y0, .w = x1, .h = y1});
+  platform::PushClip(c.target, x0, y0, x1, y1);
+}
+
+void PopClip(DrawContext& c) {
+  Record(c, {.kind = "unclip"});
+  platform::PopClip(c.target);
+}
+
+void DrawText(DrawContext& c, std::string_view text, float x, float y, float w, float h, float size, Color color,
+              int alignment, int weight) {
+  if (c.target == nullptr || text.empty()) return;
+  if (alignment < 0 || alignment > 2) alignment = 0;
+  // Only what the backend could lay out is listed.
+  if (!platform::DrawText(c.target, text, x, y, w, h, size, color, alignment, weight)) return;
+  Record(c, {.kind = "text", .x = x, .y = y, .w = w, .h = h, .color = color, .text = std::string(text),
+             .size = size, .weight = weight, .alignment = alignment});
+}
+
+float MeasureTextWidth(DrawContext& c, std::string_view text, float size, int weight) {
+  if (c.target == nullptr || text.empty()) return 0;
+  return platform::MeasureTextWidth(c.target, text, size, weight);
+}
+
+void FillPathData(DrawContext& c, const platform::PathData& path, const platform::Transform& transform, Color color,
+                  std::string_view name, float x, float y, float w, float h) {
+  Record(c, {.kind = "glyph", .x = x, .y = y, .w = w, .h = h, .color = color, .text = std::string(name)});
+  platform::FillPath(c.target, path, transform, color);
+}
+
+void StrokePathData(DrawContext& c, const platform::PathData& path, const platform::Transform& transform,
+                    Color color, float strokeWidth, std::string_view name, float x, float y, float w, float h) {
+  Record(c, {.kind = "icon", .x = x, .y = y, .w = w, .h = h, .color = color, .text = std::string(name),
+             .strokeWidth = strokeWidth});
+  platform::StrokePath(c.target, path, transform, color, strokeWidth);
+}
+
+void DrawBitmap(DrawContext& c, const platform::Bitmap* bitmap, float x, float y, float w, float h,
+                std::string_view name) {
+  if (bitmap == nullptr || c.target == nullptr) return;
+  Record(c, {.kind = "bitmap", .x = x, .y = y, .w = w, .h = h, .text = std::string(name)});
+  platform::DrawBitmap(c.target, bitmap, x, y, w, h);
+}
+
+BitmapHandle LoadPngResource(DrawContext& context, int id) {
+  if (context.target == nullptr) return nullptr;
+  const unsigned char* bytes = nullptr;
+  std::size_t size = 0;
+  if (!platform::FindResource(id, bytes, size) || size == 0) return nullptr;
+  return BitmapHandle(platform::DecodePng(bytes, size));
+}
+
+bool SavePng(DrawContext& context, const std::string& path, std::string& error) {
+  return platform::SaveTargetPng(context.target, path, error);
+}
+
+}  // namespace veltrano
