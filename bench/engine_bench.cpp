@@ -59,4 +59,4 @@ BENCHMARK(BM_RepaintTexts);
 }  // namespace
 }  // namespace veltrano
 
-BENCHMARK_MAIN();
+

@@ -1,0 +1,213 @@
+// Drawing context, glyphs and icons, resources and the text catalog, against the
+// recorder and the pixels of an off-screen image.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "display/draw_context.h"
+#include "display/glyphs.h"
+#include "display/ui_text.h"
+
+namespace veltrano {
+namespace {
+
+std::uint32_t Alpha(std::uint32_t pixel) { return pixel >> 24; }
+
+TEST(DrawContext, OffscreenPrimitivesDrawAndRecord) {
+  DrawContext context;
+  DrawRecorder recorder;
+  context.recorder = &recorder;
+  ASSERT_TRUE(InitOffscreen(context, 100, 50, 96));
+  EXPECT_EQ(context.generation, 1u);
+  EXPECT_FLOAT_EQ(Scale(context), 1.0f);
+  ASSERT_TRUE(BeginFrame(context));
+  Clear(context, {1, 1, 1, 1});
+  FillRect(context, 10, 10, 20, 20, {1, 0, 0, 1});
+  DrawText(context, "", 0, 0, 50, 20, 12, {0, 0, 0, 1}, 0, 400);  // empty: nothing
+  DrawText(context, "Veltrano", 40, 10, -5, 20, 12, {0, 0, 0, 1}, 0, 400);  // no box: nothing
+  DrawText(context, "Ab", 40, 10, 50, 20, 12, {0, 0, 0, 1}, 3, 600);  // 3 behaves as leading
+  EXPECT_TRUE(EndFrame(context));
+  EXPECT_EQ(platform::TargetPixel(context.target, 20, 20), 0xFFFF0000u);
+  EXPECT_EQ(platform::TargetPixel(context.target, 5, 5), 0xFFFFFFFFu);
+  ASSERT_EQ(recorder.OfKind("text").size(), 1u);
+  EXPECT_EQ(recorder.OfKind("text")[0]->alignment, 0);
+  EXPECT_EQ(recorder.OfKind("text")[0]->weight, 600);
+  EXPECT_EQ(recorder.records[1].kind, "rect");
+  EXPECT_FLOAT_EQ(recorder.records[1].w, 20);
+}
+
+TEST(DrawContext, TextAlignmentAndMeasure) {
+  DrawContext context;
+  ASSERT_TRUE(InitOffscreen(context, 300, 40, 96));
+  EXPECT_EQ(MeasureTextWidth(context, "", 12, 400), 0);
+  const float width = MeasureTextWidth(context, "Veltrano", 28, 600);
+  EXPECT_GT(width, 80);
+  EXPECT_LT(width, 160);
+  EXPECT_FLOAT_EQ(MeasureTextWidth(context, "Veltrano   ", 28, 600), width);  // trailing blanks excluded
+  EXPECT_GT(MeasureTextWidth(context, "\u8c03\u6027: \u81ea\u52a8", 13, 600), 30);
+  // Centred and trailing text: ink sits in the middle and at the right of the box.
+  for (int alignment : {1, 2}) {
+    BeginFrame(context);
+    Clear(context, {1, 1, 1, 1});
+    DrawText(context, "I", 0, 0, 300, 40, 20, {0, 0, 0, 1}, alignment, 400);
+    EndFrame(context);
+    int minX = 300, maxX = -1;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 300; ++x)
+        if ((platform::TargetPixel(context.target, x, y) & 0xFF) < 128) minX = std::min(minX, x), maxX = std::max(maxX, x);
+    ASSERT_GE(maxX, 0);
+    if (alignment == 1) EXPECT_NEAR((minX + maxX) / 2.0, 150, 4);
+    else EXPECT_GT(minX, 280);
+  }
+}
+
+TEST(DrawContext, DpiScalesDipToPixels) {
+  DrawContext context;
+  ASSERT_TRUE(InitOffscreen(context, 150, 150, 144));
+  BeginFrame(context);
+  FillRect(context, 0, 0, 10, 10, {0, 0, 1, 1});
+  EndFrame(context);
+  EXPECT_EQ(Alpha(platform::TargetPixel(context.target, 14, 14)), 255u);
+  EXPECT_EQ(Alpha(platform::TargetPixel(context.target, 16, 16)), 0u);
+}
+
+TEST(DrawContext, ImpossibleImagesFailCleanly) {
+  for (auto [w, h] : {std::pair{0, 10}, {-1, 10}, {10, 0}, {40000, 10}, {1000000000, 100}}) {
+    DrawContext context;
+    DrawRecorder recorder;
+    context.recorder = &recorder;
+    EXPECT_FALSE(InitOffscreen(context, w, h, 96)) << w << "x" << h;
+    EXPECT_FALSE(BeginFrame(context));
+    FillRect(context, 0, 0, 1, 1, {0, 0, 0, 1});  // a missing target draws nothing
+    DrawText(context, "x", 0, 0, 10, 10, 10, {0, 0, 0, 1}, 0, 400);
+    EXPECT_EQ(recorder.OfKind("text").size(), 0u);
+    EXPECT_FALSE(LoadPngResource(context, kResourceStaff));
+  }
+}
+
+TEST(Resources, EachLoadsAndAMissingIdDoesNot) {
+  DrawContext context;
+  ASSERT_TRUE(InitOffscreen(context, 10, 10, 96));
+  const struct { int id, w, h; } rows[] = {{kResourceIcon, 256, 256}, {kResourceStaff, 248, 200}, {kResourceLogo, 1024, 1024}};
+  for (const auto& r : rows) {
+    BitmapHandle bitmap = LoadPngResource(context, r.id);
+    ASSERT_TRUE(bitmap) << r.id;
+    EXPECT_EQ(platform::BitmapWidth(bitmap.get()), r.w);
+    EXPECT_EQ(platform::BitmapHeight(bitmap.get()), r.h);
+  }
+  EXPECT_FALSE(LoadPngResource(context, 104));
+  EXPECT_FALSE(LoadPngResource(context, 0));
+}
+
+// The staff picture's lines: opaque black rows centred on the positions the staff
+// drawing computes with, transparent elsewhere (outside the clefs).
+TEST(Resources, StaffLinesSitOnTheirRows) {
+  DrawContext context;
+  ASSERT_TRUE(InitOffscreen(context, 10, 10, 96));
+  BitmapHandle staff = LoadPngResource(context, kResourceStaff);
+  ASSERT_TRUE(staff);
+  const double lines[] = {25.5, 37, 48.5, 60, 71.5, 143.5, 155, 166.5, 178, 189.5};
+  for (int x : {60, 150, 247}) {
+    double weighted = 0, total = 0;
+    int line = 0;
+    std::vector<double> centres;
+    for (int y = 0; y < 200; ++y) {
+      const double a = Alpha(platform::BitmapPixel(staff.get(), x, y)) / 255.0;
+      if (a > 0) {
+        weighted += a * (y + 0.5);
+        total += a;
+      } else if (total > 0) {
+        centres.push_back(weighted / total);
+        weighted = total = 0;
+        ++line;
+      }
+    }
+    ASSERT_EQ(centres.size(), 10u) << "column " << x;
+    for (size_t i = 0; i < 10; ++i) EXPECT_NEAR(centres[i], lines[i], 0.05) << "column " << x << " line " << i;
+    EXPECT_EQ(platform::BitmapPixel(staff.get(), x, 100), 0u);  // transparent between the staves
+  }
+  // The clefs stay in their boxes: no ink left of x 8 except the lines, none in the gap.
+  for (int y = 0; y < 200; ++y)
+    for (int x = 40; x < 248; ++x) {
+      const bool onLine = [&] {
+        for (double l : lines)
+          if (std::fabs(y + 0.5 - l) < 1.2) return true;
+        return false;
+      }();
+      if (!onLine) ASSERT_EQ(Alpha(platform::BitmapPixel(staff.get(), x, y)), 0u) << x << "," << y;
+    }
+}
+
+TEST(Glyphs, FillMapsTheDesignBox) {
+  const MusicGlyphSet glyphs = BuildGlyphs();
+  DrawContext context;
+  DrawRecorder recorder;
+  context.recorder = &recorder;
+  ASSERT_TRUE(InitOffscreen(context, 200, 200, 96));
+  BeginFrame(context);
+  Clear(context, {1, 1, 1, 1});
+  FillGlyph(context, glyphs.sharp, 10, 10, 180, 180, {0, 0, 0, 1});
+  EndFrame(context);
+  const auto drawn = recorder.OfKind("glyph");
+  ASSERT_EQ(drawn.size(), 1u);
+  EXPECT_EQ(drawn[0]->text, "sharp");
+  // Stretched to the box: the design's x 0..72 covers 10..190 (the stems at 22..30
+  // land at 65..85), y 0..160 covers 10..190.
+  EXPECT_LT(platform::TargetPixel(context.target, 75, 100) & 0xFF, 60u);
+  EXPECT_EQ(platform::TargetPixel(context.target, 100, 100) & 0xFF, 0xFFu);  // the hole
+  EXPECT_LT(platform::TargetPixel(context.target, 12, 75) & 0xFF, 60u);      // bar at the far left
+  EXPECT_EQ(platform::TargetPixel(context.target, 5, 75), 0xFFFFFFFFu);
+  // Degenerate design boxes draw nothing.
+  MusicGlyph broken = glyphs.flat;
+  broken.height = 0;
+  FillGlyph(context, broken, 0, 0, 10, 10, {0, 0, 0, 1});
+  EXPECT_EQ(recorder.OfKind("glyph").size(), 1u);
+  EXPECT_EQ(glyphs.notehead.width, 112);
+  EXPECT_FALSE(glyphs.notehead.geometry.winding);
+  EXPECT_TRUE(glyphs.doubleSharp.geometry.winding);
+}
+
+TEST(Icons, StrokeScalesFromTwentyFour) {
+  const IconSet icons = BuildIcons();
+  EXPECT_EQ(icons.keyboard.geometries.size(), 9u);
+  EXPECT_EQ(icons.refresh.geometries.size(), 4u);
+  EXPECT_EQ(icons.pin.geometries.size(), 2u);
+  DrawContext context;
+  DrawRecorder recorder;
+  context.recorder = &recorder;
+  ASSERT_TRUE(InitOffscreen(context, 48, 48, 96));
+  BeginFrame(context);
+  StrokeIcon(context, icons.keyboard, 0, 0, 48, 48, {0, 0, 0, 1});
+  EndFrame(context);
+  EXPECT_EQ(recorder.OfKind("icon").size(), 9u);
+  // "M14 8h.01" is a dot as wide as the stroke (2 units = 4 pixels at this size).
+  EXPECT_GT(Alpha(platform::TargetPixel(context.target, 28, 16)), 200u);
+  EXPECT_GT(Alpha(platform::TargetPixel(context.target, 27, 15)), 200u);
+  EXPECT_EQ(Alpha(platform::TargetPixel(context.target, 28, 19)), 0u);
+  // The pin outline closes its figure with a lower-case z.
+  EXPECT_EQ(icons.pin.geometries[1].ops.back(), platform::PathOp::Close);
+}
+
+TEST(UiText, CatalogRows) {
+  EXPECT_EQ(UiTextCatalog().size(), 20u);
+  for (const auto& [english, chinese] : UiTextCatalog()) {
+    EXPECT_FALSE(chinese.empty()) << english;
+    EXPECT_NE(chinese, english);
+    EXPECT_EQ(UiText("en", english), english);
+    EXPECT_EQ(UiText("zh", english), chinese);
+  }
+  EXPECT_EQ(UiText("zh", "Key: Auto"), "\u8c03\u6027: \u81ea\u52a8");
+  EXPECT_EQ(UiText("zh", "key: auto"), "key: auto");
+  EXPECT_EQ(UiText("zh", "Major 7th"), "Major 7th");
+  EXPECT_EQ(UiText("zh", "Major"), "\u5927\u8c03");
+  EXPECT_EQ(UiText("en", "Major"), "Major");
+  EXPECT_EQ(UiText("fr", "Sustain"), "Sustain");
+  EXPECT_EQ(UiText("zh-CN", "Sustain"), "Sustain");
+  EXPECT_EQ(KeyButtonLabel("", "zh"), "\u8c03\u6027: \u81ea\u52a8");
+  EXPECT_EQ(KeyButtonLabel("", "en"), "Key: Auto");
+  EXPECT_EQ(KeyButtonLabel("Eb", "en"), "E\u266D major");
+  EXPECT_EQ(KeyButtonLabel("H", "en"), "");
+}
+
+}  // namespace
+}  // namespace veltrano
