@@ -24,6 +24,10 @@ constexpr const char* kUsage =
     "                            self_test_result.txt beside the program (exit 0 passed, 1 failed)\n"
     "  --glyph NAME OUT.png      draw one music glyph (notehead, sharp, flat or natural) into a\n"
     "                            200 x 200 PNG; any other name gives a white picture\n"
+    "  --screenshot OUT.png [--notes N,N,...] [--key ID] [--strip] [--width PIXELS]\n"
+    "                            draw the main window (920 x 520 PNG, or the 1920 x 100 strip)\n"
+    "                            showing the notes (default 60,64,67,71) spelled in key ID;\n"
+    "                            exit 1 when the picture cannot be made\n"
     "  --typing OUT.png [--notes N,N,...] [--base NOTE] [--zh]\n"
     "                            draw the virtual keyboard window (608 x 198 PNG) with the given\n"
     "                            notes lit (default 60,64,67,71), its A key on NOTE, Chinese labels\n"
@@ -69,6 +73,7 @@ std::optional<int> RunConsoleMode(int argc, char** argv) {
   }
   if (HasArgument(argc, argv, "--self-test")) return RunSelfTestMode();
   if (const int at = FindOption(argc, argv, "--glyph", 2); at >= 0) return RunGlyphMode(argc, argv, at);
+  if (const int at = FindOption(argc, argv, "--screenshot", 1); at >= 0) return RunScreenshotMode(argc, argv, at);
   if (const int at = FindOption(argc, argv, "--typing", 1); at >= 0) return RunTypingMode(argc, argv, at);
   if (const int at = FindOption(argc, argv, "--analyze", 0); at >= 0) return RunAnalyzeMode(argc, argv, at);
   return std::nullopt;

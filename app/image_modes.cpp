@@ -6,6 +6,8 @@
 
 #include "display/draw_context.h"
 #include "display/glyphs.h"
+#include "display/main_view.h"
+#include "display/strip_view.h"
 #include "input/typing_keyboard.h"
 #include "input/typing_window.h"
 
@@ -53,6 +55,46 @@ std::set<int> ReadNoteList(std::string_view text) {
     start = comma + 1;
   }
   return notes;
+}
+
+bool RenderViewToPng(MainView& view, int width, int height, const std::string& path) {
+  DrawContext context;
+  if (!InitOffscreen(context, width, height, 96) || !BeginFrame(context)) {
+    std::fprintf(stderr, "veltrano: cannot create a %d x %d image for %s\n", width, height, path.c_str());
+    return false;
+  }
+  Render(view, context, static_cast<float>(width), static_cast<float>(height));
+  EndFrame(context);
+  return Save(context, path);
+}
+
+int RunScreenshotMode(int argc, char** argv, int optionIndex) {
+  const std::string path = argv[optionIndex + 1];
+  MainView view;
+  view.versionText = "1.1.1";
+  view.notes = {60, 64, 67, 71};
+  int width = 920;
+  int height = 520;
+  bool strip = false;
+  for (int i = optionIndex + 2; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--notes" && i + 1 < argc) {
+      view.notes = ReadNoteList(argv[++i]);
+    } else if (arg == "--key" && i + 1 < argc) {
+      view.keyId = argv[++i];  // a later --key replaces an earlier one
+    } else if (arg == "--strip") {
+      strip = true;
+      width = 1920;
+      height = 100;
+    } else if (arg == "--width" && i + 1 < argc) {
+      width = ReadModeInteger(argv[++i]);
+    }
+  }
+  if (strip) {
+    view.strip = true;
+    ComputeStripLayout(view, static_cast<float>(width));
+  }
+  return RenderViewToPng(view, width, height, path) ? 0 : 1;
 }
 
 int RunGlyphMode(int argc, char** argv, int optionIndex) {

@@ -22,3 +22,34 @@ BENCHMARK(BM_TypingWindowFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace veltrano
+
+#include "display/main_view.h"
+#include "display/strip_view.h"
+
+namespace veltrano {
+namespace {
+
+void MainViewFrame(benchmark::State& state, std::set<int> notes, const char* key, bool strip, int width, int height) {
+  DrawContext context;
+  InitOffscreen(context, width, height, 96);
+  MainView view;
+  view.notes = std::move(notes);
+  view.keyId = key;
+  view.strip = strip;
+  if (strip) ComputeStripLayout(view, static_cast<float>(width));
+  for (auto _ : state) {
+    BeginFrame(context);
+    Render(view, context, static_cast<float>(width), static_cast<float>(height));
+    EndFrame(context);
+  }
+}
+
+void BM_MainViewFrameChord(benchmark::State& state) { MainViewFrame(state, {50, 60, 63, 67, 70}, "Eb", false, 920, 520); }
+void BM_MainViewFrameEmpty(benchmark::State& state) { MainViewFrame(state, {}, "", false, 920, 520); }
+void BM_StripFrame(benchmark::State& state) { MainViewFrame(state, {50, 60, 63, 67, 70}, "Eb", true, 1920, 100); }
+BENCHMARK(BM_MainViewFrameChord)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MainViewFrameEmpty)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StripFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace veltrano

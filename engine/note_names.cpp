@@ -80,9 +80,9 @@ int SpelledStep(int note, std::string_view name) {
   if (!name.empty()) {
     const int letter = LetterIndex(name);
     const int offset = NaturalPitchClass(letter) + AccidentalCount(name);
-    const int base = FloorDiv(note, 12);
-    for (int j = base - 2; j <= base; ++j) {
-      if (note == 12 * (j + 1) + offset) return letter + 7 * j;
+    const long long base = FloorDiv(note, 12);
+    for (long long j = base - 2; j <= base; ++j) {  // 64-bit: any int note is safe
+      if (note == 12 * (j + 1) + offset) return static_cast<int>(letter + 7 * j);
     }
   }
   return StaffStep(note, name.find('b') != std::string_view::npos);

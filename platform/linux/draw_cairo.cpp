@@ -25,6 +25,14 @@ struct DrawTarget {
 
 struct Bitmap {
   cairo_surface_t* surface = nullptr;
+  // Downscaled copies for the pixel sizes it was last drawn at: filtering a large
+  // picture down on every frame costs milliseconds.
+  struct Scaled {
+    int width = 0, height = 0;
+    cairo_surface_t* surface = nullptr;
+  };
+  mutable Scaled scaled[2];
+  mutable int nextSlot = 0;
 };
 
 namespace {
@@ -293,21 +301,55 @@ void DrawLine(DrawTarget* target, float x0, float y0, float x1, float y1, Rgba c
   cairo_stroke(cr);
 }
 
+namespace {
+
+// A copy of the bitmap filtered down to width x height pixels, made once per size.
+cairo_surface_t* ScaledCopy(const Bitmap* bitmap, int width, int height) {
+  for (const Bitmap::Scaled& s : bitmap->scaled)
+    if (s.surface && s.width == width && s.height == height) return s.surface;
+  cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  if (cairo_surface_status(copy) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(copy);
+    return nullptr;
+  }
+  cairo_t* cr = cairo_create(copy);
+  cairo_scale(cr, static_cast<double>(width) / cairo_image_surface_get_width(bitmap->surface),
+              static_cast<double>(height) / cairo_image_surface_get_height(bitmap->surface));
+  cairo_set_source_surface(cr, bitmap->surface, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  Bitmap::Scaled& slot = bitmap->scaled[bitmap->nextSlot];
+  bitmap->nextSlot = (bitmap->nextSlot + 1) % 2;
+  if (slot.surface) cairo_surface_destroy(slot.surface);
+  slot = {width, height, copy};
+  return copy;
+}
+
+}  // namespace
+
 void DrawBitmap(DrawTarget* target, const Bitmap* bitmap, float x, float y, float w, float h) {
   if (!Ready(target) || bitmap == nullptr || bitmap->surface == nullptr || w <= 0 || h <= 0) return;
   const int bw = cairo_image_surface_get_width(bitmap->surface);
   const int bh = cairo_image_surface_get_height(bitmap->surface);
   if (bw <= 0 || bh <= 0) return;
   cairo_t* cr = target->cr;
+  const double scale = target->dpi / 96.0;
+  const int pw = static_cast<int>(std::lround(w * scale));
+  const int ph = static_cast<int>(std::lround(h * scale));
+  cairo_surface_t* source = bitmap->surface;
+  int sw = bw, sh = bh;
+  if (pw > 0 && ph > 0 && pw * 2 <= bw && ph * 2 <= bh) {
+    if (cairo_surface_t* copy = ScaledCopy(bitmap, pw, ph)) source = copy, sw = pw, sh = ph;
+  }
   cairo_save(cr);
   cairo_new_path(cr);
   cairo_rectangle(cr, x, y, w, h);
   cairo_clip(cr);
   cairo_translate(cr, x, y);
-  cairo_scale(cr, static_cast<double>(w) / bw, static_cast<double>(h) / bh);
-  cairo_set_source_surface(cr, bitmap->surface, 0, 0);
-  // Smooth filtering: logos are drawn far below their size.
-  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+  cairo_scale(cr, static_cast<double>(w) / sw, static_cast<double>(h) / sh);
+  cairo_set_source_surface(cr, source, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
   cairo_paint(cr);
   cairo_restore(cr);
 }
@@ -407,6 +449,8 @@ Bitmap* DecodePng(const unsigned char* bytes, std::size_t size) {
 
 void DestroyBitmap(Bitmap* bitmap) {
   if (bitmap == nullptr) return;
+  for (const Bitmap::Scaled& scaled : bitmap->scaled)
+    if (scaled.surface) cairo_surface_destroy(scaled.surface);
   cairo_surface_destroy(bitmap->surface);
   delete bitmap;
 }

@@ -1,0 +1,225 @@
+// Main view rendering: header, card with chips and staff, chord texts, sustain, keyboard.
+#include "display/main_view.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "display/palette.h"
+#include "display/render_log.h"
+#include "display/staff.h"
+#include "display/strip_view.h"
+#include "display/ui_text.h"
+#include "engine/chord_degrees.h"
+#include "engine/chord_display.h"
+#include "engine/note_names.h"
+
+namespace veltrano {
+namespace {
+
+using namespace palette;
+
+constexpr int kRegular = 400;
+constexpr int kSemibold = 600;
+
+bool Inside(float x, float y, float x0, float x1, float y0, float y1) { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
+
+void HeaderButton(DrawContext& c, float x, float y, float w, float h) {
+  FillRoundedRect(c, x, y, w, h, 5, HeaderButtonFill);
+  StrokeRoundedRect(c, x, y, w, h, 5, HeaderButtonBorder, 0.5f);
+}
+
+void DrawHeader(MainView& view, DrawContext& c, float width) {
+  FillRect(c, 0, 0, width, 82, HeaderBar);
+  if (view.logoImage) DrawBitmap(c, view.logoImage.get(), 34, 15, 52, 52, "logo");
+  const float titleWidth = MeasureTextWidth(c, "Veltrano", 28, kSemibold);
+  DrawText(c, "Veltrano", 106, 15, titleWidth, 34, 28, WhiteColor, 0, kSemibold);
+  DrawText(c, "by Ostrander", 106, 48, 160, 16, 11, MakerLine, 0, kRegular);
+  DrawText(c, "V" + view.versionText, 106 + titleWidth - 52, 50, 52, 13, 9, VersionText, 2, kRegular);
+
+  HeaderButton(c, 370, 29, 210, 24);
+  DrawText(c, UiText(view.language, view.deviceLabel), 378, 32, 168, 18, 13, HeaderText, 0, kRegular);
+  DrawText(c, "\u21c5", 556, 31, 18, 18, 12, HeaderText, 1, kRegular);
+  HeaderButton(c, 592, 29, 104, 24);
+  DrawText(c, KeyButtonLabel(view.keyId, view.language), 600, 32, 72, 18, 13, HeaderText, 0, kSemibold);
+  DrawText(c, "\u21c5", 676, 31, 18, 18, 12, HeaderText, 1, kRegular);
+  HeaderButton(c, 708, 29, 42, 24);
+  StrokeIcon(c, view.icons.keyboard, 721, 33, 16, 16, HeaderText);
+  HeaderButton(c, 762, 29, 32, 24);
+  StrokeIcon(c, view.icons.collapse, 771, 34, 14, 14, HeaderText);
+  HeaderButton(c, 806, 29, 32, 24);
+  StrokeIcon(c, view.icons.pin, 815, 34, 14, 14, view.pinned ? AccentColor : HeaderText);
+  HeaderButton(c, 850, 30, 28, 22);
+  StrokeIcon(c, view.icons.languages, 857, 34, 14, 14, HeaderText);
+  HeaderButton(c, 890, 30, 22, 22);
+  StrokeIcon(c, view.icons.refresh, 894, 34, 14, 14, HeaderText);
+}
+
+}  // namespace
+
+bool CompactText(const MainView& view) { return view.strip && view.stripChordScale < 0.99f; }
+
+void EnsureResources(MainView& view, DrawContext& context) {
+  if (!view.resourcesBuilt) {
+    view.glyphs = BuildGlyphs();
+    view.icons = BuildIcons();
+    view.resourcesBuilt = true;
+  }
+  if (context.generation != view.staffImageGeneration) {
+    view.staffImage.reset();
+    view.staffImage = LoadPngResource(context, kResourceStaff);
+    if (view.staffImage) view.staffImageGeneration = context.generation;
+  }
+  if (context.generation != view.logoImageGeneration) {
+    view.logoImage.reset();
+    view.logoImage = LoadPngResource(context, kResourceLogo);
+    if (view.logoImage) view.logoImageGeneration = context.generation;
+  }
+}
+
+void DrawNoteChips(MainView& view, DrawContext& c, float ax, float ay, float aw, float ch, const ChordResult& result) {
+  const bool compact = CompactText(view);
+  float x = ax;
+  for (int note : view.notes) {
+    const std::string text = SpellChordNote(PitchClass(note), view.keyId, result);
+    const float len = static_cast<float>(text.size());
+    const float cw = compact ? std::max(std::min(6 * len + 8, 29.0f), 20.0f) : std::max(std::min(11 * len + 18, 46.0f), 32.0f);
+    const bool root = PitchClass(note) == result.rootPc;
+    FillRoundedRect(c, x, ay, cw, ch, compact ? 7 : 9, root ? AccentColor : PlainChipFill);
+    const float inset = compact ? 2 : 4;
+    DrawText(c, text, x + inset, ay + 7, cw - 2 * inset, ch - 14, compact ? 9.5f : 12, root ? WhiteColor : InkColor, 1,
+             kSemibold);
+    x = x + cw + (compact ? 3 : 7);
+    if (x > ax + aw - (compact ? 20 : 28)) break;
+  }
+}
+
+std::string ChordTonesText(const MainView& view, const ChordResult& result) {
+  std::vector<const ChordTone*> order;
+  std::vector<bool> used(result.tones.size(), false);
+  for (int note : view.notes) {
+    for (size_t i = 0; i < result.tones.size(); ++i) {
+      if (!used[i] && result.tones[i].pc == PitchClass(note)) {
+        used[i] = true;
+        order.push_back(&result.tones[i]);
+      }
+    }
+  }
+  for (size_t i = 0; i < result.tones.size(); ++i)
+    if (!used[i]) order.push_back(&result.tones[i]);
+  std::string text;
+  for (const ChordTone* tone : order) {
+    const char* role = tone->pc == result.rootPc ? "root" : tone->pc == result.bassPc ? "bass" : "tone";
+    if (!text.empty()) text += "   ";
+    text += DisplayDegreeLabel(*tone, result) + " " + UiText(view.language, role);
+  }
+  return text;
+}
+
+void DrawChordTonesLine(MainView& view, DrawContext& c, float x, float y, float w, float h, const ChordResult& result) {
+  DrawText(c, ChordTonesText(view, result), x, y, w, h, CompactText(view) ? 10 : 14, MutedColor, 0, kRegular);
+}
+
+void DrawAlternatesLine(MainView& view, DrawContext& c, float x, float y, float w, float h, const ChordResult& result) {
+  const std::vector<std::string> alternates = DisplayAlternates(result, view.keyId);
+  if (alternates.empty()) return;
+  std::string text = UiText(view.language, "Alternate") + ": ";
+  for (size_t i = 0; i < alternates.size(); ++i) {
+    if (i) text += "  \u00b7  ";
+    text += alternates[i];
+  }
+  DrawText(c, text, x, y, w, h, CompactText(view) ? 9 : 13, AlternatesText, 0, kRegular);
+}
+
+void DrawKeyboard(DrawContext& c, float x, float y, float w, float h, const std::set<int>& notes, int highlightPc) {
+  const float kw = w / 52;
+  DrawLine(c, x, y, x + w, y, KeyboardTopRule, 1);
+  int whiteIndexOf[128] = {};
+  int i = 0;
+  for (int n = 21; n <= 108; ++n) {
+    if (IsBlackKey(n)) continue;
+    whiteIndexOf[n] = i;
+    const bool sounds = notes.count(n) != 0;
+    const float kx = x + static_cast<float>(i) * kw;
+    FillRect(c, kx, y, kw, h, sounds ? (PitchClass(n) == highlightPc ? AccentColor : PressedWhiteKey) : WhiteColor);
+    DrawLine(c, kx + kw, y, kx + kw, y + h, KeySeparator, 0.7f);
+    if (PitchClass(n) == 0) DrawText(c, NoteName(n, false, true), kx, y + h - 17, kw, 12, 7, MutedColor, 1, kRegular);
+    ++i;
+  }
+  const float bw = std::max(0.58f * kw, 7.0f);
+  for (int n = 21; n <= 108; ++n) {
+    if (!IsBlackKey(n)) continue;
+    const int j = whiteIndexOf[n - 1];
+    const bool sounds = notes.count(n) != 0;
+    FillRect(c, x + static_cast<float>(j + 1) * kw - bw / 2, y, bw, 0.67f * h,
+             sounds ? (PitchClass(n) == highlightPc ? AccentColor : PressedBlackKey) : BlackKey);
+  }
+}
+
+void Render(MainView& view, DrawContext& c, float width, float height) {
+  EnsureResources(view, c);
+  WriteRenderLog("Render entry");
+  std::string list;
+  int listed = 0;
+  for (int note : view.notes) {
+    if (listed++ == 14) break;
+    list += " " + std::to_string(note);
+  }
+  char line[64];
+  std::snprintf(line, sizeof line, "  strip=%d notes=%zu", view.strip ? 1 : 0, view.notes.size());
+  WriteRenderLog(line + list);
+  const std::vector<int> ascending(view.notes.begin(), view.notes.end());
+  const std::optional<ChordResult> result = AnalyzeChord(std::span<const int>(ascending));
+  WriteRenderLog("  AnalyzeChord done");
+
+  if (view.strip) {
+    RenderStrip(view, c, width, height, result);
+    return;
+  }
+  Clear(c, WindowBackground);
+  DrawHeader(view, c, width);
+  const bool hasChord = result && !view.notes.empty();
+  if (hasChord) {
+    FillRoundedRect(c, 68, 110, 342, 248, 16, CardFill);
+    StrokeRoundedRect(c, 68, 110, 342, 248, 16, CardBorder, 1);
+    DrawNoteChips(view, c, 92, 134, 294, 30, *result);
+    DrawStaff(c, 120, 180, 268, 166, view.notes, view.keyId, view.staffImage.get(), view.glyphs, result);
+    const float columnWidth = width - 522;
+    DrawText(c, DisplaySymbol(*result, view.keyId), 466, 116, columnWidth, 58, 34, InkColor, 0, kRegular);
+    DrawText(c, UiText(view.language, result->name) + "  " + UiText(view.language, result->inversion), 466, 178,
+             columnWidth, 22, 15, MutedColor, 0, kRegular);
+    DrawChordTonesLine(view, c, 466, 214, columnWidth, 28, *result);
+    DrawAlternatesLine(view, c, 466, 266, columnWidth, 46, *result);
+  }
+  FillEllipse(c, 64, height - 119, 9, 9, view.sustain ? SustainOnColor : MutedColor);
+  DrawText(c, UiText(view.language, "Sustain"), 78, height - 124, 88, 18, 11, InkColor, 0, kRegular);
+  DrawKeyboard(c, 0, height - 94, width, 92, view.notes, hasChord ? result->rootPc : -1);
+}
+
+namespace {
+
+bool HitStripToolButton(const MainView& view, int index, float x, float y) {
+  const float k = std::min(std::max(view.stripLeftWidth / 300, 0.86f), 1.0f);
+  const float left = view.stripToolbarX + 10 + static_cast<float>(index) * 33 * k;
+  return x >= left && x <= left + 28 * k && y >= 17 && y <= 43;
+}
+
+}  // namespace
+
+bool HitTypingButton(const MainView& view, float x, float y) {
+  return view.strip ? HitStripToolButton(view, 1, x, y) : Inside(x, y, 708, 750, 29, 53);
+}
+bool HitStripButton(const MainView& view, float x, float y) {
+  return view.strip ? HitStripToolButton(view, 2, x, y) : Inside(x, y, 762, 794, 29, 53);
+}
+bool HitPinButton(const MainView& view, float x, float y) {
+  return view.strip ? HitStripToolButton(view, 3, x, y) : Inside(x, y, 806, 838, 29, 53);
+}
+bool HitLanguageButton(const MainView& view, float x, float y) {
+  return view.strip ? HitStripToolButton(view, 0, x, y) : Inside(x, y, 850, 878, 30, 52);
+}
+bool HitDeviceSelector(float x, float y) { return Inside(x, y, 370, 580, 29, 53); }
+bool HitKeySelector(float x, float y) { return Inside(x, y, 592, 696, 29, 53); }
+bool HitUpdateButton(float x, float y) { return Inside(x, y, 890, 912, 30, 52); }
+
+}  // namespace veltrano

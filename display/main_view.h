@@ -1,0 +1,69 @@
+// MainView: everything the main window shows and what a click on it can hit. It keeps
+// no scene: Render draws the whole client area from these fields on every paint.
+//
+// Index: [View record] [Rendering] [Pieces shared with the strip view] [Hit tests]
+#pragma once
+
+#include <optional>
+#include <set>
+#include <string>
+
+#include "display/draw_context.h"
+#include "display/glyphs.h"
+#include "engine/chord_analysis.h"
+
+namespace veltrano {
+
+// [View record]
+struct MainView {
+  std::set<int> notes;
+  bool sustain = false;
+  std::string keyId;
+  std::string language = "en";
+  std::string versionText = "1.1.1";
+  std::string deviceLabel = "All Devices";
+  bool pinned = false;
+  bool strip = false;
+  float stripOffsetX = 0;
+  float stripKeyboardScale = 1;
+  float stripChordScale = 1;
+  float stripChordWidth = 760;
+  float stripToolbarX = 0;
+  float stripLeftWidth = 300;
+  float stripLeftWidthWide = 360;
+  MusicGlyphSet glyphs;
+  IconSet icons = BuildIcons();
+  bool resourcesBuilt = false;
+  BitmapHandle staffImage;
+  std::uint32_t staffImageGeneration = 0;
+  BitmapHandle logoImage;
+  std::uint32_t logoImageGeneration = 0;
+};
+
+// [Rendering]
+void EnsureResources(MainView& view, DrawContext& context);
+void Render(MainView& view, DrawContext& context, float width, float height);
+
+// [Pieces shared with the strip view]
+bool CompactText(const MainView& view);
+void DrawNoteChips(MainView& view, DrawContext& context, float ax, float ay, float aw, float ch,
+                   const ChordResult& result);
+void DrawChordTonesLine(MainView& view, DrawContext& context, float x, float y, float w, float h,
+                        const ChordResult& result);
+void DrawAlternatesLine(MainView& view, DrawContext& context, float x, float y, float w, float h,
+                        const ChordResult& result);
+void DrawKeyboard(DrawContext& context, float x, float y, float w, float h, const std::set<int>& notes,
+                  int highlightPc);
+// The chord-tones line as drawn: "R root   3 tone   5 tone".
+std::string ChordTonesText(const MainView& view, const ChordResult& result);
+
+// [Hit tests] (DIP)
+bool HitTypingButton(const MainView& view, float x, float y);
+bool HitStripButton(const MainView& view, float x, float y);
+bool HitPinButton(const MainView& view, float x, float y);
+bool HitLanguageButton(const MainView& view, float x, float y);
+bool HitDeviceSelector(float x, float y);
+bool HitKeySelector(float x, float y);
+bool HitUpdateButton(float x, float y);
+
+}  // namespace veltrano

@@ -1,0 +1,169 @@
+// Staff notation, computed in the staff picture's own frame scaled to the caller's box.
+#include "display/staff.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "display/palette.h"
+#include "engine/chord_display.h"
+#include "engine/key_context.h"
+#include "engine/note_names.h"
+
+namespace veltrano {
+namespace {
+
+// Enough ledger lines for every MIDI note; notes far outside 0..127 stop there.
+constexpr int kMaxLedgerLines = 40;
+
+struct PlacedNote {
+  int note;
+  bool onTreble;
+  int step;
+  double y;
+  std::string name;
+};
+
+struct PlacedAccidental {
+  bool onTreble;
+  int column;
+  double y;
+};
+
+void Glyph(DrawContext& c, const MusicGlyph& glyph, double x, double y, double w, double h) {
+  FillGlyph(c, glyph, static_cast<float>(x), static_cast<float>(y), static_cast<float>(w), static_cast<float>(h),
+            palette::InkColor);
+}
+
+void FillCentred(DrawContext& c, const MusicGlyph& glyph, double x, double y, double factor, double offset,
+                 double size) {
+  const double height = factor * size;
+  const double aspect = glyph.height > 0 ? glyph.width / glyph.height : 0.34;
+  const double width = height * aspect;
+  Glyph(c, glyph, x - width / 2, y + offset - height / 2, width, height);
+}
+
+}  // namespace
+
+StaffFrame ComputeStaffFrame(double bx, double by, double bw, double bh) {
+  StaffFrame f;
+  f.s = std::min(bh / 200.0, bw / 248.0);
+  f.x0 = bx + (bw - 248.0 * f.s) / 2;
+  f.y0 = by + (bh - 200.0 * f.s) / 2;
+  f.sp = 11.5 * f.s;
+  f.trebleTop = f.y0 + 25.5 * f.s;
+  f.bassTop = f.y0 + 143.5 * f.s;
+  f.noteX = f.x0 + 184.0 * f.s;
+  f.shiftX = f.x0 + 169.54 * f.s;
+  f.sigX = f.x0 + 48.0 * f.s;
+  return f;
+}
+
+void DrawAccidental(DrawContext& context, const MusicGlyphSet& glyphs, std::string_view word, float x, float y,
+                    float size) {
+  if (word == "natural") {
+    FillCentred(context, glyphs.natural, x, y, 1.71, 0, size);
+  } else if (word == "flat") {
+    FillCentred(context, glyphs.flat, x, y, 2.28, -0.08 * size, size);
+  } else if (word == "double-sharp") {
+    FillCentred(context, glyphs.doubleSharp, x, y, 0.93, 0, size);
+  } else if (word == "double-flat") {
+    DrawAccidental(context, glyphs, "flat", x - 0.26f * size, y, size);
+    DrawAccidental(context, glyphs, "flat", x + 0.26f * size, y, size);
+  } else {
+    FillCentred(context, glyphs.sharp, x, y, 1.9, 0, size);
+  }
+}
+
+void DrawLedgerLine(DrawContext& context, float y, float x, float size) {
+  DrawLine(context, x - 1.05f * size, y, x + 1.05f * size, y, palette::InkColor, 1.1f);
+}
+
+void DrawStaff(DrawContext& context, float bx, float by, float bw, float bh, const std::set<int>& notes,
+               std::string_view keyId, const platform::Bitmap* staffImage, const MusicGlyphSet& glyphs,
+               const std::optional<ChordResult>& chord) {
+  const StaffFrame f = ComputeStaffFrame(bx, by, bw, bh);
+  if (staffImage != nullptr)
+    DrawBitmap(context, staffImage, static_cast<float>(f.x0), static_cast<float>(f.y0), static_cast<float>(248 * f.s),
+               static_cast<float>(200 * f.s), "staff");
+  const KeyInfo* key = FindKey(keyId);
+  const float sp = static_cast<float>(f.sp);
+  const int trebleReference = StaffStep(64, false);
+  const int bassReference = StaffStep(43, false);
+
+  if (key != nullptr && key->accidentals != 0) {
+    const bool flats = key->accidentals < 0;
+    const std::vector<KeySignatureMark> marks = KeySignatureMarks(keyId);
+    for (size_t i = 0; i < marks.size(); ++i) {
+      const double x = f.sigX + static_cast<double>(i) * 0.78 * f.sp;
+      const double trebleY = f.trebleTop + 4 * f.sp - (StaffStep(marks[i].trebleNote, flats) - StaffStep(64, flats)) * f.sp / 2;
+      const double bassY = f.bassTop + 4 * f.sp - (StaffStep(marks[i].bassNote, flats) - StaffStep(43, flats)) * f.sp / 2;
+      DrawAccidental(context, glyphs, marks[i].kind, static_cast<float>(x), static_cast<float>(trebleY), sp);
+      DrawAccidental(context, glyphs, marks[i].kind, static_cast<float>(x), static_cast<float>(bassY), sp);
+    }
+  }
+
+  std::vector<PlacedNote> placed;
+  placed.reserve(notes.size());
+  for (int note : notes) {
+    PlacedNote p;
+    p.note = note;
+    p.onTreble = note >= 60;
+    p.name = chord ? SpellChordNote(PitchClass(note), keyId, *chord) : SharpNames()[PitchClass(note)];
+    p.step = SpelledStep(note, p.name) - (p.onTreble ? trebleReference : bassReference);
+    p.y = (p.onTreble ? f.trebleTop : f.bassTop) + 4 * f.sp - p.step * f.sp / 2;
+    placed.push_back(std::move(p));
+  }
+  std::stable_sort(placed.begin(), placed.end(), [](const PlacedNote& a, const PlacedNote& b) {
+    if (a.onTreble != b.onTreble) return a.onTreble;
+    return a.step < b.step;
+  });
+
+  std::vector<PlacedAccidental> accidentals;
+  int run = 0;
+  const PlacedNote* previous = nullptr;
+  const double noteheadHeight = 1.14 * f.sp;
+  const double noteheadWidth = 1.42 * noteheadHeight;
+  for (const PlacedNote& p : placed) {
+    if (previous != nullptr && previous->onTreble == p.onTreble && static_cast<long long>(p.step) - previous->step == 1)
+      ++run;
+    else
+      run = 0;
+    previous = &p;
+    const double columnX = (run % 2 == 1) ? f.shiftX : f.noteX;
+
+    const std::string word = AccidentalWord(p.name, key);
+    if (!word.empty()) {
+      int column = 0;
+      bool any = false;
+      int highest = 0;
+      for (const PlacedAccidental& a : accidentals) {
+        if (a.onTreble == p.onTreble && std::fabs(a.y - p.y) < 1.1 * f.sp) {
+          highest = any ? std::max(highest, a.column) : a.column;
+          any = true;
+        }
+      }
+      if (any) column = std::min(highest + 1, 2);
+      accidentals.push_back({p.onTreble, column, p.y});
+      const double x = std::min(f.shiftX, f.noteX) - 2.35 * f.sp - 1.05 * f.sp * column;
+      DrawAccidental(context, glyphs, word, static_cast<float>(x), static_cast<float>(p.y), sp);
+    }
+
+    Glyph(context, glyphs.notehead, columnX - noteheadWidth / 2, p.y - noteheadHeight / 2, noteheadWidth,
+          noteheadHeight);
+
+    const double top = p.onTreble ? f.trebleTop : f.bassTop;
+    int drawn = 0;
+    if (p.step <= -2) {
+      for (long long i = -2; i >= p.step && drawn < kMaxLedgerLines; i -= 2, ++drawn)
+        DrawLedgerLine(context, static_cast<float>(top + 4 * f.sp - static_cast<double>(i) * f.sp / 2),
+                       static_cast<float>(columnX), sp);
+    } else if (p.step >= 10) {
+      for (long long i = 10; i <= p.step && drawn < kMaxLedgerLines; i += 2, ++drawn)
+        DrawLedgerLine(context, static_cast<float>(top + 4 * f.sp - static_cast<double>(i) * f.sp / 2),
+                       static_cast<float>(columnX), sp);
+    }
+  }
+}
+
+}  // namespace veltrano

@@ -1,0 +1,458 @@
+// Staff, main view and strip view geometry against the recorder.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "display/main_view.h"
+#include "display/palette.h"
+#include "display/staff.h"
+#include "display/strip_view.h"
+#include "display/ui_text.h"
+#include "engine/chord_analysis.h"
+#include "engine/chord_display.h"
+
+namespace veltrano {
+namespace {
+
+bool SameColor(const Color& a, const Color& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+
+struct Scene {
+  DrawContext context;
+  DrawRecorder recorder;
+  explicit Scene(int w = 920, int h = 520) {
+    context.recorder = &recorder;
+    InitOffscreen(context, w, h, 96);
+    BeginFrame(context);
+  }
+  std::vector<const DrawRecord*> Heads() const {
+    std::vector<const DrawRecord*> heads;
+    for (const DrawRecord* r : recorder.OfKind("glyph"))
+      if (r->text == "notehead") heads.push_back(r);
+    return heads;
+  }
+  // Accidental glyphs in drawing order after the first `skip` (the key signature comes first).
+  std::vector<const DrawRecord*> Accidentals(size_t skip = 0) const {
+    std::vector<const DrawRecord*> found;
+    for (const DrawRecord* r : recorder.OfKind("glyph")) {
+      if (r->text == "notehead") continue;
+      if (skip > 0) {
+        --skip;
+        continue;
+      }
+      found.push_back(r);
+    }
+    return found;
+  }
+};
+
+// The staff of the main view's card for a note set and key.
+struct CardStaff : Scene {
+  MusicGlyphSet glyphs = BuildGlyphs();
+  StaffFrame f = ComputeStaffFrame(120, 180, 268, 166);
+  CardStaff(std::set<int> notes, const char* key = "") {
+    const std::vector<int> list(notes.begin(), notes.end());
+    DrawStaff(context, 120, 180, 268, 166, notes, key, nullptr, glyphs, AnalyzeChord(std::span<const int>(list)));
+  }
+  double CentreY(const DrawRecord* r) const { return r->y + r->h / 2; }
+  double CentreX(const DrawRecord* r) const { return r->x + r->w / 2; }
+  // Staff step of a notehead from its staff's bottom line.
+  int Step(const DrawRecord* head, bool treble) const {
+    const double bottom = (treble ? f.trebleTop : f.bassTop) + 4 * f.sp;
+    return static_cast<int>(std::lround((bottom - CentreY(head)) / (f.sp / 2)));
+  }
+};
+
+TEST(Staff, FrameOfTheCardBox) {
+  const StaffFrame f = ComputeStaffFrame(120, 180, 268, 166);
+  EXPECT_NEAR(f.s, 0.83, 1e-9);
+  EXPECT_NEAR(f.sp, 9.545, 1e-9);
+  EXPECT_NEAR(f.x0, 151.08, 1e-9);
+  EXPECT_NEAR(f.y0, 180, 1e-9);
+  EXPECT_NEAR(248 * f.s, 205.84, 1e-9);
+  EXPECT_NEAR(f.trebleTop, 180 + 25.5 * 0.83, 1e-9);
+  EXPECT_NEAR(f.noteX, 151.08 + 184 * 0.83, 1e-9);
+  EXPECT_NEAR(f.shiftX, 151.08 + 169.54 * 0.83, 1e-9);
+}
+
+TEST(Staff, NotePlacementAndLedgerLines) {
+  const struct { int note; bool treble; int step; int ledgers; } rows[] = {
+      {60, true, -2, 1}, {59, false, 9, 0}, {81, true, 10, 1}, {84, true, 12, 2},
+      {40, false, -2, 1}, {36, false, -4, 2}, {43, false, 0, 0}, {64, true, 0, 0}, {77, true, 8, 0}};
+  for (const auto& r : rows) {
+    CardStaff staff({r.note});
+    const auto heads = staff.Heads();
+    ASSERT_EQ(heads.size(), 1u) << r.note;
+    EXPECT_EQ(staff.Step(heads[0], r.treble), r.step) << r.note;
+    EXPECT_EQ(static_cast<int>(staff.recorder.OfKind("line").size()), r.ledgers) << r.note;
+    for (const DrawRecord* line : staff.recorder.OfKind("line")) {
+      EXPECT_NEAR(line->w - line->x, 2.1 * staff.f.sp, 1e-3);  // 1.05 sp either side
+      EXPECT_FLOAT_EQ(line->strokeWidth, 1.1f);
+    }
+  }
+}
+
+TEST(Staff, EnharmonicSpellingsShareAPosition) {
+  // E and E# (F spelled in C# major), C and Cb (B spelled in Cb major).
+  CardStaff e({64}), eSharp({65}, "C#"), c({72}), cFlat({71}, "Cb");
+  EXPECT_NEAR(e.CentreY(e.Heads()[0]), eSharp.CentreY(eSharp.Heads()[0]), 1e-4);
+  EXPECT_NEAR(c.CentreY(c.Heads()[0]), cFlat.CentreY(cFlat.Heads()[0]), 1e-4);
+}
+
+TEST(Staff, SecondsMoveToTheLeftColumn) {
+  CardStaff three({60, 62, 64});
+  auto heads = three.Heads();
+  ASSERT_EQ(heads.size(), 3u);
+  EXPECT_NEAR(three.CentreX(heads[0]), three.f.noteX, 1e-3);
+  EXPECT_NEAR(three.CentreX(heads[1]), three.f.shiftX, 1e-3);
+  EXPECT_NEAR(three.CentreX(heads[2]), three.f.noteX, 1e-3);
+  CardStaff four({60, 62, 64, 65});
+  heads = four.Heads();
+  ASSERT_EQ(heads.size(), 4u);
+  const double expected[] = {four.f.noteX, four.f.shiftX, four.f.noteX, four.f.shiftX};
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(four.CentreX(heads[i]), expected[i], 1e-3) << i;
+  // Treble notes come first, each staff by step.
+  CardStaff both({48, 72, 50});
+  heads = both.Heads();
+  EXPECT_LT(both.CentreY(heads[0]), both.CentreY(heads[1]));
+  EXPECT_EQ(both.Step(heads[1], false), -2 + 7 - 4 + 2);
+}
+
+TEST(Staff, AccidentalColumnsAndWords) {
+  // Four stacked accidentals a step apart: columns 0, 1, 2 and 2 again.
+  CardStaff stacked({61, 63, 66, 68});  // C# D# F# G#: each within 1.1 sp of the one below
+  const auto accidentals = stacked.Accidentals();
+  ASSERT_EQ(accidentals.size(), 4u);
+  const double base = std::min(stacked.f.shiftX, stacked.f.noteX) - 2.35 * stacked.f.sp;
+  const int columns[] = {0, 1, 2, 2};
+  for (int i = 0; i < 4; ++i)
+    EXPECT_NEAR(stacked.CentreX(accidentals[i]), base - 1.05 * stacked.f.sp * columns[i], 1e-3) << i;
+  // No key: no naturals, sharps and flats as spelled.
+  CardStaff plain({65});
+  EXPECT_TRUE(plain.Accidentals().empty());
+  CardStaff sharp({66});
+  ASSERT_EQ(sharp.Accidentals().size(), 1u);
+  EXPECT_EQ(sharp.Accidentals()[0]->text, "sharp");
+  CardStaff flat({70, 74, 77});  // Bb major: the B is written with a flat
+  EXPECT_EQ(flat.Accidentals()[0]->text, "flat");
+  // In a key: matching notes show nothing, a natural shows "natural".
+  CardStaff inKey({66, 69, 73}, "D");
+  EXPECT_TRUE(inKey.Accidentals(4).empty());
+  CardStaff natural({64, 67, 71}, "Eb");
+  ASSERT_EQ(natural.Accidentals(6).size(), 2u);  // E and B against the flats of Eb; G is in the key
+  for (const DrawRecord* r : natural.Accidentals(6)) EXPECT_EQ(r->text, "natural");
+}
+
+TEST(Staff, SevenSharpsAndSevenFlats) {
+  for (const char* key : {"C#", "Cb"}) {
+    CardStaff staff({}, key);
+    const auto marks = staff.Accidentals();
+    ASSERT_EQ(marks.size(), 14u) << key;
+    const bool sharps = std::string(key) == "C#";
+    // Steps from the bottom line on each staff, in signature order.
+    const int trebleSteps[2][7] = {{8, 5, 9, 6, 3, 7, 4}, {4, 7, 3, 6, 2, 5, 1}};
+    for (int i = 0; i < 7; ++i) {
+      const DrawRecord* treble = marks[2 * i];
+      const DrawRecord* bass = marks[2 * i + 1];
+      EXPECT_EQ(treble->text, sharps ? "sharp" : "flat");
+      EXPECT_NEAR(staff.CentreX(treble), staff.f.sigX + i * 0.78 * staff.f.sp, 1e-3);
+      const double offset = sharps ? 0 : -0.08 * staff.f.sp;
+      const double trebleY = staff.f.trebleTop + 4 * staff.f.sp - trebleSteps[sharps ? 0 : 1][i] * staff.f.sp / 2;
+      EXPECT_NEAR(staff.CentreY(treble), trebleY + offset, 1e-3) << key << " " << i;
+      // The bass staff carries the same pattern a staff lower (two steps lower from G2).
+      const double bassY = staff.f.bassTop + 4 * staff.f.sp - (trebleSteps[sharps ? 0 : 1][i] - 2) * staff.f.sp / 2;
+      EXPECT_NEAR(staff.CentreY(bass), bassY + offset, 1e-3) << key << " " << i;
+    }
+  }
+}
+
+TEST(Staff, NotesFarOutsideTheMidiRangeDoNotHang) {
+  CardStaff staff({INT32_MIN, -500, 1000, INT32_MAX});
+  EXPECT_EQ(staff.Heads().size(), 4u);
+  EXPECT_LE(staff.recorder.OfKind("line").size(), 4u * 40u);
+}
+
+struct ViewScene : Scene {
+  MainView view;
+  ViewScene(std::set<int> notes, int w = 920, int h = 520) : Scene(w, h) { view.notes = std::move(notes); }
+  void Draw(float w = 920, float h = 520) { Render(view, context, w, h); }
+  std::vector<const DrawRecord*> Chips() const {
+    std::vector<const DrawRecord*> chips;
+    for (const DrawRecord* r : recorder.OfKind("roundrect"))
+      if (r->y == 134 && r->h == 30) chips.push_back(r);
+    return chips;
+  }
+};
+
+TEST(MainView, ChipWidthsAndTheAreaEdge) {
+  ViewScene one({60, 61});
+  one.view.keyId = "";
+  one.Draw();
+  auto chips = one.Chips();
+  ASSERT_EQ(chips.size(), 2u);
+  EXPECT_FLOAT_EQ(chips[0]->w, 32);  // "C"
+  EXPECT_FLOAT_EQ(chips[1]->w, 40);  // "C#" (two bytes)
+  EXPECT_FLOAT_EQ(chips[1]->x, 92 + 32 + 7);
+  EXPECT_TRUE(SameColor(chips[0]->color, palette::AccentColor));  // the root
+  EXPECT_TRUE(SameColor(chips[1]->color, palette::PlainChipFill));
+  // Three bytes: a double sharp (F## in G# minor's F##dim).
+  ViewScene three({67, 70, 73});
+  three.view.keyId = "G#m";
+  three.Draw();
+  chips = three.Chips();
+  ASSERT_EQ(chips.size(), 3u);
+  EXPECT_FLOAT_EQ(chips[0]->w, 46);
+  // A long cluster stops at the area's edge: x of the next chip may not pass 92+294-28.
+  std::set<int> cluster;
+  for (int n = 48; n < 72; ++n) cluster.insert(n);
+  ViewScene many(cluster);
+  many.Draw();
+  chips = many.Chips();
+  ASSERT_GT(chips.size(), 3u);
+  EXPECT_LT(chips.size(), 24u);
+  const DrawRecord* last = chips.back();
+  EXPECT_GT(last->x + last->w + 7, 92 + 294 - 28);
+  EXPECT_LE(chips[chips.size() - 2]->x + chips[chips.size() - 2]->w + 7, 92 + 294 - 28);
+}
+
+TEST(MainView, ChordTextsAndAlternates) {
+  ViewScene view({64, 60, 67});
+  view.Draw();
+  EXPECT_TRUE(view.recorder.FindText("Cmaj"));
+  EXPECT_TRUE(view.recorder.FindText("Major  Root position"));
+  EXPECT_TRUE(view.recorder.FindText("R root   3 tone   5 tone"));
+  // The bass comes first when it is not the root; tones that did not sound come last.
+  MainView plain;
+  plain.notes = {64, 67, 72};
+  EXPECT_EQ(ChordTonesText(plain, *AnalyzeChord(plain.notes)), "3 bass   5 tone   R root");
+  plain.language = "zh";
+  plain.notes = {60, 64, 67};
+  EXPECT_EQ(ChordTonesText(plain, *AnalyzeChord(plain.notes)), "R \u6839\u97f3   3 \u97f3   5 \u97f3");
+  ChordResult missing = *AnalyzeChord(std::set<int>{60, 64, 67, 70});
+  plain.notes = {60, 64};
+  EXPECT_EQ(ChordTonesText(plain, missing), "R \u6839\u97f3   3 \u97f3   5 \u97f3   b7 \u97f3");
+  ViewScene altered({55, 59, 63, 65, 68});
+  altered.Draw();
+  const DrawRecord* line = altered.recorder.FindText("Alternate: G7(b9,#5)  \u00b7  Abm6/G");
+  ASSERT_TRUE(line);
+  EXPECT_FLOAT_EQ(line->x, 466);
+  EXPECT_FLOAT_EQ(line->y, 266);
+  EXPECT_FLOAT_EQ(line->w, 920 - 522);
+  EXPECT_FLOAT_EQ(line->size, 13);
+  EXPECT_FALSE(view.recorder.FindText("Alternate: "));
+}
+
+const DrawRecord* KeyRect(const DrawRecorder& recorder, float x, float y) {
+  const DrawRecord* found = nullptr;
+  for (const DrawRecord* r : recorder.OfKind("rect"))
+    if (x >= r->x && x < r->x + r->w && y >= r->y && y < r->y + r->h) found = r;  // topmost wins
+  return found;
+}
+
+TEST(MainView, KeyboardColours) {
+  // C E G with C# (root C): 12 and 120 lie outside the keyboard.
+  ViewScene view({12, 60, 61, 64, 67, 108, 120});
+  view.Draw();
+  const float kw = 920.0f / 52, top = 520 - 94;
+  // White key i starts at i * kw: 21 is key 0, 108 key 51, middle C key 23.
+  EXPECT_TRUE(SameColor(KeyRect(view.recorder, 1, top + 80)->color, palette::WhiteColor));
+  EXPECT_TRUE(SameColor(KeyRect(view.recorder, 51 * kw + 1, top + 80)->color, palette::AccentColor));  // C is the root
+  EXPECT_TRUE(SameColor(KeyRect(view.recorder, 23 * kw + 1, top + 80)->color, palette::AccentColor));
+  EXPECT_TRUE(SameColor(KeyRect(view.recorder, 25 * kw + 1, top + 80)->color, palette::PressedWhiteKey));  // E
+  EXPECT_TRUE(SameColor(KeyRect(view.recorder, 24 * kw + 1, top + 80)->color, palette::WhiteColor));       // D
+  EXPECT_TRUE(SameColor(KeyRect(view.recorder, 24 * kw, top + 10)->color, palette::PressedBlackKey));      // C#
+  EXPECT_TRUE(SameColor(KeyRect(view.recorder, 25 * kw, top + 10)->color, palette::BlackKey));             // D#
+  int keys = 0;
+  for (const DrawRecord* r : view.recorder.OfKind("rect")) keys += r->y == top;
+  EXPECT_EQ(keys, 88);
+  // Notes outside 21..108 have chips and heads but no key.
+  EXPECT_EQ(view.Heads().size(), 7u);
+  ViewScene lowest({21, 24, 28});  // A minor: the first key is the root
+  lowest.Draw();
+  EXPECT_TRUE(SameColor(KeyRect(lowest.recorder, 1, top + 80)->color, palette::AccentColor));
+  EXPECT_TRUE(view.recorder.FindText("C3"));
+  EXPECT_TRUE(view.recorder.FindText("C7"));
+  EXPECT_TRUE(view.recorder.FindText("C0"));
+}
+
+TEST(MainView, NoNotes) {
+  ViewScene view({});
+  view.view.sustain = true;
+  view.Draw();
+  EXPECT_TRUE(view.Chips().empty());
+  EXPECT_TRUE(view.Heads().empty());
+  EXPECT_TRUE(view.recorder.OfKind("glyph").empty());
+  const auto ellipses = view.recorder.OfKind("ellipse");
+  ASSERT_EQ(ellipses.size(), 1u);
+  EXPECT_TRUE(SameColor(ellipses[0]->color, palette::SustainOnColor));
+  EXPECT_FLOAT_EQ(ellipses[0]->y, 520 - 119);
+  for (const DrawRecord* r : view.recorder.OfKind("rect"))
+    EXPECT_FALSE(SameColor(r->color, palette::AccentColor) || SameColor(r->color, palette::PressedWhiteKey));
+  EXPECT_TRUE(view.recorder.FindText("Sustain"));
+  EXPECT_TRUE(view.recorder.FindText("Veltrano"));
+  EXPECT_TRUE(view.recorder.FindText("V1.1.1"));
+  EXPECT_TRUE(view.recorder.FindText("All Devices"));
+}
+
+TEST(MainView, NarrowWindowAndChinese) {
+  ViewScene narrow({60, 64, 67});
+  narrow.Draw(600, 520);
+  const DrawRecord* symbol = narrow.recorder.FindText("Cmaj");
+  ASSERT_TRUE(symbol);
+  EXPECT_FLOAT_EQ(symbol->w, 78);
+  ViewScene zh({60, 64, 67});
+  zh.view.language = "zh";
+  zh.Draw();
+  EXPECT_TRUE(zh.recorder.FindText("\u5ef6\u97f3"));
+  EXPECT_TRUE(zh.recorder.FindText("\u8c03\u6027: \u81ea\u52a8"));
+  EXPECT_TRUE(zh.recorder.FindText("\u5168\u90e8\u8bbe\u5907"));
+  EXPECT_TRUE(zh.recorder.FindText("\u5927\u8c03  \u539f\u4f4d"));
+  ViewScene alt({55, 59, 63, 65, 68});
+  alt.view.language = "zh";
+  alt.Draw();
+  EXPECT_TRUE(alt.recorder.FindText("\u5176\u4ed6\u53eb\u6cd5: G7(b9,#5)  \u00b7  Abm6/G"));
+}
+
+TEST(MainView, HitTests) {
+  MainView view;
+  const struct { float x, y; bool typing, strip, pin, language, device, key, update; } rows[] = {
+      {708, 29, true, false, false, false, false, false, false},
+      {751, 29, false, false, false, false, false, false, false},
+      {750, 53, true, false, false, false, false, false, false},
+      {762, 40, false, true, false, false, false, false, false},
+      {838, 53, false, false, true, false, false, false, false},
+      {850, 30, false, false, false, true, false, false, false},
+      {878, 53, false, false, false, false, false, false, false},
+      {375, 40, false, false, false, false, true, false, false},
+      {696, 29, false, false, false, false, false, true, false},
+      {912, 52, false, false, false, false, false, false, true},
+  };
+  for (const auto& r : rows) {
+    EXPECT_EQ(HitTypingButton(view, r.x, r.y), r.typing) << r.x << "," << r.y;
+    EXPECT_EQ(HitStripButton(view, r.x, r.y), r.strip) << r.x << "," << r.y;
+    EXPECT_EQ(HitPinButton(view, r.x, r.y), r.pin) << r.x << "," << r.y;
+    EXPECT_EQ(HitLanguageButton(view, r.x, r.y), r.language) << r.x << "," << r.y;
+    EXPECT_EQ(HitDeviceSelector(r.x, r.y), r.device) << r.x << "," << r.y;
+    EXPECT_EQ(HitKeySelector(r.x, r.y), r.key) << r.x << "," << r.y;
+    EXPECT_EQ(HitUpdateButton(r.x, r.y), r.update) << r.x << "," << r.y;
+  }
+  // Strip mode: four tool buttons 28 x 26 from the panel's left edge + 10, 33 apart.
+  view.strip = true;
+  view.stripToolbarX = 85;
+  view.stripLeftWidth = 300;
+  EXPECT_TRUE(HitLanguageButton(view, 95, 17));
+  EXPECT_TRUE(HitLanguageButton(view, 123, 43));
+  EXPECT_FALSE(HitLanguageButton(view, 124, 30));
+  EXPECT_TRUE(HitTypingButton(view, 128, 30));
+  EXPECT_TRUE(HitStripButton(view, 161, 30));
+  EXPECT_TRUE(HitPinButton(view, 194 + 28, 30));
+  EXPECT_FALSE(HitPinButton(view, 194 + 29, 30));
+  EXPECT_FALSE(HitTypingButton(view, 708, 40));  // the normal rectangles no longer apply
+  EXPECT_FALSE(HitStripButton(view, 128, 44));
+  // A narrow panel scales the buttons down to 0.86.
+  view.stripLeftWidth = 200;
+  EXPECT_TRUE(HitTypingButton(view, 85 + 10 + 33 * 0.86f + 24, 30));
+  EXPECT_FALSE(HitTypingButton(view, 85 + 10 + 33 * 0.86f + 24.2f, 30));
+}
+
+TEST(StripView, LayoutValues) {
+  const struct { float width, chordWidth, keyboardScale, chordScale, offsetX; } rows[] = {
+      {1920, 500, 1, 500.0f / 560, 385},
+      {1280, 400, 580.0f / 950, 400.0f / 560, 300},
+      {2560, 760, 1, 1, 805},
+  };
+  for (const auto& r : rows) {
+    MainView view;
+    ComputeStripLayout(view, r.width);
+    EXPECT_FLOAT_EQ(view.stripChordWidth, r.chordWidth) << r.width;
+    EXPECT_FLOAT_EQ(view.stripKeyboardScale, r.keyboardScale) << r.width;
+    EXPECT_NEAR(view.stripChordScale, r.chordScale, 1e-6) << r.width;
+    EXPECT_FLOAT_EQ(view.stripOffsetX, r.offsetX) << r.width;
+  }
+  MainView view;
+  view.strip = true;
+  view.notes = {60, 64, 67};
+  ComputeStripLayout(view, 1920);
+  Scene scene(1920, 100);
+  Render(view, scene.context, 1920, 100);
+  EXPECT_FLOAT_EQ(view.stripToolbarX, 85);
+  EXPECT_FLOAT_EQ(view.stripLeftWidth, 300);
+  const auto clips = scene.recorder.OfKind("clip");
+  ASSERT_EQ(clips.size(), 1u);
+  EXPECT_FLOAT_EQ(clips[0]->x, 385);
+  EXPECT_FLOAT_EQ(clips[0]->w, 1335);
+  // 2560: panel of 360 ending at the keyboard panel; not compact.
+  MainView wide;
+  wide.strip = true;
+  wide.notes = {60, 64, 67};
+  ComputeStripLayout(wide, 2560);
+  Scene wideScene(2560, 100);
+  Render(wide, wideScene.context, 2560, 100);
+  EXPECT_FLOAT_EQ(wide.stripToolbarX, 805 - 360);
+  EXPECT_FLOAT_EQ(wide.stripLeftWidth, 360);
+  const DrawRecord* symbol = wideScene.recorder.FindText("Cmaj");
+  ASSERT_TRUE(symbol);
+  EXPECT_FLOAT_EQ(symbol->size, 27);
+  EXPECT_FLOAT_EQ(symbol->x, 805 + 950 + 16);
+}
+
+TEST(StripView, NoNotesAndCompactShrink) {
+  MainView view;
+  view.strip = true;
+  ComputeStripLayout(view, 1920);
+  Scene scene(1920, 100);
+  Render(view, scene.context, 1920, 100);
+  EXPECT_TRUE(scene.recorder.FindText("\u2014"));
+  EXPECT_TRUE(scene.recorder.OfKind("glyph").empty());
+  for (const DrawRecord* r : scene.recorder.OfKind("rect"))
+    EXPECT_FALSE(SameColor(r->color, palette::AccentColor));
+
+  // A long symbol in compact mode shrinks, but never below 12.5.
+  MainView longer;
+  longer.strip = true;
+  longer.notes = {60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71};
+  ComputeStripLayout(longer, 1280);
+  Scene small(1280, 100);
+  Render(longer, small.context, 1280, 100);
+  const std::string symbol = DisplaySymbol(*AnalyzeChord(longer.notes), "");
+  ASSERT_GT(symbol.size(), 12u);
+  const DrawRecord* drawn = small.recorder.FindText(symbol);
+  ASSERT_TRUE(drawn);
+  EXPECT_FLOAT_EQ(drawn->size, 12.5f);
+  MainView medium;
+  medium.strip = true;
+  medium.notes = {60, 63, 67, 71, 74};
+  ComputeStripLayout(medium, 1920);
+  Scene mid(1920, 100);
+  Render(medium, mid.context, 1920, 100);
+  const DrawRecord* cm = mid.recorder.FindText("Cm(maj7,9)");
+  ASSERT_TRUE(cm);
+  EXPECT_LE(cm->size, 21);
+  EXPECT_GE(cm->size, 12.5f);
+  const auto chips = mid.recorder.OfKind("roundrect");
+  bool compactChip = false;
+  for (const DrawRecord* r : chips) compactChip = compactChip || (r->h == 27 && r->size == 7);
+  EXPECT_TRUE(compactChip);
+}
+
+TEST(MainView, ResourcesLoadPerGeneration) {
+  MainView view;
+  DrawContext context;
+  EnsureResources(view, context);  // no target yet: nothing loads
+  EXPECT_TRUE(view.resourcesBuilt);
+  EXPECT_FALSE(view.staffImage);
+  ASSERT_TRUE(InitOffscreen(context, 100, 100, 96));
+  EnsureResources(view, context);
+  EXPECT_TRUE(view.staffImage);
+  EXPECT_TRUE(view.logoImage);
+  EXPECT_EQ(view.staffImageGeneration, context.generation);
+  const platform::Bitmap* before = view.staffImage.get();
+  EnsureResources(view, context);
+  EXPECT_EQ(view.staffImage.get(), before);
+  ASSERT_TRUE(InitOffscreen(context, 100, 100, 96));  // a new target: both reload
+  EnsureResources(view, context);
+  EXPECT_EQ(view.staffImageGeneration, 2u);
+  EXPECT_EQ(view.logoImageGeneration, 2u);
+}
+
+}  // namespace
+}  // namespace veltrano
