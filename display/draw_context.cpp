@@ -1,6 +1,8 @@
 // DrawContext primitives: record when a recorder is attached, then draw through the backend.
 #include "display/draw_context.h"
 
+#include "platform/window.h"
+
 namespace veltrano {
 namespace {
 
@@ -39,23 +41,79 @@ bool InitOffscreen(DrawContext& context, int width, int height, float dpi) {
 }
 
 void ReleaseContext(DrawContext& context) {
+  if (context.window != nullptr) platform::SetWindowTarget(context.window, nullptr);
   platform::DestroyTarget(context.target);
   context.target = nullptr;
 }
 
+bool InitForWindow(DrawContext& context, platform::Window* window) {
+  context.window = window;
+  return CreateWindowTarget(context);
+}
+
+bool CreateWindowTarget(DrawContext& context) {
+  if (context.window == nullptr) return false;
+  int width = 0, height = 0;
+  platform::ClientSize(context.window, width, height);
+  if (width <= 0 || height <= 0) return false;
+  platform::SetWindowTarget(context.window, nullptr);
+  platform::DestroyTarget(context.target);
+  const unsigned dpi = platform::WindowDpi(context.window);
+  context.target = platform::CreateImageTarget(width, height, static_cast<float>(dpi));
+  if (context.target == nullptr) return false;
+  platform::SetWindowTarget(context.window, context.target);
+  context.dpi = dpi;
+  context.pixelWidth = width;
+  context.pixelHeight = height;
+  context.recreateNeeded = false;
+  ++context.generation;
+  return true;
+}
+
+void Resize(DrawContext& context) {
+  if (context.window == nullptr || context.target == nullptr) return;
+  int width = 0, height = 0;
+  platform::ClientSize(context.window, width, height);
+  if (width <= 0 || height <= 0) return;
+  if (width == context.pixelWidth && height == context.pixelHeight) return;
+  if (!platform::ResizeImageTarget(context.target, width, height)) {
+    context.recreateNeeded = true;
+    return;
+  }
+  context.pixelWidth = width;
+  context.pixelHeight = height;
+}
+
 bool BeginFrame(DrawContext& context) {
+  if (context.window != nullptr) {
+    int width = 0, height = 0;
+    platform::ClientSize(context.window, width, height);
+    if (width <= 0 || height <= 0) return false;
+    if (context.target == nullptr || context.recreateNeeded || width != context.pixelWidth ||
+        height != context.pixelHeight) {
+      if (!CreateWindowTarget(context)) return false;
+    }
+    const unsigned dpi = platform::WindowDpi(context.window);
+    if (dpi != context.dpi) {
+      platform::SetTargetDpi(context.target, static_cast<float>(dpi));
+      context.dpi = dpi;
+    }
+  }
   if (context.target == nullptr) return false;
   return platform::BeginTargetFrame(context.target);
 }
 
 bool EndFrame(DrawContext& context) {
   if (context.target == nullptr) return false;
-  return platform::EndTargetFrame(context.target);
+  const bool ok = platform::EndTargetFrame(context.target);
+  // A target that failed is rebuilt at the next frame; this frame is lost.
+  if (!ok && context.window != nullptr) context.recreateNeeded = true;
+  return ok;
 }
 
 float Scale(const DrawContext& context) {
-  if (context.window == nullptr || context.dpi == 0) return 1.0f;
-  return static_cast<float>(context.dpi) / 96.0f;
+  if (context.window == nullptr) return 1.0f;
+  return static_cast<float>(platform::WindowDpi(context.window)) / 96.0f;
 }
 
 void Clear(DrawContext& c, Color color) {

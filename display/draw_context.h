@@ -62,6 +62,11 @@ struct DrawContext {
 // image cannot be made (the context then has no target).
 bool InitOffscreen(DrawContext& context, int width, int height, float dpi);
 void ReleaseContext(DrawContext& context);
+// Binds the context to a window and creates its target for the client size.
+bool InitForWindow(DrawContext& context, platform::Window* window);
+bool CreateWindowTarget(DrawContext& context);
+// Follows a change of the window's client size.
+void Resize(DrawContext& context);
 
 // [Frames]
 bool BeginFrame(DrawContext& context);

@@ -35,6 +35,8 @@ struct Transform {
 // size cannot be allocated (zero, negative or beyond the backend's limits).
 DrawTarget* CreateImageTarget(int width, int height, float dpi);
 void DestroyTarget(DrawTarget* target);
+// Gives an image target a new size (its content is lost); false when it cannot be made.
+bool ResizeImageTarget(DrawTarget* target, int width, int height);
 void SetTargetDpi(DrawTarget* target, float dpi);
 bool BeginTargetFrame(DrawTarget* target);
 // False when drawing failed; the frame is lost.

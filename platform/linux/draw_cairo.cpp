@@ -1,7 +1,5 @@
 // Drawing backend on Cairo image surfaces with Pango text. Each target keeps one cairo
 // context and one Pango context for its life; frames push the DIP-to-pixel scale.
-#include <cairo.h>
-#include <pango/pangocairo.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,17 +9,9 @@
 #include <cstring>
 
 #include "platform/draw.h"
+#include "platform/linux/cairo_target.h"
 
 namespace platform {
-
-struct DrawTarget {
-  cairo_surface_t* surface = nullptr;
-  cairo_t* cr = nullptr;
-  PangoContext* text = nullptr;
-  float dpi = 96;
-  int clipDepth = 0;
-  bool inFrame = false;
-};
 
 struct Bitmap {
   cairo_surface_t* surface = nullptr;
@@ -163,6 +153,18 @@ DrawTarget* CreateImageTarget(int width, int height, float dpi) {
   cairo_font_options_destroy(options);
   ApplyFrameScale(target);
   return target;
+}
+
+bool ResizeImageTarget(DrawTarget* target, int width, int height) {
+  if (target == nullptr) return false;
+  DrawTarget* fresh = CreateImageTarget(width, height, target->dpi);
+  if (fresh == nullptr) return false;
+  if (target->text) g_object_unref(target->text);
+  if (target->cr) cairo_destroy(target->cr);
+  if (target->surface) cairo_surface_destroy(target->surface);
+  *target = *fresh;
+  delete fresh;
+  return true;
 }
 
 void DestroyTarget(DrawTarget* target) {

@@ -1,0 +1,249 @@
+// The interactive run: start-up in order, the window procedure, teardown.
+#include <algorithm>
+#include <cstdio>
+
+#include "app/app_state.h"
+#include "app/console.h"
+#include "app/diagnostics.h"
+#include "display/strip_view.h"
+#include "input/messages.h"
+#include "input/typing_window.h"
+
+namespace veltrano {
+namespace {
+
+AppState* gApp = nullptr;
+
+constexpr int kTimerDawStartup = 1;
+constexpr unsigned kDawStartupTimeoutMs = 8000;
+
+bool IsTyping(const AppState& app, platform::Window* w) { return w != nullptr && w == app.typingWindow; }
+bool IsMain(const AppState& app, platform::Window* w) { return w != nullptr && w == app.mainWindow; }
+
+void Paint(AppState& app, platform::Window* window) {
+  if (IsTyping(app, window)) {
+    const float scale = Scale(app.typingContext);
+    int width = 0, height = 0;
+    platform::ClientSize(window, width, height);
+    if (BeginFrame(app.typingContext)) {
+      DrawTypingWindow(app.typingKeyboard, app.typingContext, static_cast<float>(width) / scale,
+                       static_cast<float>(height) / scale, CurrentNotes(app.noteState), IsSustainActive(app.noteState));
+      EndFrame(app.typingContext);
+    }
+  } else if (IsMain(app, window)) {
+    const float scale = Scale(app.mainContext);
+    int width = 0, height = 0;
+    platform::ClientSize(window, width, height);
+    if (BeginFrame(app.mainContext)) {
+      const float w = static_cast<float>(width) / scale;
+      if (app.stripMode) ComputeStripLayout(app.view, w);
+      Render(app.view, app.mainContext, w, static_cast<float>(height) / scale);
+      EndFrame(app.mainContext);
+    }
+  }
+}
+
+void Click(AppState& app, int rawX, int rawY) {
+  const float scale = Scale(app.mainContext);
+  const int x = static_cast<int>(static_cast<float>(rawX) / scale);
+  const int y = static_cast<int>(static_cast<float>(rawY) / scale);
+  WriteTraceFormat(256, "LBtnDown: raw=(%d,%d) scale=%.2f logical=(%d,%d) strip=%d\n", rawX, rawY, scale, x, y,
+                   app.stripMode ? 1 : 0);
+  const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+  if (!app.stripMode && HitDeviceSelector(fx, fy)) ShowDeviceMenu(app);
+  else if (!app.stripMode && HitKeySelector(fx, fy)) ShowKeyMenu(app);
+  else if (HitStripButton(app.view, fx, fy)) SetStripMode(app, !app.stripMode);
+  else if (HitTypingButton(app.view, fx, fy)) ToggleTyping(app);
+  else if (HitPinButton(app.view, fx, fy)) TogglePinned(app);
+  else if (HitLanguageButton(app.view, fx, fy)) ToggleLanguage(app);
+  else if (!app.view.strip && HitUpdateButton(fx, fy)) {
+    // The update check joins here once it is built.
+  }
+}
+
+bool AppMessageArrived(AppState& app, const platform::AppMessage& m) {
+  switch (m.message) {
+    case MsgMidiShortMessage:
+      ApplyMidiMessage(app.noteState, static_cast<std::uint32_t>(m.wParam), static_cast<std::uintptr_t>(m.lParam));
+      return true;
+    case MsgDawPortStatus:
+      platform::KillAppTimer(app.mainWindow, kTimerDawStartup);
+      app.dawStatus = static_cast<std::uint32_t>(m.wParam);
+      app.dawResult = static_cast<std::int32_t>(static_cast<std::uint32_t>(m.lParam));
+      SetDawPortAvailable(app.noteState, m.wParam == 1);
+      WriteTraceFormat(120, "DAW MIDI In: status=%u hr=0x%08X\n", app.dawStatus, static_cast<unsigned>(app.dawResult));
+      return true;
+    case MsgDawPortReleased:
+      ReleaseDawSource(app.noteState);
+      return true;
+    default:
+      return true;
+  }
+}
+
+bool KeyDown(AppState& app, platform::Window* window, const platform::WindowEvent& e) {
+  if (e.alt) return false;  // system keys play nothing
+  if (IsMain(app, window)) {
+    if (e.key == kVkF11) {
+      if (!e.repeat) SetStripMode(app, !app.stripMode);
+      return true;
+    }
+    if (e.key == kVkK && e.ctrl) {
+      if (!e.repeat) {
+        if (e.shift) ClearAllNotes(app.noteState);
+        else ToggleTyping(app);
+      }
+      return true;
+    }
+  }
+  if (app.typingWindow != nullptr && platform::IsAppWindowVisible(app.typingWindow) && !e.repeat) {
+    veltrano::KeyDown(app.typingKeyboard, e.key, app.noteState);
+    SyncViewFromNotes(app);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+AppState* PublishedApp() { return gApp; }
+
+void SyncViewFromNotes(AppState& app) {
+  app.view.notes = CurrentNotes(app.noteState);
+  app.view.sustain = IsSustainActive(app.noteState);
+  app.view.deviceLabel = SelectedDeviceLabel(app.noteState);
+  if (app.mainWindow) platform::InvalidateWindow(app.mainWindow);
+  if (app.typingWindow) platform::InvalidateWindow(app.typingWindow);
+}
+
+void ToggleLanguage(AppState& app) {
+  const std::string language = app.view.language == "zh" ? "en" : "zh";
+  app.view.language = language;
+  app.typingKeyboard.language = language;
+  platform::InvalidateWindow(app.mainWindow);
+  if (app.typingWindow) platform::InvalidateWindow(app.typingWindow);
+}
+
+bool MainWindowProc(platform::Window* window, const platform::WindowEvent& e, void*) {
+  using platform::EventKind;
+  AppState* app = gApp;
+  if (app == nullptr) {
+    if (e.kind == EventKind::Destroy) platform::QuitMainLoop(0);
+    return e.kind == EventKind::Size || e.kind == EventKind::App || e.kind == EventKind::Paint;
+  }
+  switch (e.kind) {
+    case EventKind::Destroy:
+      if (!IsTyping(*app, window)) platform::QuitMainLoop(0);
+      return true;
+    case EventKind::Size:
+      if (IsTyping(*app, window)) Resize(app->typingContext);
+      else if (IsMain(*app, window)) Resize(app->mainContext);
+      platform::InvalidateWindow(window);
+      return true;
+    case EventKind::Paint:
+      Paint(*app, window);
+      return true;
+    case EventKind::Close:
+      if (IsTyping(*app, window)) {
+        ReleaseAll(app->typingKeyboard, app->noteState);
+        platform::HideAppWindow(window);
+        return true;
+      }
+      return false;
+    case EventKind::KeyDown:
+      return KeyDown(*app, window, e);
+    case EventKind::KeyUp:
+      if (e.alt) return false;
+      if (app->typingWindow != nullptr && platform::IsAppWindowVisible(app->typingWindow)) {
+        veltrano::KeyUp(app->typingKeyboard, e.key, app->noteState);
+        SyncViewFromNotes(*app);
+        return true;
+      }
+      return false;
+    case EventKind::ButtonDown:
+      if (!IsMain(*app, window)) return false;
+      Click(*app, e.x, e.y);
+      return true;
+    case EventKind::Timer:
+      if (!IsMain(*app, window) || e.timerId != kTimerDawStartup) return false;
+      platform::KillAppTimer(window, kTimerDawStartup);
+      if (app->dawStatus == 0) {
+        app->dawStatus = 3;
+        WriteTrace("DAW MIDI In: startup timed out\n");
+      }
+      return true;
+    case EventKind::DpiChanged:
+      if (!IsMain(*app, window) && !IsTyping(*app, window)) return false;
+      HandleDpiChange(*app, window, e.dpi, e.suggested);
+      return true;
+    case EventKind::FocusLost:
+      return false;
+    case EventKind::App:
+      return AppMessageArrived(*app, e.message);
+  }
+  return false;
+}
+
+int RunInteractive() {
+  if (!platform::InitWindowing()) {
+    std::fputs(
+        "veltrano: no display could be opened; the window needs one, while --screenshot, --glyph, --typing, "
+        "--self-test and --analyze work without it\n",
+        stderr);
+    return 1;
+  }
+  SetUpCrashLog(ExeDirectory());
+  platform::SetWindowProc(MainWindowProc, nullptr);
+
+  int exitCode = 1;
+  {
+    AppState app;
+    gApp = &app;
+    app.view.versionText = "1.1.1";
+    platform::Rect work;
+    if (!platform::PrimaryWorkArea(work)) work = {0, 0, 1024, 768};
+    app.mainWindow = platform::CreateAppWindow("Veltrano", false, work.left, work.top);
+    if (app.mainWindow != nullptr) {
+      const unsigned dpi = platform::WindowDpi(app.mainWindow);
+      const int w = MulDiv(920, static_cast<int>(dpi), 96);
+      const int h = MulDiv(520, static_cast<int>(dpi), 96);
+      const int x = work.left + std::max(0, (work.Width() - w) / 2);
+      const int y = work.top + std::max(0, (work.Height() - h) / 2);
+      platform::PlaceWindow(app.mainWindow, x, y, w, h);
+      WriteTraceFormat(256, "startup: primary=%d windowDpi=%u client=%dx%d\n",
+                       platform::IsOnPrimaryMonitor(app.mainWindow) ? 1 : 0, platform::WindowDpi(app.mainWindow), w, h);
+      bool ok = InitForWindow(app.mainContext, app.mainWindow);
+      if (ok) {
+        app.typingWindow = platform::CreateAppWindow("Virtual Keyboard - Veltrano", true, x, y);
+        ok = app.typingWindow != nullptr;
+      }
+      if (ok) {
+        platform::PlaceWindow(app.typingWindow, x, y, MulDiv(608, static_cast<int>(dpi), 96),
+                              MulDiv(198, static_cast<int>(dpi), 96));
+        ok = InitForWindow(app.typingContext, app.typingWindow);
+      }
+      if (ok) {
+        app.noteState.notifyWindow = app.mainWindow;
+        app.noteState.onChanged = [&app] { SyncViewFromNotes(app); };
+        RescanDevices(app.noteState);
+        SyncViewFromNotes(app);
+        platform::ShowAppWindow(app.mainWindow);
+        platform::SetAppTimer(app.mainWindow, kTimerDawStartup, kDawStartupTimeoutMs);
+        exitCode = platform::RunMainLoop();
+        CloseDevices(app.noteState);
+      }
+    }
+    // Teardown: the views and note state go with `app`; then the windows.
+    platform::Window* typing = app.typingWindow;
+    platform::Window* main = app.mainWindow;
+    ReleaseContext(app.typingContext);
+    ReleaseContext(app.mainContext);
+    app.noteState.onChanged = nullptr;
+    gApp = nullptr;
+    platform::DestroyAppWindow(typing);
+    platform::DestroyAppWindow(main);
+  }
+  return exitCode;
+}
+
+}  // namespace veltrano

@@ -1,0 +1,113 @@
+// Window modes: the strip band, the pin, the typing window's placement, DPI changes.
+#include <algorithm>
+#include <cstdint>
+
+#include "app/app_state.h"
+#include "app/diagnostics.h"
+
+namespace veltrano {
+
+int MulDiv(int value, int numerator, int denominator) {
+  if (denominator == 0) return -1;
+  const std::int64_t product = static_cast<std::int64_t>(value) * numerator;
+  // Rounded to the nearest integer, halves away from zero.
+  const std::int64_t half = (product >= 0) == (denominator > 0) ? denominator / 2 : -denominator / 2;
+  return static_cast<int>((product + half) / denominator);
+}
+
+void SetStripMode(AppState& app, bool on) {
+  if (on == app.stripMode || app.mainWindow == nullptr) return;
+  platform::Window* main = app.mainWindow;
+  if (on) {
+    app.savedWindowRect = platform::OuterRect(main);
+    app.stripMode = true;
+    app.view.strip = true;
+    platform::SetBorderless(main, true);
+    platform::Rect work;
+    if (!platform::WorkAreaNearest(main, work)) work = app.savedWindowRect;
+    const unsigned dpi = platform::WindowDpi(main);
+    const int h = MulDiv(100, static_cast<int>(dpi), 96);
+    const platform::Rect band{work.left, work.bottom - h, work.right, work.bottom};
+    platform::SetOuterRect(main, band);
+    platform::SetTopmost(main, true);
+    platform::ShowAppWindow(main);
+    WriteTraceFormat(256, "SetStripMode(1): dpi=%u scale=%.2f win=(%d,%d,%d,%d) client=(%d,%d)\n", dpi, dpi / 96.0,
+                     band.left, band.top, band.right, band.bottom, band.Width(), band.Height());
+  } else {
+    app.stripMode = false;
+    app.view.strip = false;
+    platform::SetBorderless(main, false);
+    app.restoringFromStrip = true;
+    platform::SetOuterRect(main, app.savedWindowRect);
+    platform::SetTopmost(main, app.pinned);
+    platform::ShowAppWindow(main);
+    app.restoringFromStrip = false;
+    const platform::Rect r = app.savedWindowRect;
+    int width = 0, height = 0;
+    platform::ClientSizeForOuter(main, r, width, height);
+    WriteTraceFormat(256, "SetStripMode(0): win=(%d,%d,%d,%d) client=(%d,%d)\n", r.left, r.top, r.right, r.bottom,
+                     width, height);
+  }
+  CreateWindowTarget(app.mainContext);
+  platform::InvalidateWindow(main);
+}
+
+void TogglePinned(AppState& app) {
+  app.pinned = !app.pinned;
+  app.view.pinned = app.pinned;
+  if (!app.stripMode) platform::SetTopmost(app.mainWindow, app.pinned);
+  WriteTraceFormat(128, "TogglePinned: pinned=%d stripMode=%d\n", app.pinned ? 1 : 0, app.stripMode ? 1 : 0);
+  platform::InvalidateWindow(app.mainWindow);
+}
+
+void ToggleTyping(AppState& app) {
+  platform::Window* typing = app.typingWindow;
+  if (typing == nullptr) return;
+  if (platform::IsAppWindowVisible(typing)) {
+    ReleaseAll(app.typingKeyboard, app.noteState);
+    platform::HideAppWindow(typing);
+    WriteTrace("ToggleTyping: hide");
+  } else {
+    const platform::Rect m = platform::OuterRect(app.mainWindow);
+    const platform::Rect t = platform::OuterRect(typing);
+    const int tw = t.Width(), th = t.Height();
+    platform::Rect work;
+    if (!platform::WorkAreaNearest(app.mainWindow, work)) work = m;
+    int x = m.left + (m.right - tw - m.left) / 2;
+    int y = m.bottom - th - 16;
+    if (y + th > work.bottom) y = work.bottom - th;
+    if (y < work.top) y = work.top;
+    if (x < work.left) x = work.left;
+    if (x + tw > work.right) x = work.right - tw;
+    platform::MoveWindowTo(typing, x, y);
+    platform::ShowAppWindow(typing);
+    const bool topmost = app.pinned || app.stripMode;
+    platform::SetTopmost(typing, topmost);
+    platform::InvalidateWindow(typing);
+    platform::FocusAppWindow(app.mainWindow);
+    WriteTraceFormat(160, "ToggleTyping: show at %d,%d size %dx%d topmost=%d\n", x, y, tw, th, topmost ? 1 : 0);
+  }
+  if (app.mainWindow) platform::InvalidateWindow(app.mainWindow);
+}
+
+void HandleDpiChange(AppState& app, platform::Window* window, unsigned dpi, const platform::Rect& suggested) {
+  const bool typing = window == app.typingWindow;
+  platform::Rect r = suggested;
+  if (typing) {
+    platform::SetOuterRect(window, r);
+  } else {
+    platform::Rect work;
+    if (app.stripMode && platform::WorkAreaNearestRect(r, work)) {
+      r = work;
+      r.top = work.bottom - MulDiv(100, static_cast<int>(dpi), 96);
+    }
+    if (!app.restoringFromStrip) platform::SetOuterRect(window, r);
+  }
+  platform::InvalidateWindow(window);
+  int width = 0, height = 0;
+  platform::ClientSize(window, width, height);
+  WriteTraceFormat(160, "WM_DPICHANGED: typing=%d dpi=%u client=%dx%d strip=%d\n", typing ? 1 : 0, dpi, width, height,
+                   app.stripMode ? 1 : 0);
+}
+
+}  // namespace veltrano

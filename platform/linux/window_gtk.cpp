@@ -1,0 +1,545 @@
+// Windows on GTK 3 (X11): a GtkWindow with a drawing area each, events translated for
+// the one window procedure, the GLib main loop, timers, menus and message dialogs.
+// Sizes are physical pixels: GTK's logical units times the window's scale factor.
+//
+// Index: [State] [Key codes] [Signals] [Windows] [Monitors] [Loop and timers] [Menus and boxes]
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <map>
+#include <set>
+
+#include "platform/linux/cairo_target.h"
+#include "platform/window.h"
+
+namespace platform {
+
+// [State]
+struct Window {
+  GtkWidget* window = nullptr;
+  GtkWidget* area = nullptr;
+  bool tool = false;
+  DrawTarget* target = nullptr;
+  std::set<int> heldKeys;  // keys down, to tell repeats from presses
+  int insetLeft = 0, insetTop = 0, insetRight = 0, insetBottom = 0;
+  bool borderless = false;
+  unsigned dpi = 96;
+  std::map<int, guint> timers;
+  bool destroyed = false;
+};
+
+namespace {
+
+WindowProc gProc = nullptr;
+void* gUser = nullptr;
+int gExitCode = 0;
+std::atomic<bool> gDrainScheduled{false};
+std::set<Window*> gWindows;
+
+bool Dispatch(Window* w, const WindowEvent& event) { return gProc != nullptr && gProc(w, event, gUser); }
+
+int ScaleOf(const Window* w) { return std::max(1, gtk_widget_get_scale_factor(w->window)); }
+
+double FontDpi() {
+  GdkScreen* screen = gdk_screen_get_default();
+  const double dpi = screen ? gdk_screen_get_resolution(screen) : -1;
+  return dpi > 0 ? dpi : 96.0;
+}
+
+unsigned ComputeDpi(const Window* w) { return static_cast<unsigned>(std::lround(ScaleOf(w) * FontDpi())); }
+
+void ForgetHeldKeys() {
+  for (Window* w : gWindows) w->heldKeys.clear();
+}
+
+// [Key codes]
+int VirtualKey(const GdkEventKey* key) {
+  const guint v = gdk_keyval_to_lower(key->keyval);
+  if (v >= GDK_KEY_a && v <= GDK_KEY_z) return 0x41 + static_cast<int>(v - GDK_KEY_a);
+  if (v >= GDK_KEY_0 && v <= GDK_KEY_9) return 0x30 + static_cast<int>(v - GDK_KEY_0);
+  if (v >= GDK_KEY_F1 && v <= GDK_KEY_F12) return 0x70 + static_cast<int>(v - GDK_KEY_F1);
+  switch (v) {
+    case GDK_KEY_semicolon:
+    case GDK_KEY_colon: return 0xBA;
+    case GDK_KEY_apostrophe:
+    case GDK_KEY_quotedbl: return 0xDE;
+    case GDK_KEY_Tab:
+    case GDK_KEY_ISO_Left_Tab: return 0x09;
+    case GDK_KEY_Escape: return 0x1B;
+    case GDK_KEY_space: return 0x20;
+    case GDK_KEY_Return: return 0x0D;
+    default: return 0;
+  }
+}
+
+// [Signals]
+gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {
+  Window* w = static_cast<Window*>(data);
+  WindowEvent event{EventKind::Paint};
+  Dispatch(w, event);
+  if (w->target != nullptr && w->target->surface != nullptr) {
+    const double scale = ScaleOf(w);
+    cairo_save(cr);
+    cairo_scale(cr, 1.0 / scale, 1.0 / scale);
+    cairo_set_source_surface(cr, w->target->surface, 0, 0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_restore(cr);
+  }
+  return TRUE;
+}
+
+void OnSizeAllocate(GtkWidget*, GdkRectangle*, gpointer data) {
+  WindowEvent event{EventKind::Size};
+  Dispatch(static_cast<Window*>(data), event);
+}
+
+gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
+  WindowEvent event{EventKind::Close};
+  return Dispatch(static_cast<Window*>(data), event) ? TRUE : FALSE;  // FALSE: GTK destroys it
+}
+
+void OnDestroy(GtkWidget*, gpointer data) {
+  Window* w = static_cast<Window*>(data);
+  w->destroyed = true;
+  for (const auto& [id, source] : w->timers) g_source_remove(source);
+  w->timers.clear();
+  WindowEvent event{EventKind::Destroy};
+  Dispatch(w, event);
+}
+
+void FillModifiers(WindowEvent& event, guint state) {
+  event.ctrl = (state & GDK_CONTROL_MASK) != 0;
+  event.shift = (state & GDK_SHIFT_MASK) != 0;
+  event.alt = (state & GDK_MOD1_MASK) != 0;
+}
+
+gboolean OnKeyPress(GtkWidget*, GdkEventKey* key, gpointer data) {
+  Window* w = static_cast<Window*>(data);
+  WindowEvent event{EventKind::KeyDown};
+  event.key = VirtualKey(key);
+  FillModifiers(event, key->state);
+  if (event.key == 0) return FALSE;
+  event.repeat = !w->heldKeys.insert(event.key).second;
+  return Dispatch(w, event) ? TRUE : FALSE;
+}
+
+gboolean OnKeyRelease(GtkWidget*, GdkEventKey* key, gpointer data) {
+  Window* w = static_cast<Window*>(data);
+  WindowEvent event{EventKind::KeyUp};
+  event.key = VirtualKey(key);
+  FillModifiers(event, key->state);
+  if (event.key == 0) return FALSE;
+  w->heldKeys.erase(event.key);
+  return Dispatch(w, event) ? TRUE : FALSE;
+}
+
+gboolean OnButtonPress(GtkWidget*, GdkEventButton* button, gpointer data) {
+  Window* w = static_cast<Window*>(data);
+  if (button->type != GDK_BUTTON_PRESS || button->button != 1) return FALSE;
+  WindowEvent event{EventKind::ButtonDown};
+  const int scale = ScaleOf(w);
+  event.x = static_cast<int>(std::floor(button->x * scale));
+  event.y = static_cast<int>(std::floor(button->y * scale));
+  FillModifiers(event, button->state);
+  return Dispatch(w, event) ? TRUE : FALSE;
+}
+
+gboolean OnFocusOut(GtkWidget*, GdkEventFocus*, gpointer data) {
+  Window* w = static_cast<Window*>(data);
+  w->heldKeys.clear();
+  WindowEvent event{EventKind::FocusLost};
+  Dispatch(w, event);
+  return FALSE;
+}
+
+void CheckDpi(Window* w) {
+  if (w->destroyed) return;
+  const unsigned dpi = ComputeDpi(w);
+  if (dpi == w->dpi) return;
+  const unsigned old = w->dpi;
+  w->dpi = dpi;
+  WindowEvent event{EventKind::DpiChanged};
+  event.dpi = dpi;
+  const Rect outer = OuterRect(w);
+  event.suggested = {outer.left, outer.top, outer.left + static_cast<int>(std::lround(outer.Width() * double(dpi) / old)),
+                     outer.top + static_cast<int>(std::lround(outer.Height() * double(dpi) / old))};
+  Dispatch(w, event);
+}
+
+void OnScaleFactor(GObject*, GParamSpec*, gpointer data) { CheckDpi(static_cast<Window*>(data)); }
+
+void OnFontDpi(GObject*, GParamSpec*, gpointer) {
+  const std::set<Window*> windows = gWindows;
+  for (Window* w : windows) CheckDpi(w);
+}
+
+gboolean DrainAppMessages(gpointer) {
+  gDrainScheduled.store(false);
+  AppMessage message{};
+  while (TakeAppMessage(message)) {
+    Window* w = message.window;
+    if (gWindows.count(w) == 0 || w->destroyed) continue;  // the window is gone: harmless
+    WindowEvent event{EventKind::App};
+    event.message = message;
+    Dispatch(w, event);
+  }
+  return G_SOURCE_REMOVE;
+}
+
+void WakeMainLoop() {
+  if (!gDrainScheduled.exchange(true)) g_idle_add_full(G_PRIORITY_DEFAULT, DrainAppMessages, nullptr, nullptr);
+}
+
+// Frame insets are known once the window manager has framed the window.
+void MeasureInsets(Window* w) {
+  GdkWindow* gdk = gtk_widget_get_window(w->window);
+  if (gdk == nullptr || w->borderless) return;
+  GdkRectangle frame;
+  gdk_window_get_frame_extents(gdk, &frame);
+  int x = 0, y = 0;
+  gdk_window_get_origin(gdk, &x, &y);
+  const int width = gdk_window_get_width(gdk), height = gdk_window_get_height(gdk);
+  if (frame.width < width || frame.height < height) return;
+  const int s = ScaleOf(w);
+  w->insetLeft = (x - frame.x) * s;
+  w->insetTop = (y - frame.y) * s;
+  w->insetRight = (frame.x + frame.width - x - width) * s;
+  w->insetBottom = (frame.y + frame.height - y - height) * s;
+}
+
+gboolean OnConfigure(GtkWidget*, GdkEvent*, gpointer data) {
+  MeasureInsets(static_cast<Window*>(data));
+  return FALSE;
+}
+
+}  // namespace
+
+// [Windows]
+bool InitWindowing() {
+  if (!gtk_init_check(nullptr, nullptr)) return false;
+  SetAppMessageWaker(WakeMainLoop);
+  if (GtkSettings* settings = gtk_settings_get_default())
+    g_signal_connect(settings, "notify::gtk-xft-dpi", G_CALLBACK(OnFontDpi), nullptr);
+  return true;
+}
+
+void SetWindowProc(WindowProc proc, void* user) {
+  gProc = proc;
+  gUser = user;
+}
+
+Window* CreateAppWindow(const std::string& title, bool toolWindow, int x, int y) {
+  auto* w = new Window;
+  w->tool = toolWindow;
+  w->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(w->window), title.c_str());
+  w->area = gtk_drawing_area_new();
+  gtk_widget_set_size_request(w->area, 1, 1);
+  gtk_widget_set_can_focus(w->area, FALSE);
+  gtk_widget_add_events(w->area, GDK_BUTTON_PRESS_MASK);
+  gtk_container_add(GTK_CONTAINER(w->window), w->area);
+  gtk_widget_show(w->area);
+  if (toolWindow) {
+    gtk_window_set_type_hint(GTK_WINDOW(w->window), GDK_WINDOW_TYPE_HINT_UTILITY);
+    gtk_window_set_accept_focus(GTK_WINDOW(w->window), FALSE);
+    gtk_window_set_focus_on_map(GTK_WINDOW(w->window), FALSE);
+    gtk_window_set_skip_taskbar_hint(GTK_WINDOW(w->window), TRUE);
+  }
+  gtk_window_set_default_size(GTK_WINDOW(w->window), 1, 1);
+  gtk_window_move(GTK_WINDOW(w->window), x, y);
+  g_signal_connect(w->area, "draw", G_CALLBACK(OnDraw), w);
+  g_signal_connect(w->area, "size-allocate", G_CALLBACK(OnSizeAllocate), w);
+  g_signal_connect(w->area, "button-press-event", G_CALLBACK(OnButtonPress), w);
+  g_signal_connect(w->window, "delete-event", G_CALLBACK(OnDelete), w);
+  g_signal_connect(w->window, "destroy", G_CALLBACK(OnDestroy), w);
+  g_signal_connect(w->window, "key-press-event", G_CALLBACK(OnKeyPress), w);
+  g_signal_connect(w->window, "key-release-event", G_CALLBACK(OnKeyRelease), w);
+  g_signal_connect(w->window, "focus-out-event", G_CALLBACK(OnFocusOut), w);
+  g_signal_connect(w->window, "configure-event", G_CALLBACK(OnConfigure), w);
+  g_signal_connect(w->window, "notify::scale-factor", G_CALLBACK(OnScaleFactor), w);
+  gtk_widget_realize(w->window);
+  w->dpi = ComputeDpi(w);
+  gWindows.insert(w);
+  return w;
+}
+
+void DestroyAppWindow(Window* w) {
+  if (w == nullptr) return;
+  if (!w->destroyed) gtk_widget_destroy(w->window);
+  gWindows.erase(w);
+  delete w;
+}
+
+void ShowAppWindow(Window* w) {
+  if (w == nullptr || w->destroyed) return;
+  gtk_widget_show(w->window);
+  if (!w->tool) gtk_window_present(GTK_WINDOW(w->window));
+}
+
+void HideAppWindow(Window* w) {
+  if (w != nullptr && !w->destroyed) gtk_widget_hide(w->window);
+}
+
+bool IsAppWindowVisible(Window* w) { return w != nullptr && !w->destroyed && gtk_widget_get_visible(w->window); }
+
+unsigned WindowDpi(Window* w) { return w == nullptr || w->destroyed ? 96 : ComputeDpi(w); }
+
+Rect OuterRect(Window* w) {
+  Rect r;
+  if (w == nullptr || w->destroyed) return r;
+  const int s = ScaleOf(w);
+  GdkWindow* gdk = gtk_widget_get_window(w->window);
+  if (gdk != nullptr && gtk_widget_get_mapped(w->window)) {
+    GdkRectangle frame;
+    gdk_window_get_frame_extents(gdk, &frame);
+    return {frame.x * s, frame.y * s, (frame.x + frame.width) * s, (frame.y + frame.height) * s};
+  }
+  int x = 0, y = 0, width = 0, height = 0;
+  gtk_window_get_position(GTK_WINDOW(w->window), &x, &y);
+  gtk_window_get_size(GTK_WINDOW(w->window), &width, &height);
+  return {x * s, y * s, (x + width) * s + w->insetLeft + w->insetRight, (y + height) * s + w->insetTop + w->insetBottom};
+}
+
+void ClientSize(Window* w, int& width, int& height) {
+  width = height = 0;
+  if (w == nullptr || w->destroyed) return;
+  const int s = ScaleOf(w);
+  if (gtk_widget_get_realized(w->area) && gtk_widget_get_mapped(w->window)) {
+    width = gtk_widget_get_allocated_width(w->area) * s;
+    height = gtk_widget_get_allocated_height(w->area) * s;
+    return;
+  }
+  gtk_window_get_size(GTK_WINDOW(w->window), &width, &height);
+  width *= s;
+  height *= s;
+}
+
+void PlaceWindow(Window* w, int x, int y, int clientWidth, int clientHeight) {
+  if (w == nullptr || w->destroyed) return;
+  const int s = ScaleOf(w);
+  gtk_window_move(GTK_WINDOW(w->window), x / s, y / s);
+  gtk_window_resize(GTK_WINDOW(w->window), std::max(1, clientWidth / s), std::max(1, clientHeight / s));
+}
+
+void ClientSizeForOuter(Window* w, const Rect& outer, int& width, int& height) {
+  const bool frame = w != nullptr && !w->borderless;
+  width = outer.Width() - (frame ? w->insetLeft + w->insetRight : 0);
+  height = outer.Height() - (frame ? w->insetTop + w->insetBottom : 0);
+}
+
+void SetOuterRect(Window* w, const Rect& outer) {
+  if (w == nullptr || w->destroyed) return;
+  int width = 0, height = 0;
+  ClientSizeForOuter(w, outer, width, height);
+  PlaceWindow(w, outer.left, outer.top, width, height);
+}
+
+void MoveWindowTo(Window* w, int x, int y) {
+  if (w == nullptr || w->destroyed) return;
+  const int s = ScaleOf(w);
+  gtk_window_move(GTK_WINDOW(w->window), x / s, y / s);
+}
+
+void SetBorderless(Window* w, bool borderless) {
+  if (w == nullptr || w->destroyed) return;
+  if (!w->borderless) MeasureInsets(w);
+  w->borderless = borderless;
+  gtk_window_set_decorated(GTK_WINDOW(w->window), borderless ? FALSE : TRUE);
+}
+
+void SetTopmost(Window* w, bool topmost) {
+  if (w != nullptr && !w->destroyed) gtk_window_set_keep_above(GTK_WINDOW(w->window), topmost ? TRUE : FALSE);
+}
+
+void InvalidateWindow(Window* w) {
+  if (w != nullptr && !w->destroyed) gtk_widget_queue_draw(w->area);
+}
+
+void FocusAppWindow(Window* w) {
+  if (w == nullptr || w->destroyed) return;
+  if (GdkWindow* gdk = gtk_widget_get_window(w->window)) gdk_window_focus(gdk, gtk_get_current_event_time());
+}
+
+void SetWindowTarget(Window* w, DrawTarget* target) {
+  if (w != nullptr) w->target = target;
+}
+
+// [Monitors]
+namespace {
+
+bool WorkAreaOf(GdkMonitor* monitor, int scale, Rect& work) {
+  if (monitor == nullptr) return false;
+  GdkRectangle area;
+  gdk_monitor_get_workarea(monitor, &area);
+  work = {area.x * scale, area.y * scale, (area.x + area.width) * scale, (area.y + area.height) * scale};
+  return area.width > 0 && area.height > 0;
+}
+
+GdkMonitor* PrimaryMonitor(GdkDisplay* display) {
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+  return monitor ? monitor : gdk_display_get_monitor_at_point(display, 0, 0);
+}
+
+int DisplayScale(GdkMonitor* monitor) { return monitor ? std::max(1, gdk_monitor_get_scale_factor(monitor)) : 1; }
+
+}  // namespace
+
+bool PrimaryWorkArea(Rect& work) {
+  GdkDisplay* display = gdk_display_get_default();
+  if (display == nullptr) return false;
+  GdkMonitor* monitor = PrimaryMonitor(display);
+  return WorkAreaOf(monitor, DisplayScale(monitor), work);
+}
+
+bool WorkAreaNearest(Window* w, Rect& work) {
+  if (w == nullptr || w->destroyed) return false;
+  GdkDisplay* display = gdk_display_get_default();
+  GdkWindow* gdk = gtk_widget_get_window(w->window);
+  GdkMonitor* monitor = gdk ? gdk_display_get_monitor_at_window(display, gdk) : PrimaryMonitor(display);
+  return WorkAreaOf(monitor, ScaleOf(w), work);
+}
+
+bool WorkAreaNearestRect(const Rect& rect, Rect& work) {
+  GdkDisplay* display = gdk_display_get_default();
+  if (display == nullptr) return false;
+  GdkMonitor* any = PrimaryMonitor(display);
+  const int scale = DisplayScale(any);
+  GdkMonitor* monitor = gdk_display_get_monitor_at_point(display, (rect.left + rect.right) / 2 / scale,
+                                                         (rect.top + rect.bottom) / 2 / scale);
+  return WorkAreaOf(monitor, DisplayScale(monitor), work);
+}
+
+bool IsOnPrimaryMonitor(Window* w) {
+  if (w == nullptr || w->destroyed) return false;
+  GdkDisplay* display = gdk_display_get_default();
+  GdkWindow* gdk = gtk_widget_get_window(w->window);
+  return gdk != nullptr && gdk_display_get_monitor_at_window(display, gdk) == PrimaryMonitor(display);
+}
+
+// [Loop and timers]
+namespace {
+
+struct TimerData {
+  Window* window;
+  int id;
+};
+
+gboolean OnTimer(gpointer data) {
+  auto* t = static_cast<TimerData*>(data);
+  WindowEvent event{EventKind::Timer};
+  event.timerId = t->id;
+  Dispatch(t->window, event);
+  return G_SOURCE_CONTINUE;  // like a window timer: repeats until killed
+}
+
+}  // namespace
+
+void SetAppTimer(Window* w, int id, unsigned milliseconds) {
+  if (w == nullptr || w->destroyed) return;
+  KillAppTimer(w, id);
+  auto* data = new TimerData{w, id};
+  w->timers[id] = g_timeout_add_full(G_PRIORITY_DEFAULT, milliseconds, OnTimer, data,
+                                     [](gpointer p) { delete static_cast<TimerData*>(p); });
+}
+
+void KillAppTimer(Window* w, int id) {
+  if (w == nullptr) return;
+  const auto found = w->timers.find(id);
+  if (found == w->timers.end()) return;
+  g_source_remove(found->second);
+  w->timers.erase(found);
+}
+
+int RunMainLoop() {
+  gtk_main();
+  return gExitCode;
+}
+
+void QuitMainLoop(int code) {
+  gExitCode = code;
+  gtk_main_quit();
+}
+
+// [Menus and boxes]
+namespace {
+
+struct MenuRun {
+  GMainLoop* loop;
+  int chosen = 0;
+};
+
+void OnItemActivate(GtkMenuItem* item, gpointer data) {
+  auto* run = static_cast<MenuRun*>(data);
+  run->chosen = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(item), "veltrano-id"));
+}
+
+gboolean QuitLoop(gpointer data) {
+  g_main_loop_quit(static_cast<GMainLoop*>(data));
+  return G_SOURCE_REMOVE;
+}
+
+void OnMenuDeactivate(GtkMenuShell*, gpointer data) {
+  // An activated item is reported after the menu hides: quit once pending work ran.
+  g_idle_add(QuitLoop, static_cast<MenuRun*>(data)->loop);
+}
+
+}  // namespace
+
+int TrackPopupMenu(Window* owner, const std::vector<MenuItem>& items) {
+  ForgetHeldKeys();  // the menu takes the keyboard; key-ups go there
+  GtkWidget* menu = gtk_menu_new();
+  MenuRun run{g_main_loop_new(nullptr, FALSE)};
+  bool anyChecked = false;
+  for (const MenuItem& item : items) anyChecked = anyChecked || item.checked;
+  for (const MenuItem& item : items) {
+    GtkWidget* widget;
+    if (item.id == 0) {
+      widget = gtk_separator_menu_item_new();
+    } else if (anyChecked) {
+      widget = gtk_check_menu_item_new_with_label(item.label.c_str());
+      gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(widget), item.checked ? TRUE : FALSE);
+    } else {
+      widget = gtk_menu_item_new_with_label(item.label.c_str());
+    }
+    if (item.id != 0) {
+      g_object_set_data(G_OBJECT(widget), "veltrano-id", GINT_TO_POINTER(item.id));
+      g_signal_connect(widget, "activate", G_CALLBACK(OnItemActivate), &run);
+    }
+    gtk_menu_shell_append(GTK_MENU_SHELL(menu), widget);
+  }
+  gtk_widget_show_all(menu);
+  if (owner != nullptr && !owner->destroyed) gtk_menu_attach_to_widget(GTK_MENU(menu), owner->window, nullptr);
+  g_signal_connect(menu, "deactivate", G_CALLBACK(OnMenuDeactivate), &run);
+  gtk_menu_popup_at_pointer(GTK_MENU(menu), nullptr);
+  if (gtk_widget_get_visible(menu)) g_main_loop_run(run.loop);
+  g_main_loop_unref(run.loop);
+  gtk_widget_destroy(menu);
+  return run.chosen;
+}
+
+BoxResult ShowMessageBox(Window* owner, const std::string& title, const std::string& body, BoxIcon icon,
+                         BoxButtons buttons) {
+  ForgetHeldKeys();
+  GtkWindow* parent = owner != nullptr && !owner->destroyed ? GTK_WINDOW(owner->window) : nullptr;
+  GtkWidget* dialog = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL,
+                                             icon == BoxIcon::Warning ? GTK_MESSAGE_WARNING : GTK_MESSAGE_INFO,
+                                             buttons == BoxButtons::YesNo ? GTK_BUTTONS_YES_NO : GTK_BUTTONS_OK, "%s",
+                                             body.c_str());
+  gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
+  const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
+  gtk_widget_destroy(dialog);
+  if (buttons == BoxButtons::YesNo) return response == GTK_RESPONSE_YES ? BoxResult::Yes : BoxResult::No;
+  return BoxResult::Ok;
+}
+
+bool OpenUrl(const std::string& url) {
+  GError* error = nullptr;
+  const gboolean ok = g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error);
+  if (error) g_error_free(error);
+  return ok == TRUE;
+}
+
+}  // namespace platform

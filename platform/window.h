@@ -1,0 +1,94 @@
+// Windows, the main loop, timers, popup menus, message boxes and monitors. Sizes and
+// positions are physical pixels. One procedure receives every event of every window on
+// the main thread; returning false asks for the default handling.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/app_messages.h"
+
+namespace platform {
+
+struct Window;
+struct DrawTarget;
+
+struct Rect {
+  std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+  std::int32_t Width() const { return right - left; }
+  std::int32_t Height() const { return bottom - top; }
+};
+
+enum class EventKind { Paint, Size, Close, Destroy, KeyDown, KeyUp, ButtonDown, DpiChanged, FocusLost, Timer, App };
+
+struct WindowEvent {
+  EventKind kind;
+  int key = 0;             // KeyDown/KeyUp: US-layout virtual-key code
+  bool repeat = false;     // KeyDown: the key was already down
+  bool ctrl = false, shift = false, alt = false;
+  int x = 0, y = 0;        // ButtonDown: client pixels
+  unsigned dpi = 0;        // DpiChanged: the new DPI
+  Rect suggested;          // DpiChanged: a rectangle for the window at the new DPI
+  int timerId = 0;
+  AppMessage message{};    // App
+};
+
+using WindowProc = bool (*)(Window* window, const WindowEvent& event, void* user);
+
+// Opens the display; false when there is none.
+bool InitWindowing();
+void SetWindowProc(WindowProc proc, void* user);
+// A hidden top-level window with a client area of 1 x 1 at (x, y). A tool window never
+// takes the focus and stays off the taskbar.
+Window* CreateAppWindow(const std::string& title, bool toolWindow, int x, int y);
+void DestroyAppWindow(Window* window);
+void ShowAppWindow(Window* window);
+void HideAppWindow(Window* window);
+bool IsAppWindowVisible(Window* window);
+// The window's DPI: 96 x its scale factor x the font DPI / 96.
+unsigned WindowDpi(Window* window);
+// Outer rectangle (with the frame) and client size, in screen pixels.
+Rect OuterRect(Window* window);
+void ClientSize(Window* window, int& width, int& height);
+// Places the window so that its client area is width x height with the frame's top-left
+// at (x, y).
+void PlaceWindow(Window* window, int x, int y, int clientWidth, int clientHeight);
+// The client size a window of this outer rectangle has with its current frame.
+void ClientSizeForOuter(Window* window, const Rect& outer, int& width, int& height);
+// Moves and sizes the outer rectangle.
+void SetOuterRect(Window* window, const Rect& outer);
+void MoveWindowTo(Window* window, int x, int y);
+void SetBorderless(Window* window, bool borderless);
+void SetTopmost(Window* window, bool topmost);
+void InvalidateWindow(Window* window);
+void FocusAppWindow(Window* window);
+bool PrimaryWorkArea(Rect& work);
+bool WorkAreaNearest(Window* window, Rect& work);
+bool WorkAreaNearestRect(const Rect& rect, Rect& work);
+bool IsOnPrimaryMonitor(Window* window);
+// The window's drawing target, blitted to the screen after each Paint event.
+void SetWindowTarget(Window* window, DrawTarget* target);
+
+void SetAppTimer(Window* window, int id, unsigned milliseconds);
+void KillAppTimer(Window* window, int id);
+int RunMainLoop();
+void QuitMainLoop(int code);
+
+struct MenuItem {
+  int id = 0;  // 0 = separator
+  std::string label;
+  bool checked = false;
+};
+// A modal popup menu at the pointer; the chosen id, or 0 when dismissed.
+int TrackPopupMenu(Window* owner, const std::vector<MenuItem>& items);
+
+enum class BoxIcon { Information, Warning };
+enum class BoxButtons { Ok, YesNo };
+enum class BoxResult { Ok, Yes, No };
+BoxResult ShowMessageBox(Window* owner, const std::string& title, const std::string& body, BoxIcon icon,
+                         BoxButtons buttons);
+// Opens an address with the desktop's default handler.
+bool OpenUrl(const std::string& url);
+
+}  // namespace platform
