@@ -72,6 +72,10 @@ void OnFatalSignal(int signal, siginfo_t* info, void* context) {
   std::memset(&fallback, 0, sizeof fallback);
   fallback.sa_handler = SIG_DFL;
   sigaction(signal, &fallback, nullptr);
+  sigset_t unblock;
+  sigemptyset(&unblock);
+  sigaddset(&unblock, signal);
+  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
   raise(signal);
   _exit(128 + signal);
 }

@@ -25,6 +25,11 @@ struct Window {
   std::set<int> heldKeys;  // keys down, to tell repeats from presses
   int insetLeft = 0, insetTop = 0, insetRight = 0, insetBottom = 0;
   bool borderless = false;
+  bool framed = false;  // insets measured
+  // The last placement asked for; re-asked when the window manager answers with another
+  // size while it is still changing the frame (decorations switched on or off).
+  int wantX = 0, wantY = 0, wantWidth = 0, wantHeight = 0;
+  gint64 wantUntil = 0;
   unsigned dpi = 96;
   std::map<int, guint> timers;
   bool destroyed = false;
@@ -33,6 +38,9 @@ struct Window {
 namespace {
 
 WindowProc gProc = nullptr;
+// The frame last measured on a decorated window: the best guess for a window that the
+// window manager has not framed yet.
+int gFrameLeft = 0, gFrameTop = 0, gFrameRight = 0, gFrameBottom = 0;
 void* gUser = nullptr;
 int gExitCode = 0;
 std::atomic<bool> gDrainScheduled{false};
@@ -208,10 +216,47 @@ void MeasureInsets(Window* w) {
   w->insetTop = (y - frame.y) * s;
   w->insetRight = (frame.x + frame.width - x - width) * s;
   w->insetBottom = (frame.y + frame.height - y - height) * s;
+  w->framed = true;
+  gFrameLeft = w->insetLeft;
+  gFrameTop = w->insetTop;
+  gFrameRight = w->insetRight;
+  gFrameBottom = w->insetBottom;
 }
 
-gboolean OnConfigure(GtkWidget*, GdkEvent*, gpointer data) {
-  MeasureInsets(static_cast<Window*>(data));
+// Frame insets of a window: its own once measured, else those of the desktop's frames.
+void Insets(const Window* w, int& left, int& top, int& right, int& bottom) {
+  if (w->borderless) {
+    left = top = right = bottom = 0;
+  } else if (w->framed) {
+    left = w->insetLeft, top = w->insetTop, right = w->insetRight, bottom = w->insetBottom;
+  } else {
+    left = gFrameLeft, top = gFrameTop, right = gFrameRight, bottom = gFrameBottom;
+  }
+}
+
+gboolean ReassertPlacement(gpointer data) {
+  Window* w = static_cast<Window*>(data);
+  if (gWindows.count(w) == 0 || w->destroyed || g_get_monotonic_time() > w->wantUntil) return G_SOURCE_REMOVE;
+  GdkWindow* gdk = gtk_widget_get_window(w->window);
+  if (gdk == nullptr) return G_SOURCE_REMOVE;
+  const int s = ScaleOf(w);
+  if (gdk_window_get_width(gdk) * s != w->wantWidth || gdk_window_get_height(gdk) * s != w->wantHeight) {
+    // GTK skips a resize to the size it last asked for; ask through the window itself.
+    gdk_window_move_resize(gdk, w->wantX / s + w->insetLeft / s, w->wantY / s + w->insetTop / s,
+                           std::max(1, w->wantWidth / s), std::max(1, w->wantHeight / s));
+    gtk_window_move(GTK_WINDOW(w->window), w->wantX / s, w->wantY / s);
+  }
+  return G_SOURCE_REMOVE;
+}
+
+gboolean OnConfigure(GtkWidget*, GdkEvent* event, gpointer data) {
+  Window* w = static_cast<Window*>(data);
+  MeasureInsets(w);
+  if (w->wantUntil != 0 && g_get_monotonic_time() < w->wantUntil) {
+    const int s = ScaleOf(w);
+    if (event->configure.width * s != w->wantWidth || event->configure.height * s != w->wantHeight)
+      g_timeout_add(60, ReassertPlacement, w);
+  }
   return FALSE;
 }
 
@@ -300,7 +345,9 @@ Rect OuterRect(Window* w) {
   int x = 0, y = 0, width = 0, height = 0;
   gtk_window_get_position(GTK_WINDOW(w->window), &x, &y);
   gtk_window_get_size(GTK_WINDOW(w->window), &width, &height);
-  return {x * s, y * s, (x + width) * s + w->insetLeft + w->insetRight, (y + height) * s + w->insetTop + w->insetBottom};
+  int left, top, right, bottom;
+  Insets(w, left, top, right, bottom);
+  return {x * s, y * s, (x + width) * s + left + right, (y + height) * s + top + bottom};
 }
 
 void ClientSize(Window* w, int& width, int& height) {
@@ -320,14 +367,20 @@ void ClientSize(Window* w, int& width, int& height) {
 void PlaceWindow(Window* w, int x, int y, int clientWidth, int clientHeight) {
   if (w == nullptr || w->destroyed) return;
   const int s = ScaleOf(w);
+  w->wantX = x;
+  w->wantY = y;
+  w->wantWidth = std::max(1, clientWidth / s) * s;
+  w->wantHeight = std::max(1, clientHeight / s) * s;
+  w->wantUntil = g_get_monotonic_time() + 1000 * 1000;  // one second
   gtk_window_move(GTK_WINDOW(w->window), x / s, y / s);
   gtk_window_resize(GTK_WINDOW(w->window), std::max(1, clientWidth / s), std::max(1, clientHeight / s));
 }
 
 void ClientSizeForOuter(Window* w, const Rect& outer, int& width, int& height) {
-  const bool frame = w != nullptr && !w->borderless;
-  width = outer.Width() - (frame ? w->insetLeft + w->insetRight : 0);
-  height = outer.Height() - (frame ? w->insetTop + w->insetBottom : 0);
+  int left = 0, top = 0, right = 0, bottom = 0;
+  if (w != nullptr) Insets(w, left, top, right, bottom);
+  width = outer.Width() - left - right;
+  height = outer.Height() - top - bottom;
 }
 
 void SetOuterRect(Window* w, const Rect& outer) {

@@ -67,7 +67,6 @@ TEST(Dispatch, Precedence) {
       {{"--self-test", "--version"}, 0, "veltrano 1.1.1\n"},
       {{"x", "--version"}, 0, "veltrano 1.1.1\n"},
       {{"--help", "--version"}, 0, "Usage: veltrano"},
-      {{"--SELF-TEST"}, 2, ""},  // options are case-sensitive: no mode
   };
   for (const auto& row : rows) {
     const ProcessResult run = Veltrano(row.args);
@@ -75,6 +74,14 @@ TEST(Dispatch, Precedence) {
     EXPECT_EQ(run.out.rfind(row.outStart, 0), 0u) << row.args[0] << ": " << run.out;
   }
   EXPECT_EQ(Veltrano({"--version"}).out, "veltrano 1.1.1\n");
+  // Options are case-sensitive, and a mode without its values is no mode: both start the
+  // interactive program, which needs a display.
+  for (std::vector<std::string> args : {std::vector<std::string>{"--SELF-TEST"}, {"--glyph", "sharp"}, {"--typing"}}) {
+    args.insert(args.begin(), {"/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", kBinary});
+    const ProcessResult run = RunProcess(args);
+    EXPECT_EQ(run.exitCode, 1) << args.back();
+    EXPECT_NE(run.err.find("no display could be opened"), std::string::npos) << args.back();
+  }
 }
 
 TEST(AnalyzeMode, JsonMembersInOrder) {

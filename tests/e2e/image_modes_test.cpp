@@ -59,12 +59,6 @@ TEST(GlyphMode, UnknownNameIsAWhitePicture) {
   }
 }
 
-TEST(GlyphMode, MissingPathIsNotTheMode) {
-  const ProcessResult run = Veltrano({"--glyph", "sharp"});
-  EXPECT_NE(run.exitCode, 0);
-  EXPECT_EQ(run.out.find("Chord"), std::string::npos);
-}
-
 TEST(TypingMode, PictureSizeLitKeysAndChinese) {
   test::TempDir dir;
   const std::string en = dir.File("en.png"), zh = dir.File("zh.png");

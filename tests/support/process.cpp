@@ -152,3 +152,77 @@ std::vector<std::string> UnprivilegedPrefix() {
 }
 
 }  // namespace veltrano::test
+
+#include <chrono>
+#include <thread>
+
+namespace veltrano::test {
+
+int Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv, const std::string& logPath,
+          int* displayPipe) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  const std::string log = logPath.empty() ? "/dev/null" : logPath;
+  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  int pipeFds[2] = {-1, -1};
+  if (displayPipe != nullptr) {
+    if (pipe(pipeFds) != 0) return -1;
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 3);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+  }
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  std::vector<std::string> envStrings;
+  for (char** e = environ; *e; ++e) envStrings.emplace_back(*e);
+  for (const std::string& e : extraEnv) envStrings.push_back(e);
+  std::vector<char*> env;
+  for (std::string& e : envStrings) env.push_back(e.data());
+  env.push_back(nullptr);
+  pid_t pid = -1;
+  const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), env.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (displayPipe != nullptr) {
+    close(pipeFds[1]);
+    *displayPipe = pipeFds[0];
+  }
+  return spawned == 0 ? pid : -1;
+}
+
+int WaitExit(int pid, int timeoutMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (true) {
+    int status = 0;
+    const pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) {
+      if (WIFEXITED(status)) return WEXITSTATUS(status);
+      if (WIFSIGNALED(status)) return -1000 - WTERMSIG(status);
+      return -1;
+    }
+    if (done < 0) return -1;
+    if (std::chrono::steady_clock::now() > deadline) return -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+void Terminate(int pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGTERM);
+  if (WaitExit(pid, 2000) == -1) {
+    kill(pid, SIGKILL);
+    WaitExit(pid, 2000);
+  }
+}
+
+bool WaitFor(const std::function<bool()>& condition, int timeoutMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (true) {
+    if (condition()) return true;
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+}  // namespace veltrano::test

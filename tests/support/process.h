@@ -1,6 +1,7 @@
 // Test helper: run a program with arguments and standard input, capture its output.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,4 +43,17 @@ namespace veltrano::test {
 // Arguments that run a program as an unprivileged user when the tests run as root, so
 // that file permissions apply; empty otherwise.
 std::vector<std::string> UnprivilegedPrefix();
+}  // namespace veltrano::test
+
+namespace veltrano::test {
+// Starts a program in the background; its output goes to `logPath` (or nowhere). With
+// `displayPipe`, the child's descriptor 3 is the write end of a pipe whose read end is
+// returned there (for Xvfb -displayfd 3).
+int Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv = {},
+          const std::string& logPath = "", int* displayPipe = nullptr);
+// Waits up to `timeoutMs` for the process; its exit code, -1000 - signal, or -1 on time-out.
+int WaitExit(int pid, int timeoutMs);
+void Terminate(int pid);
+// Polls `condition` every 20 ms for up to `timeoutMs`.
+bool WaitFor(const std::function<bool()>& condition, int timeoutMs);
 }  // namespace veltrano::test

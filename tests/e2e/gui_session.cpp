@@ -1,0 +1,129 @@
+#include "tests/e2e/gui_session.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <sstream>
+
+namespace veltrano::test {
+
+Desktop::Desktop(int width, int height) {
+  int pipe = -1;
+  xvfb = Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", std::to_string(width) + "x" + std::to_string(height) + "x24",
+                "-nolisten", "tcp", "-noreset"},
+               {}, "", &pipe);
+  if (xvfb < 0) return;
+  std::string number;
+  char c;
+  while (read(pipe, &c, 1) == 1 && c != '\n') number += c;
+  close(pipe);
+  if (number.empty()) return;
+  display = ":" + number;
+  wm = Spawn({"openbox", "--sm-disable"}, {"DISPLAY=" + display});
+  const bool up = WaitFor(
+      [&] { return X({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).out.find("window id") != std::string::npos; },
+      10000);
+  if (!up) display.clear();
+}
+
+Desktop::~Desktop() {
+  Terminate(wm);
+  Terminate(xvfb);
+}
+
+ProcessResult Desktop::X(std::vector<std::string> args) const {
+  if (args.empty()) return {};
+  if (args[0].find('/') == std::string::npos) args[0] = "/usr/bin/" + args[0];
+  return RunProcess(args, "", {"DISPLAY=" + display});
+}
+
+std::string Desktop::Screenshot(const std::string& path) const {
+  X({"import", "-window", "root", path});
+  return path;
+}
+
+RunningApp::RunningApp(const Desktop& d, std::vector<std::string> env, std::vector<std::string> args) : desktop(d) {
+  exe = dir.File("veltrano");
+  CopyExecutable(VELTRANO_BINARY, exe);
+  env.push_back("DISPLAY=" + d.display);
+  env.push_back("VELTRANO_MIDI=none");
+  std::vector<std::string> argv = {exe};
+  argv.insert(argv.end(), args.begin(), args.end());
+  pid = Spawn(argv, env, dir.File("output.txt"));
+  WaitFor([&] { return !WindowId("^Veltrano$").empty() && Renders() > 0; }, 10000);
+}
+
+RunningApp::~RunningApp() { Terminate(pid); }
+
+std::string RunningApp::Trace() const {
+  const std::string bytes = ReadFile(dir.File("trace.log"));
+  std::string text;
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const unsigned unit = static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8;
+    text += unit < 0x80 ? static_cast<char>(unit) : '?';
+  }
+  return text;
+}
+
+std::string RunningApp::RenderLog() const { return ReadFile(dir.File("render.log")); }
+
+int RunningApp::Renders() const {
+  const std::string log = RenderLog();
+  int count = 0;
+  for (size_t at = log.find("Render entry"); at != std::string::npos; at = log.find("Render entry", at + 1)) ++count;
+  return count;
+}
+
+std::string RunningApp::WindowId(const std::string& title) const {
+  const ProcessResult r = desktop.X({"xdotool", "search", "--onlyvisible", "--name", title});
+  std::istringstream in(r.out);
+  std::string id;
+  in >> id;
+  return id;
+}
+
+Geometry RunningApp::WindowGeometry(const std::string& id) const {
+  // xwininfo reports the client area's absolute position (xdotool's is off under a
+  // reparenting window manager).
+  Geometry g;
+  const ProcessResult r = desktop.X({"xwininfo", "-id", id});
+  std::istringstream in(r.out);
+  std::string line;
+  auto value = [](const std::string& text) { return std::atoi(text.c_str() + text.find(':') + 1); };
+  while (std::getline(in, line)) {
+    if (line.find("Absolute upper-left X:") != std::string::npos) g.x = value(line);
+    if (line.find("Absolute upper-left Y:") != std::string::npos) g.y = value(line);
+    if (line.find("  Width:") != std::string::npos) g.width = value(line);
+    if (line.find("  Height:") != std::string::npos) g.height = value(line);
+  }
+  return g;
+}
+
+void RunningApp::Key(const std::string& keys) const {
+  std::vector<std::string> args = {"xdotool", "key", "--delay", "40"};
+  std::istringstream in(keys);
+  std::string k;
+  while (in >> k) args.push_back(k);
+  desktop.X(args);
+}
+
+void RunningApp::Click(int x, int y) const {
+  desktop.X({"xdotool", "mousemove", "--window", WindowId("^Veltrano$"), std::to_string(x), std::to_string(y),
+             "click", "1"});
+}
+
+bool RunningApp::WaitTrace(const std::string& part, int timeoutMs) const {
+  return WaitFor([&] { return Trace().find(part) != std::string::npos; }, timeoutMs);
+}
+
+bool RunningApp::WaitRender(const std::string& line, int timeoutMs) const {
+  return WaitFor([&] { return RenderLog().find(line) != std::string::npos; }, timeoutMs);
+}
+
+int RunningApp::Exit(int timeoutMs) {
+  const int code = WaitExit(pid, timeoutMs);
+  if (code != -1) pid = -1;
+  return code;
+}
+
+}  // namespace veltrano::test

@@ -1,0 +1,47 @@
+// Test helper for the interactive program: a private Xvfb with openbox on a free display,
+// the real binary copied into a temporary folder, xdotool, screenshots and the logs.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tests/support/png.h"
+#include "tests/support/process.h"
+
+namespace veltrano::test {
+
+struct Desktop {
+  int xvfb = -1;
+  int wm = -1;
+  std::string display;
+  explicit Desktop(int width = 1920, int height = 1080);
+  ~Desktop();
+  bool Ready() const { return !display.empty(); }
+  ProcessResult X(std::vector<std::string> args) const;  // runs a tool on this display
+  std::string Screenshot(const std::string& path) const;
+};
+
+struct Geometry {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+struct RunningApp {
+  const Desktop& desktop;
+  TempDir dir;
+  std::string exe;
+  int pid = -1;
+  explicit RunningApp(const Desktop& d, std::vector<std::string> env = {}, std::vector<std::string> args = {});
+  ~RunningApp();
+  std::string Trace() const;     // trace.log as UTF-8
+  std::string RenderLog() const;
+  int Renders() const;           // "Render entry" lines so far
+  std::string WindowId(const std::string& title) const;
+  Geometry WindowGeometry(const std::string& id) const;  // client area in root coordinates
+  void Key(const std::string& keys) const;               // xdotool key ... to the focused window
+  void Click(int x, int y) const;                        // client coordinates of the main window
+  bool WaitTrace(const std::string& part, int timeoutMs = 5000) const;
+  bool WaitRender(const std::string& line, int timeoutMs = 5000) const;
+  int Exit(int timeoutMs);
+};
+
+}  // namespace veltrano::test

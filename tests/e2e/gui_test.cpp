@@ -1,0 +1,294 @@
+// The interactive program in a real X server (Xvfb + openbox), driven by xdotool.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <regex>
+
+#include "tests/e2e/gui_session.h"
+
+namespace veltrano {
+namespace {
+
+using test::Desktop;
+using test::Geometry;
+using test::Png;
+using test::RunningApp;
+
+bool IsAccent(std::uint32_t pixel) {
+  const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+  return std::abs(r - 219) <= 3 && std::abs(g - 61) <= 3 && std::abs(b - 43) <= 3;
+}
+
+int Differences(const Png& a, const Png& b, int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) n += a.At(x, y) != b.At(x, y);
+  return n;
+}
+
+struct Gui : ::testing::Test {
+  Desktop desktop;
+  void SetUp() override { ASSERT_TRUE(desktop.Ready()) << "no X server for the test"; }
+};
+
+TEST_F(Gui, StartupGeometryFirstPaintAndExit) {
+  RunningApp app(desktop);
+  ASSERT_TRUE(app.WaitTrace("startup: "));
+  EXPECT_NE(app.Trace().find("startup: primary=1 windowDpi=96 client=920x520\n"), std::string::npos) << app.Trace();
+  const Geometry g = app.WindowGeometry(app.WindowId("^Veltrano$"));
+  EXPECT_EQ(g.width, 920);
+  EXPECT_EQ(g.height, 520);
+  EXPECT_NEAR(g.x + g.width / 2, 960, 12);  // centred on the work area
+  EXPECT_NE(app.RenderLog().find("Render entry\r\n  strip=0 notes=0\r\n  AnalyzeChord done\r\n"), std::string::npos);
+  // The typing window exists but stays hidden.
+  EXPECT_TRUE(desktop.X({"xdotool", "search", "--onlyvisible", "--name", "Virtual Keyboard"}).out.empty());
+  // Closing the main window ends the program with exit code 0.
+  desktop.X({"wmctrl", "-c", "Veltrano", "-F"});
+  EXPECT_EQ(app.Exit(5000), 0);
+}
+
+TEST_F(Gui, DoubleScaleDoublesThePixels) {
+  RunningApp app(desktop, {"GDK_SCALE=2"});
+  ASSERT_TRUE(app.WaitTrace("startup: "));
+  EXPECT_NE(app.Trace().find("startup: primary=1 windowDpi=192 client=1840x1040\n"), std::string::npos) << app.Trace();
+  const Geometry g = app.WindowGeometry(app.WindowId("^Veltrano$"));
+  EXPECT_EQ(g.width, 1840);
+  EXPECT_EQ(g.height, 1040);
+  // The header is 82 DIP high: 164 pixels (polled: the first frame may still be on its way).
+  EXPECT_TRUE(test::WaitFor([&] {
+    Png png(desktop.Screenshot(app.dir.File("scale2.png")));
+    return png && (png.At(g.x + 10, g.y + 150) & 0xFF) < 0x30u && (png.At(g.x + 10, g.y + 170) & 0xFF) > 0xF0u;
+  }, 5000));
+}
+
+TEST_F(Gui, TypingKeyboardPlaysThroughTheMainWindow) {
+  RunningApp app(desktop);
+  const std::string main = app.WindowId("^Veltrano$");
+  desktop.X({"xdotool", "windowactivate", "--sync", main});
+  app.Key("ctrl+k");
+  ASSERT_TRUE(app.WaitTrace("ToggleTyping: show at "));
+  const std::smatch m = [&] {
+    std::smatch match;
+    static std::string trace;
+    trace = app.Trace();
+    std::regex_search(trace, match, std::regex("ToggleTyping: show at (-?\\d+),(-?\\d+) size (\\d+)x(\\d+) topmost=0\n"));
+    return match;
+  }();
+  ASSERT_EQ(m.size(), 5u) << app.Trace();
+  const std::string typing = app.WindowId("^Virtual Keyboard - Veltrano$");
+  ASSERT_FALSE(typing.empty());
+  ASSERT_TRUE(test::WaitFor([&] { return app.WindowGeometry(typing).width == 608; }, 3000));
+  const Geometry mainGeometry = app.WindowGeometry(main);
+  const Geometry t = app.WindowGeometry(typing);
+  // Centred on the main window, ending 16 pixels above its bottom edge (frames included).
+  EXPECT_NEAR(t.x + t.width / 2, mainGeometry.x + mainGeometry.width / 2, 8);
+  EXPECT_NEAR(t.y + t.height, mainGeometry.y + mainGeometry.height - 16, 6) << app.Trace();
+  EXPECT_EQ(desktop.X({"xdotool", "getactivewindow"}).out, main + "\n");  // the focus stays
+
+  // a d g play C E G; the screenshot shows Cmaj with C E G lit on the keyboard.
+  desktop.X({"xdotool", "keydown", "a", "keydown", "d", "keydown", "g"});
+  ASSERT_TRUE(app.WaitRender("  strip=0 notes=3 60 64 67\r\n"));
+  test::WaitFor([] { return false; }, 300);
+  Png shot(desktop.Screenshot(app.dir.File("cmaj.png")));
+  ASSERT_TRUE(shot);
+  EXPECT_TRUE(IsAccent(shot.At(mainGeometry.x + 100, mainGeometry.y + 140)));  // the root's chip
+  const Geometry caps = app.WindowGeometry(typing);
+  for (int cap : {0, 2, 4}) EXPECT_TRUE(IsAccent(shot.At(caps.x + 146 + 38 * cap + 17, caps.y + 140))) << cap;  // A D G
+  EXPECT_FALSE(IsAccent(shot.At(caps.x + 146 + 38 * 1 + 17, caps.y + 140)));  // S
+  desktop.X({"xdotool", "keyup", "a", "keyup", "d", "keyup", "g"});
+  ASSERT_TRUE(app.WaitRender("  strip=0 notes=0\r\n"));
+
+  // A key already down plays once: a second press without a release changes nothing.
+  desktop.X({"xdotool", "keydown", "a"});
+  ASSERT_TRUE(app.WaitRender("notes=1 60\r\n"));
+  test::WaitFor([] { return false; }, 300);
+  const int before = app.Renders();
+  desktop.X({"xdotool", "keydown", "a"});
+  test::WaitFor([] { return false; }, 400);
+  EXPECT_EQ(app.Renders(), before);
+  desktop.X({"xdotool", "keyup", "a"});
+
+  // Tab sustains; Z moves the octave down.
+  desktop.X({"xdotool", "keydown", "Tab", "key", "a"});
+  test::WaitFor([] { return false; }, 300);
+  EXPECT_NE(app.RenderLog().rfind("notes=1 60\r\n"), std::string::npos);
+  const std::string tail = app.RenderLog().substr(app.RenderLog().size() - 60);
+  EXPECT_NE(tail.find("notes=1 60"), std::string::npos) << tail;
+  desktop.X({"xdotool", "keyup", "Tab"});
+  ASSERT_TRUE(test::WaitFor([&] {
+    const std::string log = app.RenderLog();
+    return log.size() > 40 && log.substr(log.size() - 40).find("notes=0\r\n") != std::string::npos;
+  }, 3000));
+  app.Key("z a");
+  EXPECT_TRUE(app.WaitRender("notes=1 48\r\n"));
+
+  // Ctrl+Shift+K clears what is held.
+  desktop.X({"xdotool", "keydown", "s"});
+  ASSERT_TRUE(app.WaitRender("notes=1 50\r\n"));
+  app.Key("ctrl+shift+k");
+  ASSERT_TRUE(test::WaitFor([&] {
+    const std::string log = app.RenderLog();
+    return log.substr(log.size() - 40).find("notes=0\r\n") != std::string::npos;
+  }, 3000));
+  desktop.X({"xdotool", "keyup", "s"});
+
+  // Closing the typing window hides it and releases its notes.
+  desktop.X({"xdotool", "keydown", "d"});
+  ASSERT_TRUE(app.WaitRender("notes=1 52\r\n"));
+  desktop.X({"wmctrl", "-c", "Virtual Keyboard - Veltrano", "-F"});
+  ASSERT_TRUE(test::WaitFor([&] {
+    return desktop.X({"xdotool", "search", "--onlyvisible", "--name", "Virtual Keyboard"}).out.empty();
+  }, 3000));
+  ASSERT_TRUE(test::WaitFor([&] {
+    const std::string log = app.RenderLog();
+    return log.substr(log.size() - 40).find("notes=0\r\n") != std::string::npos;
+  }, 3000));
+  desktop.X({"xdotool", "keyup", "d"});
+  EXPECT_NE(app.WindowId("^Veltrano$"), "");  // still running
+}
+
+TEST_F(Gui, StripModePinAndTheTraceRectangles) {
+  RunningApp app(desktop);
+  const std::string main = app.WindowId("^Veltrano$");
+  const Geometry before = app.WindowGeometry(main);
+  desktop.X({"xdotool", "windowactivate", "--sync", main});
+  app.Key("F11");
+  ASSERT_TRUE(app.WaitTrace("SetStripMode(1): "));
+  EXPECT_NE(app.Trace().find("SetStripMode(1): dpi=96 scale=1.00 win=(0,980,1920,1080) client=(1920,100)\n"),
+            std::string::npos)
+      << app.Trace();
+  ASSERT_TRUE(test::WaitFor([&] {
+    const Geometry g = app.WindowGeometry(main);
+    return g.x == 0 && g.y == 980 && g.width == 1920 && g.height == 100;
+  }, 3000));
+  EXPECT_NE(desktop.X({"xprop", "-id", main, "_NET_WM_STATE"}).out.find("_NET_WM_STATE_ABOVE"), std::string::npos);
+  ASSERT_TRUE(app.WaitRender("  strip=1 notes=0\r\n"));
+  app.Key("F11");
+  ASSERT_TRUE(app.WaitTrace("SetStripMode(0): "));
+  Geometry after;
+  ASSERT_TRUE(test::WaitFor([&] {
+    after = app.WindowGeometry(main);
+    return after.x == before.x && after.y == before.y && after.width == before.width && after.height == before.height;
+  }, 5000)) << before.x << "," << before.y << " " << before.width << "x" << before.height << " became " << after.x << ","
+            << after.y << " " << after.width << "x" << after.height << "\n" << app.Trace();
+  std::smatch m;
+  const std::string trace = app.Trace();
+  ASSERT_TRUE(std::regex_search(trace, m, std::regex("SetStripMode\\(0\\): win=\\((-?\\d+),(-?\\d+),(\\d+),(\\d+)\\) client=\\((\\d+),(\\d+)\\)\n")));
+  EXPECT_EQ(std::stoi(m[5]), 920);
+  EXPECT_EQ(std::stoi(m[6]), 520);
+  EXPECT_LE(std::stoi(m[1]), before.x);
+  EXPECT_LE(std::stoi(m[2]), before.y);
+
+  // The pin keeps the normal window on top.
+  app.Click(820, 40);
+  ASSERT_TRUE(app.WaitTrace("TogglePinned: pinned=1 stripMode=0\n"));
+  EXPECT_TRUE(test::WaitFor([&] {
+    return desktop.X({"xprop", "-id", main, "_NET_WM_STATE"}).out.find("_NET_WM_STATE_ABOVE") != std::string::npos;
+  }, 3000));
+  EXPECT_NE(app.Trace().find("LBtnDown: raw=(820,40) scale=1.00 logical=(820,40) strip=0\n"), std::string::npos);
+  app.Click(820, 40);
+  ASSERT_TRUE(app.WaitTrace("TogglePinned: pinned=0 stripMode=0\n"));
+  EXPECT_TRUE(test::WaitFor([&] {
+    return desktop.X({"xprop", "-id", main, "_NET_WM_STATE"}).out.find("_NET_WM_STATE_ABOVE") == std::string::npos;
+  }, 3000));
+  // Hiding the typing window leaves its trace line open: the next line (here the pin
+  // button's click) continues it.
+  app.Click(720, 40);
+  ASSERT_TRUE(app.WaitTrace("ToggleTyping: show at"));
+  test::WaitFor([] { return false; }, 600);  // not a double click
+  app.Click(720, 40);
+  ASSERT_TRUE(app.WaitTrace("ToggleTyping: hide"));
+  test::WaitFor([] { return false; }, 600);
+  app.Click(820, 40);
+  EXPECT_TRUE(app.WaitTrace("ToggleTyping: hideLBtnDown: raw=(820,40) scale=1.00 logical=(820,40) strip=0\n"
+                            "TogglePinned: pinned=1 stripMode=0\n"))
+      << app.Trace();
+}
+
+TEST_F(Gui, LanguageKeyMenuDeviceMenuAndStatusBox) {
+  RunningApp app(desktop);
+  const std::string main = app.WindowId("^Veltrano$");
+  const Geometry g = app.WindowGeometry(main);
+  Png english(desktop.Screenshot(app.dir.File("en.png")));
+  const int renders = app.Renders();
+  app.Click(860, 40);  // language
+  ASSERT_TRUE(test::WaitFor([&] { return app.Renders() > renders; }, 3000));
+  test::WaitFor([] { return false; }, 300);
+  Png chinese(desktop.Screenshot(app.dir.File("zh.png")));
+  // "Sustain", the device label and the key label change; the title does not.
+  EXPECT_GT(Differences(english, chinese, g.x + 78, g.y + 520 - 124, g.x + 166, g.y + 520 - 106), 20);
+  EXPECT_GT(Differences(english, chinese, g.x + 600, g.y + 32, g.x + 672, g.y + 50), 20);
+  EXPECT_EQ(Differences(english, chinese, g.x + 106, g.y + 15, g.x + 250, g.y + 48), 0);
+  app.Click(860, 40);
+
+  // The key menu: Key: Auto, then C# F# B E A D ...; choose D major and play C E G.
+  app.Click(620, 40);
+  ASSERT_TRUE(test::WaitFor([&] { return !desktop.X({"xdotool", "search", "--onlyvisible", "--class", "veltrano"}).out.empty(); }, 2000));
+  test::WaitFor([] { return false; }, 400);
+  app.Key("Down Down Down Down Down Down Down Return");
+  test::WaitFor([] { return false; }, 400);
+  desktop.X({"xdotool", "windowactivate", "--sync", main});
+  app.Key("ctrl+k");
+  ASSERT_TRUE(app.WaitTrace("ToggleTyping: show"));
+  desktop.X({"xdotool", "windowactivate", "--sync", main});
+  desktop.X({"xdotool", "keydown", "a", "keydown", "d", "keydown", "g"});
+  ASSERT_TRUE(app.WaitRender("notes=3 60 64 67\r\n"));
+  test::WaitFor([] { return false; }, 400);
+  Png inD(desktop.Screenshot(app.dir.File("d.png")));
+  desktop.X({"xdotool", "keyup", "a", "keyup", "d", "keyup", "g"});
+  // The second sharp of the signature (C5) sits in the third space of the treble staff.
+  int ink = 0;
+  for (int y = 212; y < 219; ++y)
+    for (int x = 194; x < 203; ++x) ink += (inD.At(g.x + x, g.y + y) & 0xFF) < 0x80;
+  EXPECT_GT(ink, 4);
+
+  // The device menu with no devices: All Devices, a separator, the status box, rescan.
+  app.Click(400, 40);
+  test::WaitFor([] { return false; }, 500);
+  app.Key("Down Down Return");
+  ASSERT_TRUE(test::WaitFor([&] { return !app.WindowId("^DAW Playback$").empty(); }, 3000));
+  desktop.X({"xdotool", "windowactivate", "--sync", app.WindowId("^DAW Playback$")});
+  app.Key("Return");
+  EXPECT_TRUE(test::WaitFor([&] { return app.WindowId("^DAW Playback$").empty(); }, 3000));
+}
+
+TEST_F(Gui, StartupTimeoutAndCrashLine) {
+  RunningApp app(desktop);
+  EXPECT_TRUE(app.WaitTrace("DAW MIDI In: startup timed out\n", 12000));
+  kill(app.pid, SIGSEGV);
+  const int code = app.Exit(5000);
+  EXPECT_EQ(code, -1000 - SIGSEGV);
+  const std::string crash = test::ReadFile(app.dir.File("crash.log"));
+  std::string text;
+  for (size_t i = 0; i < crash.size(); i += 2) text += crash[i];
+  EXPECT_TRUE(std::regex_match(text, std::regex("Veltrano crash: exception 0xC0000005 at 0x[0-9A-F]{16}\n"))) << text;
+}
+
+TEST_F(Gui, ReadOnlyProgramFolderWorksWithoutLogs) {
+  test::TempDir dir;
+  const std::string folder = dir.File("ro");
+  ASSERT_TRUE(test::MakeDirectory(folder));
+  ASSERT_TRUE(test::CopyExecutable(VELTRANO_BINARY, folder + "/veltrano"));
+  ASSERT_TRUE(test::MakeReadOnly(folder));
+  std::vector<std::string> argv = test::UnprivilegedPrefix();
+  argv.push_back(folder + "/veltrano");
+  const int pid = test::Spawn(argv, {"DISPLAY=" + desktop.display, "VELTRANO_MIDI=none", "HOME=/tmp"});
+  ASSERT_TRUE(test::WaitFor([&] { return !desktop.X({"xdotool", "search", "--name", "^Veltrano$"}).out.empty(); }, 10000));
+  test::WaitFor([] { return false; }, 500);
+  EXPECT_FALSE(test::FileExists(folder + "/trace.log"));
+  EXPECT_FALSE(test::FileExists(folder + "/render.log"));
+  desktop.X({"wmctrl", "-c", "Veltrano", "-F"});
+  EXPECT_EQ(test::WaitExit(pid, 5000), 0);
+}
+
+TEST(GuiStart, NoDisplayIsAClearFailure) {
+  const test::ProcessResult run = test::RunProcess({"/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", VELTRANO_BINARY});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("no display could be opened"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("--screenshot"), std::string::npos);
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+}
+
+}  // namespace
+}  // namespace veltrano
