@@ -264,7 +264,22 @@ gboolean OnConfigure(GtkWidget*, GdkEvent* event, gpointer data) {
 
 // [Windows]
 bool InitWindowing() {
+  // Everything is drawn with Cairo in memory; without this GDK loads the GL driver just
+  // to choose a visual, which costs tens of megabytes of memory.
+  g_setenv("GDK_GL", "disable", FALSE);
   if (!gtk_init_check(nullptr, nullptr)) return false;
+  // The program icon for every window.
+  const unsigned char* bytes = nullptr;
+  std::size_t size = 0;
+  if (FindResource(101, bytes, size)) {
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+    if (loader != nullptr) {
+      if (gdk_pixbuf_loader_write(loader, bytes, size, nullptr) && gdk_pixbuf_loader_close(loader, nullptr)) {
+        if (GdkPixbuf* icon = gdk_pixbuf_loader_get_pixbuf(loader)) gtk_window_set_default_icon(icon);
+      }
+      g_object_unref(loader);
+    }
+  }
   SetAppMessageWaker(WakeMainLoop);
   if (GtkSettings* settings = gtk_settings_get_default())
     g_signal_connect(settings, "notify::gtk-xft-dpi", G_CALLBACK(OnFontDpi), nullptr);
