@@ -210,6 +210,12 @@ TEST_F(Gui, LanguageKeyMenuDeviceMenuAndStatusBox) {
   RunningApp app(desktop);
   const std::string main = app.WindowId("^Veltrano$");
   const Geometry g = app.WindowGeometry(main);
+  // Wait until the first frame is on the screen: the header bar and the title.
+  ASSERT_TRUE(test::WaitFor([&] {
+    Png shot(desktop.Screenshot(app.dir.File("en.png")));
+    return shot && (shot.At(g.x + 5, g.y + 5) & 0xFF) < 0x30u && (shot.At(g.x + 112, g.y + 30) & 0xFF) > 0xC0u;
+  }, 5000));
+  test::WaitFor([] { return false; }, 300);
   Png english(desktop.Screenshot(app.dir.File("en.png")));
   const int renders = app.Renders();
   app.Click(860, 40);  // language
