@@ -5,6 +5,8 @@
 #include "app/app_state.h"
 #include "app/console.h"
 #include "app/diagnostics.h"
+#include "app/update_check.h"
+#include "platform/http.h"
 #include "display/strip_view.h"
 #include "input/messages.h"
 #include "input/typing_window.h"
@@ -56,9 +58,7 @@ void Click(AppState& app, int rawX, int rawY) {
   else if (HitTypingButton(app.view, fx, fy)) ToggleTyping(app);
   else if (HitPinButton(app.view, fx, fy)) TogglePinned(app);
   else if (HitLanguageButton(app.view, fx, fy)) ToggleLanguage(app);
-  else if (!app.view.strip && HitUpdateButton(fx, fy)) {
-    // The update check joins here once it is built.
-  }
+  else if (!app.view.strip && HitUpdateButton(fx, fy)) StartUpdateCheck(app);
 }
 
 bool AppMessageArrived(AppState& app, const platform::AppMessage& m) {
@@ -72,6 +72,9 @@ bool AppMessageArrived(AppState& app, const platform::AppMessage& m) {
       app.dawResult = static_cast<std::int32_t>(static_cast<std::uint32_t>(m.lParam));
       SetDawPortAvailable(app.noteState, m.wParam == 1);
       WriteTraceFormat(120, "DAW MIDI In: status=%u hr=0x%08X\n", app.dawStatus, static_cast<unsigned>(app.dawResult));
+      return true;
+    case MsgUpdateCheckDone:
+      if (m.wParam != 0) UpdateCheckDone(&app, reinterpret_cast<UpdateCheckResult*>(static_cast<std::uintptr_t>(m.wParam)));
       return true;
     case MsgDawPortReleased:
       ReleaseDawSource(app.noteState);
@@ -193,6 +196,7 @@ int RunInteractive() {
     return 1;
   }
   SetUpCrashLog(ExeDirectory());
+  platform::InitHttp();
   platform::SetWindowProc(MainWindowProc, nullptr);
 
   int exitCode = 1;

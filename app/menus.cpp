@@ -124,7 +124,7 @@ std::string DawStatusBody(const AppState& app, const std::string& language) {
 void ShowDawStatus(AppState& app) {
   const std::string& language = app.view.language;
   platform::ShowMessageBox(app.mainWindow, DawStatusTitle(language), DawStatusBody(app, language),
-                           platform::BoxIcon::Information, platform::BoxButtons::Ok);
+                           platform::BoxIcon::Information, platform::BoxButtons::Ok, "veltrano-daw-status");
 }
 
 }  // namespace veltrano

@@ -86,8 +86,9 @@ int TrackPopupMenu(Window* owner, const std::vector<MenuItem>& items);
 enum class BoxIcon { Information, Warning };
 enum class BoxButtons { Ok, YesNo };
 enum class BoxResult { Ok, Yes, No };
+// `role` names the box for the window system (WM_WINDOW_ROLE), so tools can tell boxes apart.
 BoxResult ShowMessageBox(Window* owner, const std::string& title, const std::string& body, BoxIcon icon,
-                         BoxButtons buttons);
+                         BoxButtons buttons, const std::string& role = "");
 // Opens an address with the desktop's default handler.
 bool OpenUrl(const std::string& url);
 

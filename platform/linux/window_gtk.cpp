@@ -589,7 +589,7 @@ int TrackPopupMenu(Window* owner, const std::vector<MenuItem>& items) {
 }
 
 BoxResult ShowMessageBox(Window* owner, const std::string& title, const std::string& body, BoxIcon icon,
-                         BoxButtons buttons) {
+                         BoxButtons buttons, const std::string& role) {
   ForgetHeldKeys();
   GtkWindow* parent = owner != nullptr && !owner->destroyed ? GTK_WINDOW(owner->window) : nullptr;
   GtkWidget* dialog = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL,
@@ -597,6 +597,7 @@ BoxResult ShowMessageBox(Window* owner, const std::string& title, const std::str
                                              buttons == BoxButtons::YesNo ? GTK_BUTTONS_YES_NO : GTK_BUTTONS_OK, "%s",
                                              body.c_str());
   gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
+  if (!role.empty()) gtk_window_set_role(GTK_WINDOW(dialog), role.c_str());
   const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
   gtk_widget_destroy(dialog);
   if (buttons == BoxButtons::YesNo) return response == GTK_RESPONSE_YES ? BoxResult::Yes : BoxResult::No;

@@ -1,0 +1,174 @@
+// Update check: request on a detached worker, reply parsed as JSON, boxes on the main
+// thread, and the download page opened only on an allowed https host.
+#include "app/update_check.h"
+
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "app/app_state.h"
+#include "app/command_line.h"
+#include "app/update_config.h"
+#include "input/messages.h"
+#include "platform/app_messages.h"
+#include "platform/http.h"
+#include "platform/window.h"
+
+namespace veltrano {
+namespace {
+
+constexpr std::size_t kMaxReply = 1 << 20;
+
+struct StartRecord {
+  platform::Window* mainWindow;  // copied: the thread never touches the application state
+  std::string runningVersion;
+};
+
+void UpdateCheckThread(StartRecord* start) {
+  auto* result = new UpdateCheckResult(RunUpdateRequest(start->runningVersion));
+  if (!platform::PostAppMessage(start->mainWindow, MsgUpdateCheckDone, reinterpret_cast<std::uintptr_t>(result), 0))
+    delete result;
+  delete start;
+}
+
+void Box(AppState& app, const char* role, const std::string& title, const std::string& body, platform::BoxIcon icon) {
+  platform::ShowMessageBox(app.mainWindow, title, body, icon, platform::BoxButtons::Ok, role);
+}
+
+void FailureBox(AppState& app) {
+  const bool zh = app.view.language == "zh";
+  Box(app, "veltrano-update-failed", "Veltrano",
+      zh ? "\u68c0\u67e5\u66f4\u65b0\u5931\u8d25\uff0c\u8bf7\u7a0d\u540e\u91cd\u8bd5\u3002" : "Update check failed. Try again later.",
+      platform::BoxIcon::Information);
+}
+
+}  // namespace
+
+std::string UpdateRequestUrl() {
+  return std::string("https://") + kUpdateConfig.host + "/update?app_id=veltrano&platform=linux&channel=stable";
+}
+
+UpdateReply ParseUpdateReply(std::string_view body) {
+  UpdateReply reply;
+  const nlohmann::json json = nlohmann::json::parse(body.begin(), body.end(), nullptr, false);
+  if (!json.is_object()) return reply;
+  const auto latest = json.find("latestVersion");
+  if (latest != json.end() && latest->is_string()) reply.latestVersion = latest->get<std::string>();
+  const auto url = json.find("downloadUrl");
+  if (url != json.end() && url->is_string()) reply.downloadUrl = url->get<std::string>();
+  return reply;
+}
+
+std::vector<int> ParseVersion(std::string_view text) {
+  std::vector<int> parts;
+  size_t start = 0;
+  while (true) {
+    const size_t dot = text.find('.', start);
+    const std::string_view piece = text.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+    int value = 0;
+    for (char c : piece) {
+      if (c < '0' || c > '9') break;
+      if (value < 100000000) value = value * 10 + (c - '0');  // bounded: no overflow on long digit runs
+    }
+    parts.push_back(value);
+    if (dot == std::string_view::npos) break;
+    start = dot + 1;
+  }
+  return parts;
+}
+
+bool VersionLess(std::string_view a, std::string_view b) {
+  const std::vector<int> x = ParseVersion(a), y = ParseVersion(b);
+  for (size_t i = 0; i < std::max(x.size(), y.size()); ++i) {
+    const int p = i < x.size() ? x[i] : 0, q = i < y.size() ? y[i] : 0;
+    if (p != q) return p < q;
+  }
+  return false;
+}
+
+bool IsAllowedDownloadUrl(std::string_view url) {
+  constexpr std::string_view kScheme = "https://";
+  if (url.substr(0, kScheme.size()) != kScheme) return false;
+  const std::string_view rest = url.substr(kScheme.size());
+  std::string host(rest.substr(0, rest.find_first_of("/:?#")));
+  for (char& c : host)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  for (const char* allowed : kUpdateConfig.allowedHosts) {
+    const std::string name = allowed;
+    if (name.empty()) continue;
+    if (host == name) return true;
+    if (host.size() > name.size() + 1 && host.compare(host.size() - name.size(), name.size(), name) == 0 &&
+        host[host.size() - name.size() - 1] == '.')
+      return true;
+  }
+  return false;
+}
+
+UpdateCheckResult RunUpdateRequest(const std::string& runningVersion) {
+  UpdateCheckResult result;
+  platform::HttpRequest request;
+  request.url = UpdateRequestUrl();
+  request.userAgent = "Veltrano/1.0";
+  request.caFile = kUpdateConfig.caFile;
+  request.timeoutMs = 10000;
+  request.maxBody = kMaxReply;
+  std::string body;
+  result.ok = platform::HttpGet(request, body);
+  if (result.ok) {
+    const UpdateReply reply = ParseUpdateReply(body);
+    result.latestVersion = reply.latestVersion;
+    result.downloadUrl = reply.downloadUrl;
+    result.newer = !result.latestVersion.empty() && VersionLess(runningVersion, result.latestVersion);
+  }
+  return result;
+}
+
+void StartUpdateCheck(AppState& app) {
+  if (app.updateCheckRunning) return;
+  app.updateCheckRunning = true;
+  auto* start = new StartRecord{app.mainWindow, kProgramVersion};
+  try {
+    std::thread(UpdateCheckThread, start).detach();
+  } catch (...) {
+    // No worker: nothing will report back, so say it failed now.
+    delete start;
+    app.updateCheckRunning = false;
+    FailureBox(app);
+  }
+}
+
+void UpdateCheckDone(AppState* app, UpdateCheckResult* result) {
+  if (app != nullptr) {
+    app->updateCheckRunning = false;
+    const bool zh = app->view.language == "zh";
+    if (result->ok && !result->latestVersion.empty()) {
+      if (result->newer) {
+        const std::string title = zh ? "\u65b0\u7248\u672c\u53ef\u7528" : "New Version Available";
+        const std::string body =
+            zh ? "\u53d1\u73b0\u65b0\u7248\u672c " + result->latestVersion +
+                     "\u3002\n\n\u662f\u5426\u7acb\u5373\u524d\u5f80\u5b98\u7f51\u4e0b\u8f7d\uff1f"
+               : "New version available: " + result->latestVersion + ".\n\nDownload it now?";
+        const platform::BoxResult answer =
+            platform::ShowMessageBox(app->mainWindow, title, body, platform::BoxIcon::Information,
+                                     platform::BoxButtons::YesNo, "veltrano-update-newer");
+        if (answer == platform::BoxResult::Yes) {
+          if (!result->downloadUrl.empty() && IsAllowedDownloadUrl(result->downloadUrl))
+            platform::OpenUrl(result->downloadUrl);
+          else
+            Box(*app, "veltrano-update-refused", "Veltrano",
+                zh ? "\u65e0\u6cd5\u6253\u5f00\u4e0b\u8f7d\u9875\u3002" : "Couldn't open the download page.",
+                platform::BoxIcon::Warning);
+        }
+      } else {
+        Box(*app, "veltrano-update-current", "Veltrano",
+            std::string(zh ? "\u5f53\u524d\u5df2\u662f\u6700\u65b0\u7248\u672c (Veltrano " : "You're up to date (Veltrano ") +
+                kProgramVersion + ")",
+            platform::BoxIcon::Information);
+      }
+    } else {
+      FailureBox(*app);
+    }
+  }
+  delete result;
+}
+
+}  // namespace veltrano
