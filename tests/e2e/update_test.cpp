@@ -90,8 +90,14 @@ struct UpdateCheck : ::testing::Test {
   }
   bool Answer(RunningApp& app, const std::string& role, const std::string& keys = "Return") {
     std::string box;
-    if (!test::WaitFor([&] { return !(box = FindByRole(role)).empty(); }, 15000)) return false;
+    if (!test::WaitFor([&] { return !(box = FindByRole(role)).empty(); }, 15000)) {
+      ADD_FAILURE() << "no box " << role << "\ntrace:\n" << app.Trace() << "windows:\n" << Windows() << "requests:\n"
+                    << test::ReadFile(dir.File("requests.txt")) << "server:\n" << test::ReadFile(dir.File("server.txt"))
+                    << "program:\n" << test::ReadFile(app.dir.File("output.txt"));
+      return false;
+    }
     desktop.X({"xdotool", "windowactivate", "--sync", box});
+    test::WaitFor([] { return false; }, 150);  // let the box take the keyboard
     app.Key(keys);
     return test::WaitFor([&] { return FindByRole(role).empty(); }, 5000);
   }
@@ -140,6 +146,7 @@ TEST_F(UpdateCheck, FailuresShowTheFailureBox) {
 TEST_F(UpdateCheck, TwoQuickClicksMakeOneRequest) {
   Serve(200, R"({"latestVersion": "1.1.1"})");
   RunningApp app(desktop, env);
+  test::WaitFor([] { return false; }, 500);  // the window is up and takes clicks
   app.Click(900, 40);
   app.Click(900, 40);
   ASSERT_TRUE(Answer(app, "veltrano-update-current"));
