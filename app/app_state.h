@@ -6,6 +6,7 @@
 
 #include "display/draw_context.h"
 #include "display/main_view.h"
+#include "input/daw_port.h"
 #include "input/note_state.h"
 #include "input/typing_keyboard.h"
 #include "platform/window.h"
@@ -19,6 +20,7 @@ struct AppState {
   DrawContext typingContext;
   MainView view;
   NoteState noteState;
+  DawPort dawPort;
   std::uint32_t dawStatus = 0;  // DawPortStatus: 0 Starting, 1 Ready, 2 Unavailable, 3 Failed
   std::int32_t dawResult = 0;
   TypingKeyboard typingKeyboard;

@@ -20,6 +20,8 @@ constexpr const char* kUsage =
     "Without a mode, veltrano names the chords you play.\n"
     "\n"
     "Modes:\n"
+    "  --list-midi               list the MIDI inputs and whether a loopback port named like\n"
+    "                            Veltrano MIDI In exists; also writes midi_devices.txt\n"
     "  --self-test               check the chord engine; prints the verdict and writes\n"
     "                            self_test_result.txt beside the program (exit 0 passed, 1 failed)\n"
     "  --glyph NAME OUT.png      draw one music glyph (notehead, sharp, flat or natural) into a\n"
@@ -71,6 +73,7 @@ std::optional<int> RunConsoleMode(int argc, char** argv) {
     WriteConsoleText(std::string("veltrano ") + kProgramVersion + "\n");
     return 0;
   }
+  if (HasArgument(argc, argv, "--list-midi")) return RunListMidiMode();
   if (HasArgument(argc, argv, "--self-test")) return RunSelfTestMode();
   if (const int at = FindOption(argc, argv, "--glyph", 2); at >= 0) return RunGlyphMode(argc, argv, at);
   if (const int at = FindOption(argc, argv, "--screenshot", 1); at >= 0) return RunScreenshotMode(argc, argv, at);

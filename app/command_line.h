@@ -12,6 +12,7 @@ inline constexpr const char* kProgramVersion = "1.1.1";
 
 std::optional<int> RunConsoleMode(int argc, char** argv);
 // Runs the self-test, prints its verdict and writes self_test_result.txt beside the program.
+int RunListMidiMode();
 int RunSelfTestMode(const SelfTestExpectations& expectations = DefaultSelfTestExpectations());
 
 }  // namespace veltrano

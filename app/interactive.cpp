@@ -1,11 +1,13 @@
 // The interactive run: start-up in order, the window procedure, teardown.
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 
 #include "app/app_state.h"
 #include "app/console.h"
 #include "app/diagnostics.h"
 #include "app/update_check.h"
+#include "platform/daw_port.h"
 #include "platform/http.h"
 #include "display/strip_view.h"
 #include "input/messages.h"
@@ -15,6 +17,14 @@ namespace veltrano {
 namespace {
 
 AppState* gApp = nullptr;
+std::atomic<bool> gRescanPending{false};
+
+// Ports appear and go away on the MIDI facility's threads: ask the main thread to rescan,
+// once for a burst of changes.
+void DevicesChanged(void* window) {
+  if (!gRescanPending.exchange(true))
+    platform::PostAppMessage(static_cast<platform::Window*>(window), MsgMidiDevicesChanged, 0, 0);
+}
 
 constexpr int kTimerDawStartup = 1;
 constexpr unsigned kDawStartupTimeoutMs = 8000;
@@ -72,6 +82,13 @@ bool AppMessageArrived(AppState& app, const platform::AppMessage& m) {
       app.dawResult = static_cast<std::int32_t>(static_cast<std::uint32_t>(m.lParam));
       SetDawPortAvailable(app.noteState, m.wParam == 1);
       WriteTraceFormat(120, "DAW MIDI In: status=%u hr=0x%08X\n", app.dawStatus, static_cast<unsigned>(app.dawResult));
+      if (app.dawStatus == 1 && platform::DawPortClientName() != "Veltrano")
+        WriteTraceFormat(160, "DAW MIDI In: client name Veltrano is taken; published as %s\n",
+                         platform::DawPortClientName().c_str());
+      return true;
+    case MsgMidiDevicesChanged:
+      gRescanPending.store(false);
+      RescanDevices(app.noteState);
       return true;
     case MsgUpdateCheckDone:
       if (m.wParam != 0) UpdateCheckDone(&app, reinterpret_cast<UpdateCheckResult*>(static_cast<std::uintptr_t>(m.wParam)));
@@ -227,14 +244,19 @@ int RunInteractive() {
         ok = InitForWindow(app.typingContext, app.typingWindow);
       }
       if (ok) {
+        platform::SelectSystemMidi();
+        platform::SetMidiDevicesChangedHandler(DevicesChanged, app.mainWindow);
         app.noteState.notifyWindow = app.mainWindow;
         app.noteState.onChanged = [&app] { SyncViewFromNotes(app); };
         RescanDevices(app.noteState);
         SyncViewFromNotes(app);
         platform::ShowAppWindow(app.mainWindow);
         platform::SetAppTimer(app.mainWindow, kTimerDawStartup, kDawStartupTimeoutMs);
+        Start(app.dawPort, app.mainWindow);
         exitCode = platform::RunMainLoop();
+        Stop(app.dawPort);
         CloseDevices(app.noteState);
+        platform::SetMidiDevicesChangedHandler(nullptr, nullptr);
       }
     }
     // Teardown: the views and note state go with `app`; then the windows.

@@ -4,7 +4,8 @@ find_package(Threads REQUIRED)
 
 set(VELTRANO_PLATFORM_SOURCES
   ${CMAKE_SOURCE_DIR}/platform/midi.cpp
-  ${CMAKE_SOURCE_DIR}/platform/app_messages.cpp)
+  ${CMAKE_SOURCE_DIR}/platform/app_messages.cpp
+  ${CMAKE_SOURCE_DIR}/platform/midi_convert.cpp)
 
 # Program resources, embedded as bytes: 101 icon, 102 staff picture, 103 logo.
 set(VELTRANO_RESOURCES
@@ -31,19 +32,24 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo pangocairo)
   pkg_check_modules(GTK REQUIRED IMPORTED_TARGET gtk+-3.0)
   pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
+  pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET alsa)
+  pkg_check_modules(JACK REQUIRED IMPORTED_TARGET jack)
   list(APPEND VELTRANO_PLATFORM_SOURCES
     ${CMAKE_SOURCE_DIR}/platform/linux/process_linux.cpp
     ${CMAKE_SOURCE_DIR}/platform/linux/draw_cairo.cpp
     ${CMAKE_SOURCE_DIR}/platform/linux/window_gtk.cpp
     ${CMAKE_SOURCE_DIR}/platform/linux/crash_linux.cpp
-    ${CMAKE_SOURCE_DIR}/platform/linux/http_curl.cpp)
+    ${CMAKE_SOURCE_DIR}/platform/linux/http_curl.cpp
+    ${CMAKE_SOURCE_DIR}/platform/linux/midi_linux.cpp
+    ${CMAKE_SOURCE_DIR}/platform/linux/midi_alsa.cpp
+    ${CMAKE_SOURCE_DIR}/platform/linux/midi_jack.cpp)
 else()
   message(FATAL_ERROR "No platform backend for ${CMAKE_SYSTEM_NAME} yet")
 endif()
 
 add_library(veltrano_platform STATIC ${VELTRANO_PLATFORM_SOURCES})
 target_include_directories(veltrano_platform PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(veltrano_platform PUBLIC Threads::Threads PRIVATE PkgConfig::CAIRO PkgConfig::GTK PkgConfig::CURL)
+target_link_libraries(veltrano_platform PUBLIC Threads::Threads PRIVATE PkgConfig::CAIRO PkgConfig::GTK PkgConfig::CURL PkgConfig::ALSA PkgConfig::JACK)
 
 # Resources live in their own library so tools can draw without them.
 add_library(veltrano_resources STATIC ${VELTRANO_RESOURCE_CPP})

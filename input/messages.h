@@ -9,5 +9,6 @@ constexpr std::uint32_t MsgMidiShortMessage = 0x8001;  // wParam packed message,
 constexpr std::uint32_t MsgUpdateCheckDone = 0x8002;   // wParam heap UpdateCheckResult
 constexpr std::uint32_t MsgDawPortStatus = 0x8004;     // wParam DawPortStatus, lParam HRESULT
 constexpr std::uint32_t MsgDawPortReleased = 0x8005;
+constexpr std::uint32_t MsgMidiDevicesChanged = 0x8006;  // a MIDI port appeared or went away
 
 }  // namespace veltrano

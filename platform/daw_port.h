@@ -1,0 +1,34 @@
+// The program's own MIDI input port "Veltrano MIDI In" that other programs (a DAW) send
+// to, on the MIDI facility in use. Handlers run on the facility's threads.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+struct DawPortHandlers {
+  void (*message)(std::uint32_t message, void* user);  // a packed short message arrived
+  void (*released)(void* user);                        // the last sender let go of the port
+  void* user;
+};
+
+enum DawOpenStatus { kDawReady = 1, kDawUnavailable = 2, kDawFailed = 3 };
+
+constexpr std::uint32_t kResultNoFacility = 0x80040154u;  // no MIDI facility at all
+// errno or a JACK status as a result code: 0x80070000 | (code & 0xFFFF).
+std::uint32_t ResultFromCode(int code);
+
+// Creates the port; the status and, for failures, a result code.
+int OpenDawPort(const DawPortHandlers& handlers, std::uint32_t& result);
+void CloseDawPort();
+// The client name the port was published under ("Veltrano" unless it was taken).
+std::string DawPortClientName();
+
+// Chooses the MIDI facility: VELTRANO_MIDI (alsa, jack, none), else the ALSA sequencer
+// when it opens, else a JACK server that already runs, else none. Sets the MIDI backend.
+void SelectSystemMidi();
+// Called when devices appear or disappear (on the facility's thread).
+void SetMidiDevicesChangedHandler(void (*changed)(void* user), void* user);
+
+}  // namespace platform

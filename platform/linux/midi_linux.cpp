@@ -1,0 +1,69 @@
+// Chooses the MIDI facility once at start-up; the one switch between the ALSA
+// sequencer and JACK.
+#include <cstdlib>
+#include <string>
+
+#include "platform/daw_port.h"
+#include "platform/linux/midi_alsa.h"
+#include "platform/linux/midi_jack.h"
+
+namespace platform {
+namespace {
+
+enum class Facility { None, Alsa, Jack };
+Facility gFacility = Facility::None;
+
+}  // namespace
+
+std::uint32_t ResultFromCode(int code) {
+  return code > 0 ? 0x80070000u | (static_cast<std::uint32_t>(code) & 0xFFFFu) : 0x80004005u;
+}
+
+void SelectSystemMidi() {
+  const char* choice = std::getenv("VELTRANO_MIDI");
+  const std::string wanted = choice ? choice : "";
+  gFacility = Facility::None;
+  if (wanted == "none") {
+  } else if (wanted == "alsa") {
+    if (alsa::Open()) gFacility = Facility::Alsa;
+  } else if (wanted == "jack") {
+    if (jack::Open()) gFacility = Facility::Jack;
+  } else if (alsa::Open()) {
+    gFacility = Facility::Alsa;
+  } else if (jack::Open()) {
+    gFacility = Facility::Jack;
+  }
+  switch (gFacility) {
+    case Facility::Alsa: SetMidiBackend(&alsa::Backend()); break;
+    case Facility::Jack: SetMidiBackend(&jack::Backend()); break;
+    case Facility::None: SetMidiBackend(nullptr); break;
+  }
+}
+
+int OpenDawPort(const DawPortHandlers& handlers, std::uint32_t& result) {
+  switch (gFacility) {
+    case Facility::Alsa: return alsa::OpenDaw(handlers, result);
+    case Facility::Jack: return jack::OpenDaw(handlers, result);
+    case Facility::None: break;
+  }
+  result = kResultNoFacility;
+  return kDawUnavailable;
+}
+
+void CloseDawPort() {
+  if (gFacility == Facility::Alsa) alsa::CloseDaw();
+  if (gFacility == Facility::Jack) jack::CloseDaw();
+}
+
+std::string DawPortClientName() {
+  if (gFacility == Facility::Alsa) return alsa::ClientName();
+  if (gFacility == Facility::Jack) return jack::ClientName();
+  return "";
+}
+
+void SetMidiDevicesChangedHandler(void (*changed)(void*), void* user) {
+  alsa::SetChangedHandler(changed, user);
+  jack::SetChangedHandler(changed, user);
+}
+
+}  // namespace platform

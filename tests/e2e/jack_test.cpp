@@ -1,0 +1,155 @@
+// MIDI through a real JACK server (dummy driver) and a sending peer of our own:
+// --list-midi, the interactive program hearing devices and the DAW port, and the
+// missing-facility cases.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "tests/e2e/gui_session.h"
+
+namespace veltrano {
+namespace {
+
+using test::Desktop;
+using test::ProcessResult;
+using test::RunningApp;
+
+struct JackServer {
+  std::string name;
+  int pid = -1;
+  JackServer() {
+    name = "veltrano-test";  // one name: the server registry has room for only a few
+    pid = test::Spawn({"jackd", "--no-realtime", "-n", name, "-d", "dummy", "-r", "48000", "-p", "256"});
+    test::WaitFor([&] { return test::RunProcess({"/usr/bin/jack_wait", "-c", "-s", name}).out == "running\n"; },
+                  10000);
+  }
+  ~JackServer() { test::Terminate(pid); }
+  std::string Env() const { return "JACK_DEFAULT_SERVER=" + name; }
+};
+
+// A peer that runs a script; kept alive by "hold" until the test ends.
+struct Peer {
+  int pid = -1;
+  Peer(const JackServer& server, const test::TempDir& dir, const std::string& client, const std::string& script) {
+    const std::string path = dir.File(client + ".script");
+    test::WriteTextFile(path, script);
+    pid = test::Spawn({VELTRANO_MIDI_PEER, client, path}, {server.Env()}, dir.File(client + ".log"));
+  }
+  ~Peer() { test::Terminate(pid); }
+  int Wait(int ms) {
+    const int code = test::WaitExit(pid, ms);
+    if (code != -1) pid = -1;
+    return code;
+  }
+};
+
+std::string Utf16ToAscii(const std::string& bytes) {
+  std::string text;
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) text += bytes[i];
+  return text;
+}
+
+TEST(JackMidi, ListingHidesNetworkSessions) {
+  JackServer server;
+  test::TempDir dir;
+  Peer peer(server, dir, "peer", "port USB Keyboard\nport Network Session 1\nport Session 1 (RTP)\nhold\n");
+  const std::string exe = dir.File("veltrano");
+  test::CopyExecutable(VELTRANO_BINARY, exe);
+  ProcessResult run;
+  ASSERT_TRUE(test::WaitFor([&] {
+    run = test::RunProcess({exe, "--list-midi"}, "", {server.Env()});
+    return run.out.find("USB Keyboard") != std::string::npos;
+  }, 10000)) << run.out << run.err;
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, "USB Keyboard\r\ndaw_port=0\r\n");
+  EXPECT_EQ(run.err, "");
+  const std::string file = test::ReadFile(dir.File("midi_devices.txt"));
+  EXPECT_EQ(file.size(), run.out.size() * 2);
+  EXPECT_EQ(Utf16ToAscii(file), run.out);
+}
+
+TEST(JackMidi, LoopbackPortsAreListedAndReported) {
+  JackServer server;
+  test::TempDir dir;
+  Peer peer(server, dir, "loop", "port Piano\nport Veltrano MIDI-In loop\nhold\n");
+  ProcessResult run;
+  ASSERT_TRUE(test::WaitFor([&] {
+    run = test::RunProcess({VELTRANO_BINARY, "--list-midi"}, "", {server.Env()});
+    return run.out.find("loop") != std::string::npos;
+  }, 10000));
+  EXPECT_EQ(run.out, "Piano\r\nVeltrano MIDI-In loop\r\ndaw_port=1\r\n");
+}
+
+TEST(JackMidi, NoFacilityIsQuietAndUnavailable) {
+  // No JACK server, no ALSA sequencer on this machine, or none asked for: the DAW port
+  // reports Unavailable at once and nothing is printed.
+  for (const char* facility : {"jack", "alsa", "none"}) {
+    Desktop desktop;
+    ASSERT_TRUE(desktop.Ready());
+    RunningApp app(desktop, {"JACK_DEFAULT_SERVER=veltrano-no-such-server", std::string("VELTRANO_MIDI=") + facility});
+    EXPECT_TRUE(app.WaitTrace("DAW MIDI In: status=2 hr=0x80040154\n", 2000)) << facility << "\n" << app.Trace();
+    EXPECT_EQ(test::ReadFile(app.dir.File("output.txt")), "") << facility;
+    const ProcessResult list = test::RunProcess({VELTRANO_BINARY, "--list-midi"}, "",
+                                                {"JACK_DEFAULT_SERVER=veltrano-no-such-server", std::string("VELTRANO_MIDI=") + facility});
+    EXPECT_EQ(list.out, "daw_port=0\r\n") << facility;
+    EXPECT_EQ(list.err, "") << facility;
+  }
+}
+
+struct JackGui : ::testing::Test {
+  JackServer server;
+  Desktop desktop;
+  test::TempDir dir;
+  void SetUp() override { ASSERT_TRUE(desktop.Ready()); }
+  std::string LastNotes(const RunningApp& app) const {
+    const std::string log = app.RenderLog();
+    const size_t at = log.rfind("notes=");
+    return at == std::string::npos ? "" : log.substr(at, log.find('\r', at) - at);
+  }
+  bool WaitNotes(const RunningApp& app, const std::string& notes, int ms = 5000) const {
+    return test::WaitFor([&] { return LastNotes(app) == notes; }, ms);
+  }
+};
+
+TEST_F(JackGui, DevicesAndTheDawPort) {
+  RunningApp app(desktop, {server.Env(), "VELTRANO_MIDI=jack"});
+  ASSERT_TRUE(app.WaitTrace("DAW MIDI In: status=1 hr=0x00000000\n")) << app.Trace();
+  // A keyboard plugged in after start-up is found and heard.
+  Peer keys(server, dir, "keys",
+            "port Keys\nsleep 700\n"
+            "send Keys 90 3C 64\nsend Keys 90 40 64\nsend Keys 90 43 64\nsleep 700\n"
+            // Sustain on channel 2 keeps only channel 2's notes.
+            "send Keys B1 40 7F\nsend Keys 91 48 64\nsend Keys 81 48 00\nsend Keys 80 3C 00\nsleep 700\n"
+            // Stop ends every note of the source.
+            "send Keys FC\nsleep 700\nhold\n");
+  EXPECT_TRUE(app.WaitRender("notes=3 60 64 67\r\n", 8000)) << app.RenderLog().substr(0, 400);
+  EXPECT_TRUE(app.WaitRender("notes=3 64 67 72\r\n", 8000));
+  EXPECT_TRUE(WaitNotes(app, "notes=0", 8000)) << LastNotes(app);
+
+  // The DAW port: connect, play on channel 6, disconnect and go: the notes end. (A JACK
+  // output port is also a device, so the notes end once both ways are gone.)
+  Peer daw(server, dir, "daw",
+           "port out\nwait Veltrano:Veltrano MIDI In\nconnect daw:out|Veltrano:Veltrano MIDI In\nsleep 300\n"
+           "send out 95 30 64\nsend out 95 37 64\nsleep 800\ndisconnect daw:out|Veltrano:Veltrano MIDI In\nsleep 300\n");
+  EXPECT_TRUE(app.WaitRender("notes=2 48 55\r\n", 8000))
+      << test::ReadFile(dir.File("daw.log")) << app.Trace() << app.RenderLog().substr(app.RenderLog().size() > 600 ? app.RenderLog().size() - 600 : 0);
+  EXPECT_TRUE(WaitNotes(app, "notes=0", 8000)) << LastNotes(app);
+}
+
+TEST_F(JackGui, ServerGoingAwayLeavesTheProgramRunning) {
+  Peer keys(server, dir, "keys", "port Keys\nhold\n");
+  RunningApp app(desktop, {server.Env(), "VELTRANO_MIDI=jack"});
+  ASSERT_TRUE(app.WaitTrace("DAW MIDI In: status=1"));
+  test::WaitFor([] { return false; }, 500);
+  Peer play(server, dir, "play", "port p\nconnect play:p|Veltrano:Veltrano MIDI In\nsleep 300\nsend p 90 3C 64\nhold\n");
+  ASSERT_TRUE(app.WaitRender("notes=1 60\r\n", 8000)) << app.Trace() << test::ReadFile(dir.File("play.log"))
+                                                    << app.RenderLog().substr(app.RenderLog().size() > 300 ? app.RenderLog().size() - 300 : 0);
+  test::Terminate(server.pid);
+  server.pid = -1;
+  EXPECT_TRUE(WaitNotes(app, "notes=0", 8000)) << LastNotes(app);
+  EXPECT_FALSE(app.WindowId("^Veltrano$").empty());
+  EXPECT_EQ(test::WaitExit(app.pid, 300), -1);  // still running
+}
+
+}  // namespace
+}  // namespace veltrano

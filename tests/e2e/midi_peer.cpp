@@ -1,0 +1,130 @@
+// A JACK client for the tests: registers MIDI output ports with chosen names and runs a
+// script of commands from a file, one per line:
+//   port NAME | unregister NAME | connect A B | disconnect A B | wait PORT | sleep MS |
+//   send NAME B1 [B2 [B3]] (hex bytes) | flood NAME COUNT | hold
+// Usage: midi_peer CLIENT SCRIPT
+#include <jack/jack.h>
+#include <jack/midiport.h>
+#include <jack/ringbuffer.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iomanip>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+struct Event {
+  int port;
+  unsigned char bytes[3];
+  int size;
+};
+
+jack_client_t* gClient = nullptr;
+std::atomic<jack_port_t*> gPorts[16];
+std::map<std::string, int> gIndex;
+jack_ringbuffer_t* gRing = nullptr;
+
+int Process(jack_nframes_t frames, void*) {
+  void* buffers[16] = {};
+  for (int i = 0; i < 16; ++i)
+    if (jack_port_t* p = gPorts[i].load()) {
+      buffers[i] = jack_port_get_buffer(p, frames);
+      jack_midi_clear_buffer(buffers[i]);
+    }
+  Event e;
+  int written = 0;
+  while (written < 64 && jack_ringbuffer_read_space(gRing) >= sizeof e) {
+    jack_ringbuffer_peek(gRing, reinterpret_cast<char*>(&e), sizeof e);
+    if (buffers[e.port] == nullptr) {
+      jack_ringbuffer_read_advance(gRing, sizeof e);
+      continue;
+    }
+    if (jack_midi_event_write(buffers[e.port], 0, e.bytes, static_cast<size_t>(e.size)) != 0) break;
+    jack_ringbuffer_read_advance(gRing, sizeof e);
+    ++written;
+  }
+  return 0;
+}
+
+void Queue(const Event& e) {
+  while (jack_ringbuffer_write_space(gRing) < sizeof e) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  jack_ringbuffer_write(gRing, reinterpret_cast<const char*>(&e), sizeof e);
+}
+
+std::string Rest(std::istringstream& in) {
+  std::string rest;
+  std::getline(in >> std::ws, rest);
+  return rest;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) return 2;
+  jack_status_t status;
+  gClient = jack_client_open(argv[1], JackNoStartServer, &status);
+  if (gClient == nullptr) return 3;
+  gRing = jack_ringbuffer_create(1 << 22);
+  jack_set_process_callback(gClient, Process, nullptr);
+  jack_activate(gClient);
+  std::ifstream script(argv[2]);
+  std::string line;
+  int next = 0;
+  while (std::getline(script, line)) {
+    std::istringstream in(line);
+    std::string command;
+    in >> command;
+    if (command == "port") {
+      const std::string name = Rest(in);
+      gIndex[name] = next;
+      gPorts[next++].store(jack_port_register(gClient, name.c_str(), JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0));
+    } else if (command == "unregister") {
+      const int i = gIndex[Rest(in)];
+      jack_port_t* p = gPorts[i].exchange(nullptr);
+      if (p) jack_port_unregister(gClient, p);
+    } else if (command == "connect" || command == "disconnect") {
+      std::string rest = Rest(in);
+      const size_t bar = rest.find('|');  // "A|B": names may hold spaces
+      const std::string a = rest.substr(0, bar), b = rest.substr(bar + 1);
+      if (command == "connect") jack_connect(gClient, a.c_str(), b.c_str());
+      else jack_disconnect(gClient, a.c_str(), b.c_str());
+    } else if (command == "wait") {
+      const std::string name = Rest(in);
+      for (int i = 0; i < 500 && jack_port_by_name(gClient, name.c_str()) == nullptr; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    } else if (command == "sleep") {
+      int ms = 0;
+      in >> ms;
+      std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    } else if (command == "send") {
+      std::string name;
+      in >> std::quoted(name);
+      Event e{gIndex[name], {0, 0, 0}, 0};
+      unsigned value;
+      while (e.size < 3 && in >> std::hex >> value) e.bytes[e.size++] = static_cast<unsigned char>(value);
+      Queue(e);
+    } else if (command == "flood") {
+      std::string name;
+      int count = 0;
+      in >> std::quoted(name) >> count;
+      for (int i = 0; i < count; ++i) {
+        const unsigned char note = static_cast<unsigned char>(36 + i % 48);
+        Queue({gIndex[name], {0x90, note, 100}, 3});
+        Queue({gIndex[name], {0x80, note, 0}, 3});
+      }
+    } else if (command == "hold") {
+      while (true) std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+  }
+  // Let the last events go out before leaving.
+  while (jack_ringbuffer_read_space(gRing) > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  jack_client_close(gClient);
+  return 0;
+}
