@@ -259,9 +259,10 @@ TEST_F(Gui, LanguageKeyMenuDeviceMenuAndStatusBox) {
   EXPECT_TRUE(test::WaitFor([&] { return app.WindowId("^DAW Playback$").empty(); }, 3000));
 }
 
-TEST_F(Gui, StartupTimeoutAndCrashLine) {
+TEST_F(Gui, DawStatusAndCrashLine) {
   RunningApp app(desktop);
-  EXPECT_TRUE(app.WaitTrace("DAW MIDI In: startup timed out\n", 12000));
+  // With no MIDI facility the DAW port says so at once, so timer 1 never runs out.
+  EXPECT_TRUE(app.WaitTrace("DAW MIDI In: status=2 hr=0x80040154\n", 5000)) << app.Trace();
   kill(app.pid, SIGSEGV);
   const int code = app.Exit(5000);
   EXPECT_EQ(code, -1000 - SIGSEGV);
