@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Floods the program with 100,000 note messages through a private JACK server and
+# reports how it coped: time to go quiet, repaints, memory before and after.
+# Usage: bench/measure_midi_flood.sh [build directory]
+set -euo pipefail
+build=$(realpath "${1:-build}")
+work=$(mktemp -d)
+server="veltrano-flood-$$"
+trap 'kill "${app:-0}" "${wm:-0}" "${xvfb:-0}" "${jack:-0}" 2>/dev/null || true; rm -rf "$work"' EXIT
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 3>"$work/display" &
+xvfb=$!
+for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.05; done
+export DISPLAY=":$(head -1 "$work/display")" JACK_DEFAULT_SERVER="$server"
+openbox --sm-disable >/dev/null 2>&1 &
+wm=$!
+jackd --no-realtime -n "$server" -d dummy -r 48000 -p 256 >/dev/null 2>&1 &
+jack=$!
+for _ in $(seq 100); do [[ $(jack_wait -c -s "$server") == running ]] && break; sleep 0.05; done
+cp "$build/app/veltrano" "$work/veltrano"
+VELTRANO_MIDI=jack "$work/veltrano" >/dev/null 2>&1 &
+app=$!
+sleep 2
+rss() { grep VmRSS "/proc/$app/status" | awk '{print $2}'; }
+before=$(rss)
+printf 'port Flood\nsleep 700\nflood Flood 50000\nsleep 300\n' > "$work/flood.script"
+renders0=$(grep -c "Render entry" "$work/render.log")
+start=$(date +%s%N)
+"$build/tests/midi_peer" flood "$work/flood.script"
+sent=$(date +%s%N)
+until tail -c 200 "$work/render.log" | grep -q "notes=0"; do sleep 0.01; done
+quiet=$(date +%s%N)
+renders1=$(grep -c "Render entry" "$work/render.log")
+echo "100000 messages sent in $(( (sent - start) / 1000000 )) ms (peer included); quiet $(( (quiet - sent) / 1000000 )) ms after"
+echo "repaints during the flood: $(( renders1 - renders0 ))"
+echo "resident memory: ${before} kB before, $(rss) kB after"
+xdotool search --onlyvisible --name '^Veltrano$' >/dev/null && echo "window still answers"
