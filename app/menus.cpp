@@ -19,6 +19,13 @@ std::string Facility(bool chinese) {
   return chinese ? "ALSA \u97f3\u5e8f\u5668" : "The ALSA sequencer";
 }
 
+// The same, inside a sentence.
+std::string FacilityInSentence() {
+  std::string name = Facility(false);
+  name[0] = static_cast<char>(name[0] - 'A' + 'a');
+  return name;
+}
+
 }  // namespace
 
 void ShowDeviceMenu(AppState& app) {
@@ -113,6 +120,12 @@ std::string DawStatusBody(const AppState& app, const std::string& language) {
                      "\u518d\u91cd\u5f00 Veltrano\u3002"
                : Facility(false) + " is unavailable. Check that it is running and that you may use it, then reopen "
                                    "Veltrano.") +
+           suffix;
+  }
+  if (app.dawStatus == 3 && static_cast<unsigned>(app.dawResult) == 0x80070020u) {
+    return (zh ? "Veltrano MIDI In \u5df2\u7ecf\u6d88\u5931\uff1a" + Facility(true) +
+                     "\u5df2\u505c\u6b62\u3002\u8bf7\u91cd\u65b0\u542f\u52a8\u5b83\uff0c\u518d\u91cd\u5f00 Veltrano\u3002"
+               : "Veltrano MIDI In is gone: " + FacilityInSentence() + " stopped. Start it again, then reopen Veltrano.") +
            suffix;
   }
   return (zh ? "\u6682\u65f6\u65e0\u6cd5\u542f\u52a8 DAW \u56de\u653e\u7aef\u53e3\u3002\u8bf7\u91cd\u5f00 Veltrano "

@@ -25,9 +25,14 @@ void PostReleased(void* window) {
   platform::PostAppMessage(static_cast<platform::Window*>(window), MsgDawPortReleased, 0, 0);
 }
 
+void PostLost(void* window) {
+  platform::PostAppMessage(static_cast<platform::Window*>(window), MsgDawPortStatus, platform::kDawFailed,
+                           static_cast<std::int64_t>(platform::kResultPortLost));
+}
+
 void Worker(platform::Window* window, std::shared_ptr<DawPortShared> shared) {
   std::uint32_t result = 0;
-  const int status = platform::OpenDawPort({PostMessage, PostReleased, window}, result);
+  const int status = platform::OpenDawPort({PostMessage, PostReleased, PostLost, window}, result);
   platform::PostAppMessage(window, MsgDawPortStatus, static_cast<std::uint64_t>(status),
                            static_cast<std::int64_t>(result));
   if (status == platform::kDawReady) {

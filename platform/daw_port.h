@@ -10,12 +10,14 @@ namespace platform {
 struct DawPortHandlers {
   void (*message)(std::uint32_t message, void* user);  // a packed short message arrived
   void (*released)(void* user);                        // the last sender let go of the port
+  void (*lost)(void* user);                            // the facility went away with the port
   void* user;
 };
 
 enum DawOpenStatus { kDawReady = 1, kDawUnavailable = 2, kDawFailed = 3 };
 
 constexpr std::uint32_t kResultNoFacility = 0x80040154u;  // no MIDI facility at all
+constexpr std::uint32_t kResultPortLost = 0x80070020u;    // the server stopped (EPIPE)
 // errno or a JACK status as a result code: 0x80070000 | (code & 0xFFFF).
 std::uint32_t ResultFromCode(int code);
 

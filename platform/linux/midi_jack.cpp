@@ -124,8 +124,9 @@ void OnShutdown(void*) {
   // The server went away: every port is gone. Only flags are touched here.
   gGone.store(true);
   for (Slot& slot : gSlots) slot.port.store(nullptr);
-  gDawPort.store(nullptr);
+  const bool hadPort = gDawPort.exchange(nullptr) != nullptr;
   if (gDaw.released) gDaw.released(gDaw.user);
+  if (hadPort && gDaw.lost) gDaw.lost(gDaw.user);
   Changed();
 }
 

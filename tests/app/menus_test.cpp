@@ -16,6 +16,7 @@ TEST(DawStatus, CasesInOrder) {
       {2, 0x80040154, false, "DAW playback needs the ALSA sequencer or a JACK server.", true},
       {2, 0, false, "The ALSA sequencer is unavailable.", true},
       {3, 0x80004005, false, "The DAW playback port could not start. Reopen Veltrano to try again.", true},
+      {3, 0x80070020, false, "Veltrano MIDI In is gone: the ALSA sequencer stopped.", true},
   };
   for (const auto& row : rows) {
     app.dawStatus = row.status;

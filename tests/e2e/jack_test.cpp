@@ -149,6 +149,7 @@ TEST_F(JackGui, ServerGoingAwayLeavesTheProgramRunning) {
   EXPECT_TRUE(WaitNotes(app, "notes=0", 8000)) << LastNotes(app);
   EXPECT_FALSE(app.WindowId("^Veltrano$").empty());
   EXPECT_EQ(test::WaitExit(app.pid, 300), -1);  // still running
+  EXPECT_TRUE(app.WaitTrace("DAW MIDI In: status=3 hr=0x80070020\n")) << app.Trace();
 }
 
 }  // namespace
