@@ -136,6 +136,24 @@ TEST_F(JackGui, DevicesAndTheDawPort) {
   EXPECT_TRUE(WaitNotes(app, "notes=0", 8000)) << LastNotes(app);
 }
 
+TEST_F(JackGui, ChoosingOneDeviceDropsTheOthers) {
+  RunningApp app(desktop, {server.Env(), "VELTRANO_MIDI=jack"});
+  ASSERT_TRUE(app.WaitTrace("DAW MIDI In: status=1"));
+  // Ports A and B are inputs; D plays into the DAW port. After the choice, only A counts.
+  Peer peer(server, dir, "peer",
+            "port A\nport B\nport D\nconnect peer:D|Veltrano:Veltrano MIDI In\nsleep 4000\n"
+            "send B 90 32 64\nsend D 90 34 64\nsend A 90 30 64\nsleep 1000\nhold\n");
+  test::WaitFor([] { return false; }, 1500);
+  app.Click(400, 40);  // the device menu: All Devices, A, B, D, Veltrano MIDI In, ...
+  test::WaitFor([] { return false; }, 500);
+  app.Key("Down Down Return");
+  ASSERT_TRUE(app.WaitRender("notes=1 48\r\n", 8000)) << LastNotes(app);
+  test::WaitFor([] { return false; }, 500);
+  EXPECT_EQ(LastNotes(app), "notes=1 48");
+  EXPECT_EQ(app.RenderLog().find(" 50"), std::string::npos);
+  EXPECT_EQ(app.RenderLog().find(" 52"), std::string::npos);
+}
+
 TEST_F(JackGui, ServerGoingAwayLeavesTheProgramRunning) {
   Peer keys(server, dir, "keys", "port Keys\nhold\n");
   RunningApp app(desktop, {server.Env(), "VELTRANO_MIDI=jack"});
