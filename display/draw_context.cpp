@@ -44,6 +44,7 @@ void ReleaseContext(DrawContext& context) {
   if (context.window != nullptr) platform::SetWindowTarget(context.window, nullptr);
   platform::DestroyTarget(context.target);
   context.target = nullptr;
+  context.window = nullptr;  // the window may be destroyed next
 }
 
 bool InitForWindow(DrawContext& context, platform::Window* window) {

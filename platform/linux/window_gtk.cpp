@@ -528,7 +528,7 @@ int RunMainLoop() {
 
 void QuitMainLoop(int code) {
   gExitCode = code;
-  gtk_main_quit();
+  if (gtk_main_level() > 0) gtk_main_quit();  // windows destroyed after the loop ended ask too
 }
 
 // [Menus and boxes]
