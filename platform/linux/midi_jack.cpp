@@ -108,6 +108,7 @@ void OnConnect(jack_port_id_t a, jack_port_id_t b, int connect, void*) {
   jack_port_t* first = jack_port_by_id(gClient, a);
   jack_port_t* second = jack_port_by_id(gClient, b);
   if (first != daw && second != daw) return;
+  Changed();  // a port that feeds the DAW port is heard through it, not also as a device
   if (connect) return;
   // The graph may still list the connection that is going: count the others.
   jack_port_t* other = first == daw ? second : first;
@@ -143,8 +144,12 @@ int Count() {
   const char** ports = jack_get_ports(gClient, nullptr, JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput);
   if (ports == nullptr) return 0;
   const std::string own = std::string(jack_get_client_name(gClient)) + ":";
-  for (const char** p = ports; *p; ++p)
-    if (std::strncmp(*p, own.c_str(), own.size()) != 0) gDeviceNames.emplace_back(*p);
+  jack_port_t* daw = gDawPort.load();
+  for (const char** p = ports; *p; ++p) {
+    if (std::strncmp(*p, own.c_str(), own.size()) == 0) continue;
+    if (daw != nullptr && jack_port_connected_to(daw, *p)) continue;
+    gDeviceNames.emplace_back(*p);
+  }
   jack_free(ports);
   return static_cast<int>(gDeviceNames.size());
 }

@@ -126,11 +126,11 @@ TEST_F(JackGui, DevicesAndTheDawPort) {
   EXPECT_TRUE(app.WaitRender("notes=3 64 67 72\r\n", 8000));
   EXPECT_TRUE(WaitNotes(app, "notes=0", 8000)) << LastNotes(app);
 
-  // The DAW port: connect, play on channel 6, disconnect and go: the notes end. (A JACK
-  // output port is also a device, so the notes end once both ways are gone.)
+  // The DAW port: connect, play on channel 6, disconnect: the notes end. A port that
+  // feeds the DAW port is not heard a second time as a device.
   Peer daw(server, dir, "daw",
-           "port out\nwait Veltrano:Veltrano MIDI In\nconnect daw:out|Veltrano:Veltrano MIDI In\nsleep 300\n"
-           "send out 95 30 64\nsend out 95 37 64\nsleep 800\ndisconnect daw:out|Veltrano:Veltrano MIDI In\nsleep 300\n");
+           "port out\nwait Veltrano:Veltrano MIDI In\nsleep 500\nconnect daw:out|Veltrano:Veltrano MIDI In\nsleep 500\n"
+           "send out 95 30 64\nsend out 95 37 64\nsleep 800\ndisconnect daw:out|Veltrano:Veltrano MIDI In\nhold\n");
   EXPECT_TRUE(app.WaitRender("notes=2 48 55\r\n", 8000))
       << test::ReadFile(dir.File("daw.log")) << app.Trace() << app.RenderLog().substr(app.RenderLog().size() > 600 ? app.RenderLog().size() - 600 : 0);
   EXPECT_TRUE(WaitNotes(app, "notes=0", 8000)) << LastNotes(app);
