@@ -154,6 +154,17 @@ TEST_F(JackGui, ChoosingOneDeviceDropsTheOthers) {
   EXPECT_EQ(app.RenderLog().find(" 52"), std::string::npos);
 }
 
+TEST_F(JackGui, TakenClientNameStillPublishesThePort) {
+  Peer squatter(server, dir, "Veltrano", "hold\n");
+  test::WaitFor([&] { return test::RunProcess({"/usr/bin/jack_lsp"}, "", {server.Env()}).exitCode == 0; }, 2000);
+  test::WaitFor([] { return false; }, 500);
+  RunningApp app(desktop, {server.Env(), "VELTRANO_MIDI=jack"});
+  ASSERT_TRUE(app.WaitTrace("DAW MIDI In: status=1 hr=0x00000000\n")) << app.Trace();
+  EXPECT_TRUE(app.WaitTrace("DAW MIDI In: client name Veltrano is taken; published as Veltrano-")) << app.Trace();
+  const std::string ports = test::RunProcess({"/usr/bin/jack_lsp"}, "", {server.Env()}).out;
+  EXPECT_NE(ports.find(":Veltrano MIDI In"), std::string::npos) << ports;
+}
+
 TEST_F(JackGui, ServerGoingAwayLeavesTheProgramRunning) {
   Peer keys(server, dir, "keys", "port Keys\nhold\n");
   RunningApp app(desktop, {server.Env(), "VELTRANO_MIDI=jack"});
