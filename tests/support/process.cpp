@@ -17,6 +17,23 @@
 extern char** environ;
 
 namespace veltrano::test {
+namespace {
+
+// Argument and environment vectors for posix_spawn: this process's environment plus extras.
+struct CommandLine {
+  std::vector<std::string> envStrings;
+  std::vector<char*> args, env;
+  CommandLine(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv) {
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    for (char** e = environ; *e; ++e) envStrings.emplace_back(*e);
+    for (const std::string& e : extraEnv) envStrings.push_back(e);
+    for (std::string& e : envStrings) env.push_back(e.data());
+    env.push_back(nullptr);
+  }
+};
+
+}  // namespace
 
 ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& input,
                          const std::vector<std::string>& extraEnv) {
@@ -28,17 +45,9 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string
   posix_spawn_file_actions_adddup2(&actions, in[0], 0);
   posix_spawn_file_actions_adddup2(&actions, out[1], 1);
   posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  std::vector<std::string> envStrings;
-  for (char** e = environ; *e; ++e) envStrings.emplace_back(*e);
-  for (const std::string& e : extraEnv) envStrings.push_back(e);
-  std::vector<char*> env;
-  for (std::string& e : envStrings) env.push_back(e.data());
-  env.push_back(nullptr);
+  const CommandLine command(argv, extraEnv);
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), env.data());
+  const int spawned = posix_spawn(&pid, command.args[0], &actions, nullptr, command.args.data(), command.env.data());
   posix_spawn_file_actions_destroy(&actions);
   close(in[0]);
   close(out[1]);
@@ -172,17 +181,9 @@ int Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& 
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 3);
     posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
   }
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  std::vector<std::string> envStrings;
-  for (char** e = environ; *e; ++e) envStrings.emplace_back(*e);
-  for (const std::string& e : extraEnv) envStrings.push_back(e);
-  std::vector<char*> env;
-  for (std::string& e : envStrings) env.push_back(e.data());
-  env.push_back(nullptr);
+  const CommandLine command(argv, extraEnv);
   pid_t pid = -1;
-  const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), env.data());
+  const int spawned = posix_spawnp(&pid, command.args[0], &actions, nullptr, command.args.data(), command.env.data());
   posix_spawn_file_actions_destroy(&actions);
   if (displayPipe != nullptr) {
     close(pipeFds[1]);
