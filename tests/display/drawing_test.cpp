@@ -151,7 +151,7 @@ TEST(Glyphs, FillMapsTheDesignBox) {
   const auto drawn = recorder.OfKind("glyph");
   ASSERT_EQ(drawn.size(), 1u);
   EXPECT_EQ(drawn[0]->text, "sharp");
-  // Stretched to the box: the design's x 0..72 covers 10..190 (the stems at 22..30
+  // Stretched to the box: the glyph's x 0..72 covers 10..190 (the stems at 22..30
   // land at 65..85), y 0..160 covers 10..190.
   EXPECT_LT(platform::TargetPixel(context.target, 75, 100) & 0xFF, 60u);
   EXPECT_EQ(platform::TargetPixel(context.target, 100, 100) & 0xFF, 0xFFu);  // the hole

@@ -25,7 +25,7 @@ struct Row {
   const char* tones;      // degree labels in result order; nullptr: not checked
 };
 
-TEST(AnalyzeChord, DesignExamples) {
+TEST(AnalyzeChord, NamedExamples) {
   const Row rows[] = {
       {"60", "C", "Single note", "Root position", "R"},
       {"48 60", "C", "Single note", "Root position", "R"},
