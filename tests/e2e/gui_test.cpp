@@ -3,6 +3,7 @@
 
 #include <signal.h>
 
+#include <memory>
 #include <regex>
 
 #include "tests/e2e/gui_session.h"
@@ -287,6 +288,20 @@ TEST_F(Gui, ReadOnlyProgramFolderWorksWithoutLogs) {
   EXPECT_FALSE(test::FileExists(folder + "/render.log"));
   desktop.X({"wmctrl", "-c", "Veltrano", "-F"});
   EXPECT_EQ(test::WaitExit(pid, 5000), 0);
+}
+
+TEST(GuiFaults, XServerGoingAwayEndsTheProgram) {
+  auto desktop = std::make_unique<Desktop>();
+  ASSERT_TRUE(desktop->Ready());
+  RunningApp app(*desktop);
+  ASSERT_TRUE(app.WaitTrace("startup: "));
+  test::Terminate(desktop->wm);
+  desktop->wm = -1;
+  test::Terminate(desktop->xvfb);
+  desktop->xvfb = -1;
+  const int code = app.Exit(5000);
+  EXPECT_NE(code, -1) << "still running after the X server went away";
+  EXPECT_FALSE(test::FileExists(app.dir.File("crash.log")));
 }
 
 TEST(GuiStart, NoDisplayIsAClearFailure) {

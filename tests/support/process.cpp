@@ -178,8 +178,9 @@ int Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& 
   int pipeFds[2] = {-1, -1};
   if (displayPipe != nullptr) {
     if (pipe(pipeFds) != 0) return -1;
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 3);
+    // Close the read end first: it may itself be descriptor 3.
     posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 3);
   }
   const CommandLine command(argv, extraEnv);
   pid_t pid = -1;
