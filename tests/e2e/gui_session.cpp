@@ -47,6 +47,7 @@ RunningApp::RunningApp(const Desktop& d, std::vector<std::string> env, std::vect
   CopyExecutable(VELTRANO_BINARY, exe);
   env.push_back("DISPLAY=" + d.display);
   env.push_back("VELTRANO_MIDI=none");
+  env.push_back("NO_AT_BRIDGE=1");  // no accessibility bus in the test desktop: keep GTK quiet
   std::vector<std::string> argv = {exe};
   argv.insert(argv.end(), args.begin(), args.end());
   pid = Spawn(argv, env, dir.File("output.txt"));
