@@ -5,12 +5,11 @@
 #include "app/app_state.h"
 #include "display/ui_text.h"
 #include "engine/key_context.h"
+#include "platform/daw_port.h"
 #include "platform/midi.h"
 
 namespace veltrano {
 namespace {
-
-constexpr unsigned kClassNotRegistered = 0x80040154u;
 
 // The MIDI facility named in the status texts.
 std::string Facility(bool chinese) {
@@ -105,7 +104,7 @@ std::string DawStatusBody(const AppState& app, const std::string& language) {
     return zh ? "\u6b63\u5728\u51c6\u5907 DAW \u56de\u653e\u7aef\u53e3\uff0c\u8bf7\u7a0d\u540e\u518d\u67e5\u770b\u3002"
               : "The DAW playback port is starting. Check again in a moment.";
   }
-  if (app.dawStatus == 2 && static_cast<unsigned>(app.dawResult) == kClassNotRegistered) {
+  if (app.dawStatus == 2 && static_cast<std::uint32_t>(app.dawResult) == platform::kResultNoFacility) {
     return (zh ? "DAW \u5b9e\u65f6\u8ddf\u968f\u9700\u8981 ALSA \u97f3\u5e8f\u5668\u6216 JACK \u670d\u52a1\u5668\u3002"
                  "\n\n\u8fd9\u53f0\u7535\u8111\u76ee\u524d\u4e24\u8005\u90fd\u6ca1\u6709\uff1aALSA \u97f3\u5e8f\u5668"
                  "\uff08snd-seq\uff09\u672a\u52a0\u8f7d\uff0c\u4e5f\u6ca1\u6709\u6b63\u5728\u8fd0\u884c\u7684 JACK "
@@ -122,7 +121,7 @@ std::string DawStatusBody(const AppState& app, const std::string& language) {
                                    "Veltrano.") +
            suffix;
   }
-  if (app.dawStatus == 3 && static_cast<unsigned>(app.dawResult) == 0x80070020u) {
+  if (app.dawStatus == 3 && static_cast<std::uint32_t>(app.dawResult) == platform::kResultPortLost) {
     return (zh ? "Veltrano MIDI In \u5df2\u7ecf\u6d88\u5931\uff1a" + Facility(true) +
                      "\u5df2\u505c\u6b62\u3002\u8bf7\u91cd\u65b0\u542f\u52a8\u5b83\uff0c\u518d\u91cd\u5f00 Veltrano\u3002"
                : "Veltrano MIDI In is gone: " + FacilityInSentence() + " stopped. Start it again, then reopen Veltrano.") +

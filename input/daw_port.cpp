@@ -54,7 +54,7 @@ void Start(DawPort& port, platform::Window* window) {
     port.running = true;
   } catch (...) {
     port.shared.reset();
-    platform::PostAppMessage(window, MsgDawPortStatus, platform::kDawFailed, static_cast<std::int64_t>(0x80004005u));
+    platform::PostAppMessage(window, MsgDawPortStatus, platform::kDawFailed, static_cast<std::int64_t>(platform::kResultFailed));
   }
 }
 

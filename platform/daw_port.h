@@ -18,6 +18,7 @@ enum DawOpenStatus { kDawReady = 1, kDawUnavailable = 2, kDawFailed = 3 };
 
 constexpr std::uint32_t kResultNoFacility = 0x80040154u;  // no MIDI facility at all
 constexpr std::uint32_t kResultPortLost = 0x80070020u;    // the server stopped (EPIPE)
+constexpr std::uint32_t kResultFailed = 0x80004005u;      // any other failure
 // errno or a JACK status as a result code: 0x80070000 | (code & 0xFFFF).
 std::uint32_t ResultFromCode(int code);
 

@@ -84,7 +84,6 @@ void Drain() {
         callback(record.key, record.message, gInstance.load());
       }
     }
-    if (gGone.load() && jack_ringbuffer_read_space(gRing) < sizeof record && gClient == nullptr) return;
   }
 }
 

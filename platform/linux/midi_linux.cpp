@@ -16,7 +16,7 @@ Facility gFacility = Facility::None;
 }  // namespace
 
 std::uint32_t ResultFromCode(int code) {
-  return code > 0 ? 0x80070000u | (static_cast<std::uint32_t>(code) & 0xFFFFu) : 0x80004005u;
+  return code > 0 ? 0x80070000u | (static_cast<std::uint32_t>(code) & 0xFFFFu) : kResultFailed;
 }
 
 void SelectSystemMidi() {
