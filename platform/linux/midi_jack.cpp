@@ -91,21 +91,25 @@ void Changed() {
   if (gChanged) gChanged(gChangedUser);
 }
 
-void OnRegistration(jack_port_id_t id, int, void*) {
+// The callbacks get their client as the argument: after the server comes back, the
+// main thread replaces gClient while an old client's threads may still be running.
+void OnRegistration(jack_port_id_t id, int, void* arg) {
+  jack_client_t* client = static_cast<jack_client_t*>(arg);
   // Our own ports come and go with every rescan: they must not cause another one.
-  jack_port_t* port = jack_port_by_id(gClient, id);
-  if (port == nullptr || jack_port_is_mine(gClient, port)) return;
-  const std::string own = std::string(jack_get_client_name(gClient)) + ":";
+  jack_port_t* port = jack_port_by_id(client, id);
+  if (port == nullptr || jack_port_is_mine(client, port)) return;
+  const std::string own = std::string(jack_get_client_name(client)) + ":";
   if (std::strncmp(jack_port_name(port), own.c_str(), own.size()) == 0) return;
   if (!(jack_port_flags(port) & JackPortIsOutput) || std::strcmp(jack_port_type(port), JACK_DEFAULT_MIDI_TYPE) != 0) return;
   Changed();
 }
 
-void OnConnect(jack_port_id_t a, jack_port_id_t b, int connect, void*) {
+void OnConnect(jack_port_id_t a, jack_port_id_t b, int connect, void* arg) {
+  jack_client_t* client = static_cast<jack_client_t*>(arg);
   jack_port_t* daw = gDawPort.load();
   if (daw == nullptr) return;
-  jack_port_t* first = jack_port_by_id(gClient, a);
-  jack_port_t* second = jack_port_by_id(gClient, b);
+  jack_port_t* first = jack_port_by_id(client, a);
+  jack_port_t* second = jack_port_by_id(client, b);
   if (first != daw && second != daw) return;
   Changed();  // a port that feeds the DAW port is heard through it, not also as a device
   if (connect) return;
@@ -113,7 +117,7 @@ void OnConnect(jack_port_id_t a, jack_port_id_t b, int connect, void*) {
   jack_port_t* other = first == daw ? second : first;
   const std::string going = other ? jack_port_name(other) : "";
   int remaining = 0;
-  if (const char** connections = jack_port_get_all_connections(gClient, daw)) {
+  if (const char** connections = jack_port_get_all_connections(client, daw)) {
     for (const char** c = connections; *c; ++c) remaining += going != *c;
     jack_free(connections);
   }
@@ -132,6 +136,42 @@ void OnShutdown(void*) {
 
 bool Live() { return gClient != nullptr && !gGone.load(); }
 
+void Quiet(const char*) {}
+
+// Opens our client on a server that already runs and activates it. The ring, the wake
+// semaphore and the drain thread outlive clients: they are made once.
+bool Connect() {
+  jack_status_t status;
+  jack_client_t* client = jack_client_open("Veltrano", JackNoStartServer, &status);
+  if (client == nullptr) return false;
+  if (gRing == nullptr) {
+    gRing = jack_ringbuffer_create(1 << 20);
+    sem_init(&gWake, 0, 0);
+    gDrain = std::thread(Drain);
+    gDrain.detach();
+  }
+  jack_set_process_callback(client, Process, nullptr);
+  jack_set_port_registration_callback(client, OnRegistration, client);
+  jack_set_port_connect_callback(client, OnConnect, client);
+  jack_on_shutdown(client, OnShutdown, nullptr);
+  gGone.store(false);
+  gClient = client;
+  if (jack_activate(client) != 0) {
+    gGone.store(true);
+    return false;
+  }
+  return true;
+}
+
+// After the server went away, the next device count closes the dead client and tries
+// the server again, so a rescan finds the devices of a restarted server.
+void Reconnect() {
+  if (!gGone.load()) return;
+  if (gClient != nullptr) jack_client_close(gClient);
+  gClient = nullptr;
+  Connect();
+}
+
 std::string ShortName(const std::string& full) {
   const size_t colon = full.find(':');
   return colon == std::string::npos ? full : full.substr(colon + 1);
@@ -139,6 +179,7 @@ std::string ShortName(const std::string& full) {
 
 int Count() {
   gDeviceNames.clear();
+  Reconnect();
   if (!Live()) return 0;
   const char** ports = jack_get_ports(gClient, nullptr, JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput);
   if (ports == nullptr) return 0;
@@ -199,30 +240,12 @@ const MidiBackend kBackend = {"jack", Count, DeviceName, OpenDevice, Nothing, No
 
 }  // namespace
 
-void Quiet(const char*) {}
-
 bool Open() {
   if (gClient != nullptr) return Live();
   // No server is an ordinary case: keep the library from printing about it.
   jack_set_error_function(Quiet);
   jack_set_info_function(Quiet);
-  jack_status_t status;
-  jack_client_t* client = jack_client_open("Veltrano", JackNoStartServer, &status);
-  if (client == nullptr) return false;
-  gClient = client;
-  gRing = jack_ringbuffer_create(1 << 20);
-  sem_init(&gWake, 0, 0);
-  jack_set_process_callback(client, Process, nullptr);
-  jack_set_port_registration_callback(client, OnRegistration, nullptr);
-  jack_set_port_connect_callback(client, OnConnect, nullptr);
-  jack_on_shutdown(client, OnShutdown, nullptr);
-  gDrain = std::thread(Drain);
-  gDrain.detach();
-  if (jack_activate(client) != 0) {
-    gGone.store(true);
-    return false;
-  }
-  return true;
+  return Connect();
 }
 
 const MidiBackend& Backend() { return kBackend; }

@@ -17,7 +17,8 @@ using test::RunningApp;
 struct JackServer {
   std::string name;
   int pid = -1;
-  JackServer() {
+  JackServer() { Start(); }
+  void Start() {
     name = "veltrano-test";  // one name: the server registry has room for only a few
     pid = test::Spawn({"jackd", "--no-realtime", "-n", name, "-d", "dummy", "-r", "48000", "-p", "256"});
     test::WaitFor([&] { return test::RunProcess({"/usr/bin/jack_wait", "-c", "-s", name}).out == "running\n"; },
@@ -165,7 +166,7 @@ TEST_F(JackGui, TakenClientNameStillPublishesThePort) {
   EXPECT_NE(ports.find(":Veltrano MIDI In"), std::string::npos) << ports;
 }
 
-TEST_F(JackGui, ServerGoingAwayLeavesTheProgramRunning) {
+TEST_F(JackGui, ServerGoingAwayAndComingBack) {
   Peer keys(server, dir, "keys", "port Keys\nhold\n");
   RunningApp app(desktop, {server.Env(), "VELTRANO_MIDI=jack"});
   ASSERT_TRUE(app.WaitTrace("DAW MIDI In: status=1"));
@@ -179,6 +180,19 @@ TEST_F(JackGui, ServerGoingAwayLeavesTheProgramRunning) {
   EXPECT_FALSE(app.WindowId("^Veltrano$").empty());
   EXPECT_EQ(test::WaitExit(app.pid, 300), -1);  // still running
   EXPECT_TRUE(app.WaitTrace("DAW MIDI In: status=3 hr=0x80070020\n")) << app.Trace();
+
+  // The server comes back with a keyboard: a rescan from the device menu finds it.
+  server.Start();
+  Peer again(server, dir, "again", "port Keys\nlinked Keys\nsleep 300\nsend Keys 90 3E 64\nsend Keys 90 41 64\nhold\n");
+  ASSERT_TRUE(test::WaitFor([&] {
+    return test::RunProcess({"/usr/bin/jack_lsp"}, "", {server.Env()}).out.find("again:Keys") != std::string::npos;
+  }, 5000));
+  app.Click(400, 40);
+  test::WaitFor([] { return false; }, 500);
+  app.Key("Up Return");  // the last item: Rescan MIDI devices
+  EXPECT_TRUE(app.WaitRender("notes=2 62 65\r\n", 8000)) << test::ReadFile(dir.File("again.log")) << app.Trace()
+                                                      << app.RenderLog().substr(app.RenderLog().size() > 300 ? app.RenderLog().size() - 300 : 0);
+  EXPECT_EQ(test::WaitExit(app.pid, 300), -1);
 }
 
 }  // namespace

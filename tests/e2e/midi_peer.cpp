@@ -98,6 +98,11 @@ int main(int argc, char** argv) {
       const std::string name = Rest(in);
       for (int i = 0; i < 500 && jack_port_by_name(gClient, name.c_str()) == nullptr; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    } else if (command == "linked") {
+      // Waits until one of our ports is connected to something (up to 20 s).
+      jack_port_t* port = gPorts[gIndex[Rest(in)]].load();
+      for (int i = 0; i < 2000 && port != nullptr && jack_port_connected(port) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     } else if (command == "sleep") {
       int ms = 0;
       in >> ms;
