@@ -71,6 +71,16 @@ void Click(AppState& app, int rawX, int rawY) {
   else if (!app.view.strip && HitUpdateButton(fx, fy)) StartUpdateCheck(app);
 }
 
+// The display is gone and the program is about to end: stop the DAW port worker and close
+// the MIDI inputs, without a redraw.
+void DisplayLost() {
+  AppState* app = gApp;
+  if (app == nullptr) return;
+  app->noteState.onChanged = nullptr;
+  Stop(app->dawPort);
+  CloseDevices(app->noteState);
+}
+
 bool AppMessageArrived(AppState& app, const platform::AppMessage& m) {
   switch (m.message) {
     case MsgMidiShortMessage:
@@ -253,7 +263,9 @@ int RunInteractive() {
         platform::ShowAppWindow(app.mainWindow);
         platform::SetAppTimer(app.mainWindow, kTimerDawStartup, kDawStartupTimeoutMs);
         Start(app.dawPort, app.mainWindow);
+        platform::SetDisplayLostHandler(DisplayLost);
         exitCode = platform::RunMainLoop();
+        platform::SetDisplayLostHandler(nullptr);
         Stop(app.dawPort);
         CloseDevices(app.noteState);
         platform::SetMidiDevicesChangedHandler(nullptr, nullptr);

@@ -88,16 +88,27 @@ bool VersionLess(std::string_view a, std::string_view b) {
 bool IsAllowedDownloadUrl(std::string_view url) {
   constexpr std::string_view kScheme = "https://";
   if (url.substr(0, kScheme.size()) != kScheme) return false;
+  // Only printable ASCII and no backslash: a browser ends the host at a backslash, and
+  // the opener stops at a NUL, so either could make it open another host than this one.
+  for (const char c : url)
+    if (c < '!' || c > '~' || c == '\\') return false;
   const std::string_view rest = url.substr(kScheme.size());
-  std::string host(rest.substr(0, rest.find_first_of("/:?#")));
-  for (char& c : host)
+  const std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
+  const size_t colon = authority.find(':');
+  const std::string_view port = colon == std::string_view::npos ? std::string_view() : authority.substr(colon + 1);
+  for (const char c : port)
+    if (c < '0' || c > '9') return false;  // also refuses user information ("a:b@host")
+  std::string host(authority.substr(0, colon));
+  for (char& c : host) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.')) return false;
+  }
   for (const char* allowed : kUpdateConfig.allowedHosts) {
     const std::string name = allowed;
     if (name.empty()) continue;
     if (host == name) return true;
     if (host.size() > name.size() + 1 && host.compare(host.size() - name.size(), name.size(), name) == 0 &&
-        host[host.size() - name.size() - 1] == '.')
+        host[host.size() - name.size() - 1] == '.' && host[host.size() - name.size() - 2] != '.')
       return true;
   }
   return false;

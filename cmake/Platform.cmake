@@ -31,6 +31,7 @@ add_custom_command(
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo pangocairo)
   pkg_check_modules(GTK REQUIRED IMPORTED_TARGET gtk+-3.0)
+  pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
   pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
   pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET alsa)
   pkg_check_modules(JACK REQUIRED IMPORTED_TARGET jack)
@@ -49,7 +50,7 @@ endif()
 
 add_library(veltrano_platform STATIC ${VELTRANO_PLATFORM_SOURCES})
 target_include_directories(veltrano_platform PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(veltrano_platform PUBLIC Threads::Threads PRIVATE PkgConfig::CAIRO PkgConfig::GTK PkgConfig::CURL PkgConfig::ALSA PkgConfig::JACK)
+target_link_libraries(veltrano_platform PUBLIC Threads::Threads PRIVATE PkgConfig::CAIRO PkgConfig::GTK PkgConfig::X11 PkgConfig::CURL PkgConfig::ALSA PkgConfig::JACK)
 
 # Resources live in their own library so tools can draw without them.
 add_library(veltrano_resources STATIC ${VELTRANO_RESOURCE_CPP})

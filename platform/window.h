@@ -39,6 +39,9 @@ using WindowProc = bool (*)(Window* window, const WindowEvent& event, void* user
 // Opens the display; false when there is none.
 bool InitWindowing();
 void SetWindowProc(WindowProc proc, void* user);
+// Called on the main thread when the connection to the display is lost, just before the
+// program ends (no window call may be made from it). Null for none.
+void SetDisplayLostHandler(void (*lost)());
 // A hidden top-level window with a client area of 1 x 1 at (x, y). A tool window never
 // takes the focus and stays off the taskbar.
 Window* CreateAppWindow(const std::string& title, bool toolWindow, int x, int y);

@@ -32,7 +32,8 @@ struct Record {
   std::uint32_t message;
 };
 
-jack_client_t* gClient = nullptr;
+// Set on the main thread; the DAW port worker reads it too.
+std::atomic<jack_client_t*> gClient{nullptr};
 std::atomic<bool> gGone{false};
 Slot gSlots[kSlots];
 std::atomic<jack_port_t*> gDawPort{nullptr};

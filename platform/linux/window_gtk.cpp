@@ -3,11 +3,20 @@
 // Sizes are physical pixels: GTK's logical units times the window's scale factor.
 //
 // Index: [State] [Key codes] [Signals] [Windows] [Monitors] [Loop and timers] [Menus and boxes]
+#include <glib-unix.h>
 #include <gtk/gtk.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+#ifdef GDK_WINDOWING_X11
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <set>
 
@@ -184,7 +193,14 @@ void OnFontDpi(GObject*, GParamSpec*, gpointer) {
   for (Window* w : windows) CheckDpi(w);
 }
 
-gboolean DrainAppMessages(gpointer) {
+// Posting threads wake the loop through an eventfd it watches, so they never call into
+// GLib (its allocator and locks would be shared with the main thread).
+int gWakeFd = -1;
+
+gboolean DrainAppMessages(gint fd, GIOCondition, gpointer) {
+  std::uint64_t count = 0;
+  while (read(fd, &count, sizeof count) > 0) {
+  }
   gDrainScheduled.store(false);
   AppMessage message{};
   while (TakeAppMessage(message)) {
@@ -194,11 +210,14 @@ gboolean DrainAppMessages(gpointer) {
     event.message = message;
     Dispatch(w, event);
   }
-  return G_SOURCE_REMOVE;
+  return G_SOURCE_CONTINUE;
 }
 
 void WakeMainLoop() {
-  if (!gDrainScheduled.exchange(true)) g_idle_add_full(G_PRIORITY_DEFAULT, DrainAppMessages, nullptr, nullptr);
+  if (gDrainScheduled.exchange(true)) return;
+  const std::uint64_t one = 1;
+  while (write(gWakeFd, &one, sizeof one) < 0 && errno == EINTR) {
+  }
 }
 
 // Frame insets are known once the window manager has framed the window.
@@ -260,6 +279,22 @@ gboolean OnConfigure(GtkWidget*, GdkEvent* event, gpointer data) {
   return FALSE;
 }
 
+void (*gDisplayLost)() = nullptr;
+
+#ifdef GDK_WINDOWING_X11
+XIOErrorHandler gToolkitIoHandler = nullptr;
+
+// The X server went away: let the program close what lives outside the display (the
+// DAW port, MIDI inputs), then leave as the toolkit does.
+int OnDisplayLost(Display* display) {
+  if (void (*lost)() = gDisplayLost) {
+    gDisplayLost = nullptr;  // once, even if it ends up here again
+    lost();
+  }
+  return gToolkitIoHandler ? gToolkitIoHandler(display) : 0;
+}
+#endif
+
 }  // namespace
 
 // [Windows]
@@ -268,6 +303,9 @@ bool InitWindowing() {
   // to choose a visual, which costs tens of megabytes of memory.
   g_setenv("GDK_GL", "disable", FALSE);
   if (!gtk_init_check(nullptr, nullptr)) return false;
+#ifdef GDK_WINDOWING_X11
+  if (GDK_IS_X11_DISPLAY(gdk_display_get_default())) gToolkitIoHandler = XSetIOErrorHandler(OnDisplayLost);
+#endif
   // The program icon for every window.
   const unsigned char* bytes = nullptr;
   std::size_t size = 0;
@@ -280,11 +318,16 @@ bool InitWindowing() {
       g_object_unref(loader);
     }
   }
+  gWakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (gWakeFd < 0) return false;
+  g_unix_fd_add_full(G_PRIORITY_DEFAULT, gWakeFd, G_IO_IN, DrainAppMessages, nullptr, nullptr);
   SetAppMessageWaker(WakeMainLoop);
   if (GtkSettings* settings = gtk_settings_get_default())
     g_signal_connect(settings, "notify::gtk-xft-dpi", G_CALLBACK(OnFontDpi), nullptr);
   return true;
 }
+
+void SetDisplayLostHandler(void (*lost)()) { gDisplayLost = lost; }
 
 void SetWindowProc(WindowProc proc, void* user) {
   gProc = proc;

@@ -44,8 +44,22 @@ TEST(UpdateCheck, AllowedDownloadAddresses) {
       {"https://github.com\\.evil.example/x", false},
       {"https://github.com./x", false},                    // a trailing dot
       {"https://.github.com/x", false},                    // an empty label is no subdomain
+      {"https://a..github.com/x", false},
+      {"https://dl-1.github.com/x", true},
+      {"https://github.com:/x", true},                     // an empty port
+      // A browser ends the host at a backslash and reads "a:b@" as user information.
+      {"https://evil.example\\.github.com/x", false},
+      {"https://github.com:443@evil.example/x", false},
+      {"https://evil.example%2f.github.com/x", false},
+      {"https://github.com/a b", false},                   // no spaces or control characters
+      {"https://github.com/\xc3\xa9", false},
   };
   for (const auto& r : rows) EXPECT_EQ(IsAllowedDownloadUrl(r.url), r.allowed) << r.url;
+  // The opener stops at a NUL: what it would open must be the host that was checked.
+  using namespace std::string_literals;
+  for (const std::string& url : {"https://evil.example\0.github.com/x"s, "https://github.com/x\0"s,
+                                 "https://;%0ub.+\0\xea\0\0\0\0\0\0com\xeb" "b.co.github.com"s})
+    EXPECT_FALSE(IsAllowedDownloadUrl(url)) << url;
 }
 
 TEST(UpdateCheck, ReplyParsing) {
