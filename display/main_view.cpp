@@ -163,7 +163,8 @@ void Render(MainView& view, DrawContext& c, float width, float height) {
   int listed = 0;
   for (int note : view.notes) {
     if (listed++ == 14) break;
-    list += " " + std::to_string(note);
+    list += ' ';
+    list += std::to_string(note);
   }
   char line[64];
   std::snprintf(line, sizeof line, "  strip=%d notes=%zu", view.strip ? 1 : 0, view.notes.size());

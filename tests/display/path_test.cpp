@@ -27,7 +27,7 @@ std::string Describe(const platform::PathData& path) {
       case PathOp::Cubic: text += "C"; count = 6; break;
       case PathOp::Close: text += "Z"; break;
     }
-    for (int i = 0; i < count; ++i) text += " " + num(path.values[v++]);
+    for (int i = 0; i < count; ++i) text.append(" ").append(num(path.values[v++]));
   }
   return text;
 }

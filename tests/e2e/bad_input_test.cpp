@@ -15,7 +15,7 @@ namespace {
 
 std::string ManyNotes() {
   std::string list;
-  for (int i = 0; i < 10000; ++i) list += (i ? "," : "") + std::to_string(i % 128);
+  for (int i = 0; i < 10000; ++i) list.append(i ? "," : "").append(std::to_string(i % 128));
   return list;
 }
 
