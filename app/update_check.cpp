@@ -103,12 +103,13 @@ bool IsAllowedDownloadUrl(std::string_view url) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.')) return false;
   }
+  if (host.empty() || host.front() == '.' || host.find("..") != std::string::npos) return false;  // an empty label
   for (const char* allowed : kUpdateConfig.allowedHosts) {
     const std::string name = allowed;
     if (name.empty()) continue;
     if (host == name) return true;
     if (host.size() > name.size() + 1 && host.compare(host.size() - name.size(), name.size(), name) == 0 &&
-        host[host.size() - name.size() - 1] == '.' && host[host.size() - name.size() - 2] != '.')
+        host[host.size() - name.size() - 1] == '.')
       return true;
   }
   return false;

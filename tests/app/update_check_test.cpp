@@ -45,6 +45,7 @@ TEST(UpdateCheck, AllowedDownloadAddresses) {
       {"https://github.com./x", false},                    // a trailing dot
       {"https://.github.com/x", false},                    // an empty label is no subdomain
       {"https://a..github.com/x", false},
+      {"https://a..b.github.com/x", false},
       {"https://dl-1.github.com/x", true},
       {"https://github.com:/x", true},                     // an empty port
       // A browser ends the host at a backslash and reads "a:b@" as user information.
