@@ -1,21 +1,41 @@
 #!/usr/bin/env bash
-# Builds Veltrano with AddressSanitizer and UndefinedBehaviorSanitizer in build-asan/ and
-# runs every test on that build. Every process writes its reports to one folder (the
-# program runs as a child of the tests), and any report fails the run. (Leak reports are
-# off: the toolkit keeps memory until exit on purpose.)
+# Builds Veltrano with sanitizers in a build folder of its own and runs tests on it.
+# Every process writes its reports to one folder (the program runs as a child of the
+# tests), and any report fails the run.
+#   tools/test-sanitizers.sh [address]  AddressSanitizer and UndefinedBehaviorSanitizer in
+#                                       build-asan/, every test (leak reports are off: the
+#                                       toolkit keeps memory until exit on purpose)
+#   tools/test-sanitizers.sh thread     ThreadSanitizer in build-tsan/, the tests that cross
+#                                       threads (labels threads and gui)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/setup.sh test >/dev/null
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRANO_BUILD_BENCH=OFF \
-  -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined -Wno-maybe-uninitialized" \
-  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
-cmake --build build-asan -j"$(nproc)"
+mode=${1:-address}
 reports=$(mktemp -d)
 trap 'rm -rf "$reports"' EXIT
-export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:log_path=$reports/asan"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$reports/ubsan"
+case "$mode" in
+  address)
+    dir=build-asan
+    flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -Wno-maybe-uninitialized"
+    link="-fsanitize=address,undefined"
+    tests=(-j"$(nproc)")
+    export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:log_path=$reports/asan"
+    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$reports/ubsan"
+    ;;
+  thread)
+    dir=build-tsan
+    flags="-fsanitize=thread"
+    link="-fsanitize=thread"
+    tests=(-L 'threads|gui')
+    export TSAN_OPTIONS="suppressions=$PWD/tools/tsan.supp log_path=$reports/tsan second_deadlock_stack=1"
+    ;;
+  *) echo "usage: tools/test-sanitizers.sh [address|thread]" >&2; exit 2 ;;
+esac
+tools/setup.sh test >/dev/null
+cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRANO_BUILD_BENCH=OFF \
+  -DCMAKE_CXX_FLAGS="$flags -fno-omit-frame-pointer" -DCMAKE_EXE_LINKER_FLAGS="$link" >/dev/null
+cmake --build "$dir" -j"$(nproc)"
 status=0
-(cd build-asan && ctest --output-on-failure -j"$(nproc)") || status=1
+(cd "$dir" && ctest --output-on-failure "${tests[@]}") || status=1
 if compgen -G "$reports/*san*" >/dev/null; then
   echo "Sanitizer reports:"
   cat "$reports"/*san*
