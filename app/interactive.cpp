@@ -98,7 +98,7 @@ bool AppMessageArrived(AppState& app, const platform::AppMessage& m) {
       return true;
     case MsgMidiDevicesChanged:
       gRescanPending.store(false);
-      RescanDevices(app.noteState);
+      RefreshDevices(app.noteState);
       return true;
     case MsgUpdateCheckDone:
       if (m.wParam != 0) UpdateCheckDone(&app, reinterpret_cast<UpdateCheckResult*>(static_cast<std::uintptr_t>(m.wParam)));

@@ -13,7 +13,7 @@ for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.05; done
 export DISPLAY=":$(head -1 "$work/display")" JACK_DEFAULT_SERVER="$server"
 openbox --sm-disable >/dev/null 2>&1 &
 wm=$!
-jackd --no-realtime -n "$server" -d dummy -r 48000 -p 256 >/dev/null 2>&1 &
+jackd --no-realtime -S -n "$server" -d dummy -r 48000 -p 256 >/dev/null 2>&1 &
 jack=$!
 for _ in $(seq 100); do [[ $(jack_wait -c -s "$server") == running ]] && break; sleep 0.05; done
 cp "$build/app/veltrano" "$work/veltrano"

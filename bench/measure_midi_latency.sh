@@ -4,7 +4,7 @@
 set -euo pipefail
 build=$(realpath "${1:-build}")
 server="veltrano-latency-$$"
-jackd --no-realtime -n "$server" -d dummy -r 48000 -p 256 >/dev/null 2>&1 &
+jackd --no-realtime -S -n "$server" -d dummy -r 48000 -p 256 >/dev/null 2>&1 &
 jack=$!
 trap 'kill "$jack" 2>/dev/null || true' EXIT
 for _ in $(seq 100); do [[ $(jack_wait -c -s "$server") == running ]] && break; sleep 0.05; done

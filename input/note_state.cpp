@@ -28,6 +28,14 @@ bool OpenEntry(NoteState& state, const MidiInputDevice& entry) {
   return true;
 }
 
+// Stop, reset, close; the input's notes go with its entry.
+void CloseHandle(NoteState& state, platform::MidiHandle handle) {
+  platform::MidiInStop(handle);
+  platform::MidiInReset(handle);
+  platform::MidiInClose(handle);
+  state.sources.erase(handle);
+}
+
 }  // namespace
 
 void NoteOn(ChannelState& channel, int note) {
@@ -134,7 +142,7 @@ void SetTypingSustain(NoteState& state, bool down) {
 void SetDawPortAvailable(NoteState& state, bool ready) {
   if (ready == state.dawPortAvailable) return;
   state.dawPortAvailable = ready;
-  RescanDevices(state);
+  RefreshDevices(state);  // the program's own doing: the inputs that stay open keep their notes
 }
 
 bool IsNetworkSessionName(std::string_view name) {
@@ -155,12 +163,7 @@ bool HasLoopbackPort(const NoteState& state) {
 }
 
 void CloseDevices(NoteState& state) {
-  for (platform::MidiHandle handle : state.openHandles) {
-    platform::MidiInStop(handle);
-    platform::MidiInReset(handle);
-    platform::MidiInClose(handle);
-    state.sources.erase(handle);
-  }
+  for (platform::MidiHandle handle : state.openHandles) CloseHandle(state, handle);
   state.openHandles.clear();
   state.dawSourceEnabled = false;
   state.sources.erase(0);
@@ -186,7 +189,11 @@ void SelectDevice(NoteState& state, int index) {
   Changed(state);
 }
 
-void RescanDevices(NoteState& state) {
+namespace {
+
+// Lists the inputs again and finds the remembered choice in the new list, by name and
+// number; then the one-time automatic choice of a loopback port. False when nothing is listed.
+bool ListDevices(NoteState& state) {
   bool remembered = false;
   MidiInputDevice choice;
   if (state.selectedIndex >= 0 && state.selectedIndex < static_cast<int>(state.devices.size())) {
@@ -213,20 +220,64 @@ void RescanDevices(NoteState& state) {
       if (entry.deviceId == choice.deviceId) break;
     }
   }
-  if (state.devices.empty()) {
-    CloseDevices(state);
-  } else {
-    if (!state.dawPortAvailable && !state.autoSelectedLoopback && state.selectedIndex == -1) {
-      for (size_t i = 0; i < state.devices.size(); ++i) {
-        if (IsOwnPortName(state.devices[i].name)) {
-          state.selectedIndex = static_cast<int>(i);
-          state.autoSelectedLoopback = true;
-          break;
-        }
+  if (state.devices.empty()) return false;
+  if (!state.dawPortAvailable && !state.autoSelectedLoopback && state.selectedIndex == -1) {
+    for (size_t i = 0; i < state.devices.size(); ++i) {
+      if (IsOwnPortName(state.devices[i].name)) {
+        state.selectedIndex = static_cast<int>(i);
+        state.autoSelectedLoopback = true;
+        break;
       }
     }
-    SelectDevice(state, state.selectedIndex);
   }
+  return true;
+}
+
+}  // namespace
+
+void RescanDevices(NoteState& state) {
+  if (ListDevices(state)) SelectDevice(state, state.selectedIndex);
+  else CloseDevices(state);
+  Changed(state);
+}
+
+void RefreshDevices(NoteState& state) {
+  if (!ListDevices(state)) {
+    CloseDevices(state);
+    Changed(state);
+    return;
+  }
+  // The entries to have open: every one, or the selected one.
+  std::vector<const MidiInputDevice*> wanted;
+  const int size = static_cast<int>(state.devices.size());
+  if (state.selectedIndex < 0 || state.selectedIndex >= size) {
+    for (const MidiInputDevice& entry : state.devices) wanted.push_back(&entry);
+  } else {
+    wanted.push_back(&state.devices[static_cast<size_t>(state.selectedIndex)]);
+  }
+  // Keep every open input that is still listed and wanted, with its notes; close the rest.
+  std::vector<bool> isOpen(wanted.size(), false);
+  std::vector<platform::MidiHandle> kept;
+  for (platform::MidiHandle handle : state.openHandles) {
+    const int id = platform::MidiInDeviceOf(handle);
+    size_t match = wanted.size();
+    for (size_t i = 0; i < wanted.size() && id >= 0; ++i)
+      if (wanted[i]->deviceId == id && !isOpen[i]) match = i;
+    if (match < wanted.size()) {
+      isOpen[match] = true;
+      kept.push_back(handle);
+    } else {
+      CloseHandle(state, handle);
+    }
+  }
+  state.openHandles = std::move(kept);
+  bool daw = false;
+  for (size_t i = 0; i < wanted.size(); ++i) {
+    if (wanted[i]->deviceId == -1) daw = true;
+    else if (!isOpen[i]) OpenEntry(state, *wanted[i]);
+  }
+  state.dawSourceEnabled = daw;
+  if (!daw) state.sources.erase(0);
   Changed(state);
 }
 

@@ -62,7 +62,12 @@ void SetTypingSustain(NoteState& state, bool down);
 void SetDawPortAvailable(NoteState& state, bool ready);
 
 // Devices.
+// The user's rescan: lists the inputs again and reselects, which clears every note.
 void RescanDevices(NoteState& state);
+// A rescan the program starts by itself (an input came or went, the DAW port changed):
+// the same list and choice, but inputs that stay open keep their notes; only the inputs
+// that are gone or no longer chosen are closed, and new ones are opened.
+void RefreshDevices(NoteState& state);
 void SelectDevice(NoteState& state, int index);
 void CloseDevices(NoteState& state);
 bool HasLoopbackPort(const NoteState& state);

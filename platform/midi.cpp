@@ -10,8 +10,10 @@ int NoneCount() { return 0; }
 bool NoneName(int, std::string&) { return false; }
 bool NoneOpen(int, MidiShortCallback, void*, MidiHandle&) { return false; }
 void NoneHandle(MidiHandle) {}
+int NoneDeviceOf(MidiHandle) { return -1; }
 
-const MidiBackend kNoBackend = {"none", NoneCount, NoneName, NoneOpen, NoneHandle, NoneHandle, NoneHandle, NoneHandle};
+const MidiBackend kNoBackend = {"none",     NoneCount,  NoneName,   NoneOpen,    NoneHandle,
+                                NoneHandle, NoneHandle, NoneHandle, NoneDeviceOf};
 std::atomic<const MidiBackend*> gBackend{&kNoBackend};
 
 }  // namespace
@@ -29,5 +31,6 @@ void MidiInStart(MidiHandle handle) { CurrentMidiBackend().start(handle); }
 void MidiInStop(MidiHandle handle) { CurrentMidiBackend().stop(handle); }
 void MidiInReset(MidiHandle handle) { CurrentMidiBackend().reset(handle); }
 void MidiInClose(MidiHandle handle) { CurrentMidiBackend().close(handle); }
+int MidiInDeviceOf(MidiHandle handle) { return CurrentMidiBackend().deviceOf(handle); }
 
 }  // namespace platform

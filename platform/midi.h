@@ -23,6 +23,9 @@ struct MidiBackend {
   void (*stop)(MidiHandle handle);
   void (*reset)(MidiHandle handle);
   void (*close)(MidiHandle handle);
+  // The device number, in the last count, of the input an open handle listens to; -1 when
+  // that input is gone or no longer delivers to the handle.
+  int (*deviceOf)(MidiHandle handle);
 };
 
 const MidiBackend& NoMidiBackend();
@@ -37,5 +40,6 @@ void MidiInStart(MidiHandle handle);
 void MidiInStop(MidiHandle handle);
 void MidiInReset(MidiHandle handle);
 void MidiInClose(MidiHandle handle);
+int MidiInDeviceOf(MidiHandle handle);
 
 }  // namespace platform

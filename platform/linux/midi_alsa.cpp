@@ -144,7 +144,24 @@ void CloseDevice(MidiHandle handle) {
   gOpen.erase(found);
 }
 
-const MidiBackend kBackend = {"alsa", Count, DeviceName, OpenDevice, Nothing, Nothing, Nothing, CloseDevice};
+int DeviceOf(MidiHandle handle) {
+  const auto found = gOpen.find(handle);
+  if (gSeq == nullptr || found == gOpen.end()) return -1;
+  const Address a = found->second;
+  // A client that left and a new one with its number: the subscription went with the old one.
+  snd_seq_port_subscribe_t* subscription;
+  snd_seq_port_subscribe_alloca(&subscription);
+  const snd_seq_addr_t sender{static_cast<unsigned char>(a.client), static_cast<unsigned char>(a.port)};
+  const snd_seq_addr_t dest{static_cast<unsigned char>(snd_seq_client_id(gSeq)), static_cast<unsigned char>(gInputPort)};
+  snd_seq_port_subscribe_set_sender(subscription, &sender);
+  snd_seq_port_subscribe_set_dest(subscription, &dest);
+  if (snd_seq_get_port_subscription(gSeq, subscription) < 0) return -1;
+  for (size_t id = 0; id < gDevices.size(); ++id)
+    if (gDevices[id].client == a.client && gDevices[id].port == a.port) return static_cast<int>(id);
+  return -1;
+}
+
+const MidiBackend kBackend = {"alsa", Count, DeviceName, OpenDevice, Nothing, Nothing, Nothing, CloseDevice, DeviceOf};
 
 // Quiet: a missing sequencer is an ordinary case, not an error to print.
 void SilentError(const char*, int, const char*, int, const char*, ...) {}

@@ -25,6 +25,7 @@ constexpr MidiHandle kDawKey = 0;
 struct Slot {
   std::atomic<jack_port_t*> port{nullptr};
   std::atomic<MidiHandle> handle{0};
+  std::string source;  // full name of the port it listens to; main thread only
 };
 
 struct Record {
@@ -35,6 +36,7 @@ struct Record {
 // Set on the main thread; the DAW port worker reads it too.
 std::atomic<jack_client_t*> gClient{nullptr};
 std::atomic<bool> gGone{false};
+std::atomic<bool> gConnecting{false};
 Slot gSlots[kSlots];
 std::atomic<jack_port_t*> gDawPort{nullptr};
 DawPortHandlers gDaw{};
@@ -94,14 +96,19 @@ void Changed() {
 
 // The callbacks get their client as the argument: after the server comes back, the
 // main thread replaces gClient while an old client's threads may still be running.
-void OnRegistration(jack_port_id_t id, int, void* arg) {
+void OnRegistration(jack_port_id_t id, int registered, void* arg) {
   jack_client_t* client = static_cast<jack_client_t*>(arg);
-  // Our own ports come and go with every rescan: they must not cause another one.
   jack_port_t* port = jack_port_by_id(client, id);
-  if (port == nullptr || jack_port_is_mine(client, port)) return;
+  const char* name = port ? jack_port_name(port) : nullptr;
+  // Our own ports come and go with every rescan: they must not cause another one.
   const std::string own = std::string(jack_get_client_name(client)) + ":";
-  if (std::strncmp(jack_port_name(port), own.c_str(), own.size()) == 0) return;
-  if (!(jack_port_flags(port) & JackPortIsOutput) || std::strcmp(jack_port_type(port), JACK_DEFAULT_MIDI_TYPE) != 0) return;
+  if (name != nullptr && std::strncmp(name, own.c_str(), own.size()) == 0) return;
+  if (registered) {
+    if (port == nullptr || jack_port_is_mine(client, port)) return;
+    if (!(jack_port_flags(port) & JackPortIsOutput) || std::strcmp(jack_port_type(port), JACK_DEFAULT_MIDI_TYPE) != 0)
+      return;
+  }
+  // A port that went away has already lost its flags and type: it may be an input we hold.
   Changed();
 }
 
@@ -164,13 +171,19 @@ bool Connect() {
   return true;
 }
 
-// After the server went away, the next device count closes the dead client and tries
-// the server again, so a rescan finds the devices of a restarted server.
+// After the server went away, the next device count tries the server again, so a rescan
+// finds the devices of a restarted server. The dead client is dropped, never closed: its
+// close can block for good on a lock that a thread of the library took before the server
+// vanished. Opening the new client happens on a thread of its own for the same reason;
+// when it succeeds, the devices are counted again.
 void Reconnect() {
-  if (!gGone.load()) return;
-  if (gClient != nullptr) jack_client_close(gClient);
-  gClient = nullptr;
-  Connect();
+  if (!gGone.load() || gConnecting.exchange(true)) return;
+  gClient.store(nullptr);
+  std::thread([] {
+    const bool connected = Connect();
+    gConnecting.store(false);
+    if (connected) Changed();
+  }).detach();
 }
 
 std::string ShortName(const std::string& full) {
@@ -181,7 +194,7 @@ std::string ShortName(const std::string& full) {
 int Count() {
   gDeviceNames.clear();
   Reconnect();
-  if (!Live()) return 0;
+  if (!Live() || gConnecting.load()) return 0;
   const char** ports = jack_get_ports(gClient, nullptr, JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput);
   if (ports == nullptr) return 0;
   const std::string own = std::string(jack_get_client_name(gClient)) + ":";
@@ -221,6 +234,7 @@ bool OpenDevice(int id, MidiShortCallback callback, void* instance, MidiHandle& 
   gCallback.store(callback);
   gInstance.store(instance);
   free->handle.store(key);
+  free->source = gDeviceNames[static_cast<size_t>(id)];
   free->port.store(port, std::memory_order_release);
   handle = key;
   return true;
@@ -233,11 +247,25 @@ void CloseDevice(MidiHandle handle) {
     if (slot.handle.load() != handle) continue;
     jack_port_t* port = slot.port.exchange(nullptr);
     if (port != nullptr && Live()) jack_port_unregister(gClient, port);
+    slot.source.clear();
     slot.handle.store(0);
   }
 }
 
-const MidiBackend kBackend = {"jack", Count, DeviceName, OpenDevice, Nothing, Nothing, Nothing, CloseDevice};
+int DeviceOf(MidiHandle handle) {
+  for (const Slot& slot : gSlots) {
+    if (slot.handle.load() != handle) continue;
+    jack_port_t* port = slot.port.load();
+    // A port of the same name that came back is another input: our connection went with the old one.
+    if (port == nullptr || !Live() || !jack_port_connected_to(port, slot.source.c_str())) return -1;
+    for (size_t id = 0; id < gDeviceNames.size(); ++id)
+      if (gDeviceNames[id] == slot.source) return static_cast<int>(id);
+    return -1;
+  }
+  return -1;
+}
+
+const MidiBackend kBackend = {"jack", Count, DeviceName, OpenDevice, Nothing, Nothing, Nothing, CloseDevice, DeviceOf};
 
 }  // namespace
 

@@ -3,7 +3,13 @@
 // missing-facility cases.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <unistd.h>
+
+#include <cstdio>
+#include <sstream>
 
 #include "tests/e2e/gui_session.h"
 
@@ -14,15 +20,58 @@ using test::Desktop;
 using test::ProcessResult;
 using test::RunningApp;
 
+// libjack keeps its server registry, sockets and semaphores in /dev/shm. Each test process
+// gets a /dev/shm of its own, so its servers never meet other servers or what killed ones
+// left behind; the mount goes away with the process.
+bool PrivateShm() {
+  if (geteuid() != 0) {
+    const uid_t uid = geteuid();
+    const gid_t gid = getegid();
+    if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
+    auto write = [](const char* path, const std::string& text) {
+      FILE* f = std::fopen(path, "w");
+      if (f == nullptr) return false;
+      const bool ok = std::fputs(text.c_str(), f) >= 0;
+      return std::fclose(f) == 0 && ok;
+    };
+    if (!write("/proc/self/setgroups", "deny") || !write("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+        !write("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
+      return false;
+  } else if (unshare(CLONE_NEWNS) != 0) {
+    return false;
+  }
+  return mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+         mount("tmpfs", "/dev/shm", "tmpfs", MS_NOSUID | MS_NODEV, "mode=1777") == 0;
+}
+
 struct JackServer {
-  std::string name;
+  std::string name = "veltrano-test";
   int pid = -1;
   JackServer() { Start(); }
   void Start() {
-    name = "veltrano-test";  // one name: the server registry has room for only a few
-    pid = test::Spawn({"jackd", "--no-realtime", "-n", name, "-d", "dummy", "-r", "48000", "-p", "256"});
+    // Synchronous mode: a late client's events are neither dropped nor doubled under load.
+    pid = test::Spawn({"jackd", "--no-realtime", "-S", "-n", name, "-d", "dummy", "-r", "48000", "-p", "256"});
     test::WaitFor([&] { return test::RunProcess({"/usr/bin/jack_wait", "-c", "-s", name}).out == "running\n"; },
                   10000);
+  }
+  // "client:port" names of the ports that `port` is connected to.
+  std::vector<std::string> Connections(const std::string& port) const {
+    const std::string out = test::RunProcess({"/usr/bin/jack_lsp", "-c"}, "", {Env()}).out;
+    std::vector<std::string> found;
+    std::istringstream in(out);
+    std::string line;
+    bool inside = false;
+    while (std::getline(in, line)) {
+      if (!line.empty() && line[0] != ' ') inside = line == port;
+      else if (inside) found.push_back(line.substr(line.find_first_not_of(' ')));
+    }
+    return found;
+  }
+  int OwnInputPorts() const {
+    const std::string out = test::RunProcess({"/usr/bin/jack_lsp"}, "", {Env()}).out;
+    int n = 0;
+    for (size_t at = out.find("Veltrano:in-"); at != std::string::npos; at = out.find("Veltrano:in-", at + 1)) ++n;
+    return n;
   }
   ~JackServer() { test::Terminate(pid); }
   std::string Env() const { return "JACK_DEFAULT_SERVER=" + name; }
@@ -195,5 +244,74 @@ TEST_F(JackGui, ServerGoingAwayAndComingBack) {
   EXPECT_EQ(test::WaitExit(app.pid, 300), -1);
 }
 
+// A keyboard behind a bridge is unplugged: the bridge keeps its client and unregisters the
+// port. The notes that port held end, and our port for it goes.
+TEST_F(JackGui, APortThatGoesAwayEndsItsNotes) {
+  Peer keys(server, dir, "bridge",
+            "port Keys\nport Other\nlinked Keys\nsleep 300\nsend Keys 90 3C 64\nsend Keys 90 40 64\nsleep 800\n"
+            "unregister Keys\nhold\n");
+  RunningApp app(desktop, {server.Env(), "VELTRANO_MIDI=jack"});
+  ASSERT_TRUE(app.WaitRender("notes=2 60 64\r\n", 8000)) << test::ReadFile(dir.File("bridge.log")) << app.Trace();
+  EXPECT_TRUE(WaitNotes(app, "notes=0", 5000)) << LastNotes(app);
+  EXPECT_TRUE(test::WaitFor([&] { return server.OwnInputPorts() == 1; }, 5000))
+      << test::RunProcess({"/usr/bin/jack_lsp", "-c"}, "", {server.Env()}).out;
+  EXPECT_EQ(server.Connections("bridge:Other").size(), 1u);
+}
+
+// Keys held on one keyboard survive another keyboard being plugged in and a DAW connecting
+// to our port: their later note-offs still end them. Inputs that go away take only their
+// own notes.
+TEST_F(JackGui, NewInputsKeepTheHeldChord) {
+  const std::string go = dir.File("go"), go2 = dir.File("go2");
+  Peer a(server, dir, "a", "port A\nlinked A\nsleep 300\nsend A 90 3C 64\nsend A 90 40 64\nawait " + go +
+                               "\nsend A 80 3C 00\nhold\n");
+  RunningApp app(desktop, {server.Env(), "VELTRANO_MIDI=jack"});
+  ASSERT_TRUE(app.WaitTrace("DAW MIDI In: status=1"));
+  ASSERT_TRUE(app.WaitRender("notes=2 60 64\r\n", 8000)) << test::ReadFile(dir.File("a.log"));
+  Peer b(server, dir, "b", "port B\nlinked B\nsleep 300\nsend B 90 43 64\nhold\n");
+  ASSERT_TRUE(WaitNotes(app, "notes=3 60 64 67", 8000)) << LastNotes(app);
+  Peer daw(server, dir, "daw",
+           "port out\nconnect daw:out|Veltrano:Veltrano MIDI In\nsleep 500\nsend out 90 48 64\nawait " + go2 +
+               "\ndisconnect daw:out|Veltrano:Veltrano MIDI In\nhold\n");
+  ASSERT_TRUE(WaitNotes(app, "notes=4 60 64 67 72", 8000)) << LastNotes(app);
+  test::WriteTextFile(go, "");
+  ASSERT_TRUE(WaitNotes(app, "notes=3 64 67 72", 8000)) << LastNotes(app);
+  test::Terminate(b.pid);  // the whole client goes
+  b.pid = -1;
+  ASSERT_TRUE(WaitNotes(app, "notes=2 64 72", 8000)) << LastNotes(app);
+  test::WriteTextFile(go2, "");  // the DAW lets go of our port
+  EXPECT_TRUE(WaitNotes(app, "notes=1 64", 8000)) << LastNotes(app);
+}
+
+// The server stops while a note sounds, 30 times: the window always answers afterwards and
+// closes with exit code 0.
+TEST_F(JackGui, StoppingTheServerNeverHangs) {
+  for (int round = 0; round < 30; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    if (server.pid < 0) server.Start();
+    Peer keys(server, dir, "keys" + std::to_string(round), "port Keys\nlinked Keys\nsleep 200\nsend Keys 90 3C 64\nhold\n");
+    RunningApp app(desktop, {server.Env(), "VELTRANO_MIDI=jack"});
+    ASSERT_TRUE(app.WaitRender("notes=1 60\r\n", 8000)) << app.Trace();
+    test::Terminate(server.pid);
+    server.pid = -1;
+    ASSERT_TRUE(app.WaitTrace("DAW MIDI In: status=3 hr=0x80070020\n", 8000)) << app.Trace();
+    ASSERT_TRUE(WaitNotes(app, "notes=0", 8000)) << LastNotes(app);
+    // The next device count tries the server again; afterwards the window still answers.
+    app.Key("ctrl+k");
+    ASSERT_TRUE(app.WaitTrace("ToggleTyping: show", 5000)) << app.Trace();
+    app.Key("alt+F4");
+    ASSERT_EQ(app.Exit(5000), 0);
+  }
+}
+
 }  // namespace
 }  // namespace veltrano
+
+int main(int argc, char** argv) {
+  if (!veltrano::PrivateShm()) {
+    std::perror("jack_tests: a private /dev/shm could not be made");
+    return 1;
+  }
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

@@ -1,11 +1,12 @@
 // A JACK client for the tests: registers MIDI output ports with chosen names and runs a
 // script of commands from a file, one per line:
 //   port NAME | unregister NAME | connect A B | disconnect A B | wait PORT | sleep MS |
-//   send NAME B1 [B2 [B3]] (hex bytes) | flood NAME COUNT | hold
+//   send NAME B1 [B2 [B3]] (hex bytes) | flood NAME COUNT | linked NAME | await FILE | hold
 // Usage: midi_peer CLIENT SCRIPT
 #include <jack/jack.h>
 #include <jack/midiport.h>
 #include <jack/ringbuffer.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -102,6 +103,11 @@ int main(int argc, char** argv) {
       // Waits until one of our ports is connected to something (up to 20 s).
       jack_port_t* port = gPorts[gIndex[Rest(in)]].load();
       for (int i = 0; i < 2000 && port != nullptr && jack_port_connected(port) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    } else if (command == "await") {
+      // Waits until FILE exists (up to 20 s): the test says when to go on.
+      const std::string path = Rest(in);
+      for (int i = 0; i < 2000 && access(path.c_str(), F_OK) != 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     } else if (command == "sleep") {
       int ms = 0;

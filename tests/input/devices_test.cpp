@@ -131,12 +131,76 @@ TEST_F(DevicesTest, ChoosingOrRescanningClearsNotesAndCloseOrder) {
   ApplyMidiMessage(state, 0x90 | 60 << 8 | 100 << 16, test::FakeHandleOf(0));
   ASSERT_EQ(CurrentNotes(state).size(), 2u);
   log.calls.clear();
-  SetDawPortAvailable(state, true);  // rescans and reselects
+  RescanDevices(state);  // the user's rescan reselects
   EXPECT_TRUE(CurrentNotes(state).empty());
   EXPECT_EQ(log.calls, (std::vector<std::string>{"stop 0", "reset 0", "close 0", "start 0"}));
-  const int before = changes;
-  SetDawPortAvailable(state, true);  // unchanged: no rescan
-  EXPECT_EQ(changes, before);
+  ApplyMidiMessage(state, 0x90 | 60 << 8 | 100 << 16, test::FakeHandleOf(0));
+  SelectDevice(state, -1);  // and so does a choice from the menu
+  EXPECT_TRUE(CurrentNotes(state).empty());
+}
+
+// Rescans the program starts by itself keep the notes of every input that stays open.
+TEST_F(DevicesTest, AutomaticRescansKeepTheNotesOfInputsThatStay) {
+  FakeMidiLog& log = test::InstallFakeMidi({{"A"}, {"B"}});
+  RescanDevices(state);
+  const platform::MidiHandle a = test::FakeHandleOf(0), b = test::FakeHandleOf(1);
+  TypingNoteOn(state, 72);
+  ApplyMidiMessage(state, 0xB0 | 64 << 8 | 127 << 16, a);  // A's pedal down
+  ApplyMidiMessage(state, 0x90 | 60 << 8 | 100 << 16, a);
+  ApplyMidiMessage(state, 0x90 | 64 << 8 | 100 << 16, b);
+  ApplyMidiMessage(state, 0x80 | 60 << 8, a);  // sustained by A's pedal
+  log.calls.clear();
+
+  // C is plugged in before A: A is renumbered, nothing is closed, C is opened.
+  log.devices = {{"C"}, {"A"}, {"B"}};
+  RefreshDevices(state);
+  EXPECT_EQ(log.calls, std::vector<std::string>{"start 0"});
+  EXPECT_EQ(CurrentNotes(state), (std::set<int>{60, 64, 72}));
+  EXPECT_TRUE(IsSustainActive(state));
+  ApplyMidiMessage(state, 0xB0 | 64 << 8, a);  // A's pedal up ends its sustained note
+  EXPECT_EQ(CurrentNotes(state), (std::set<int>{64, 72}));
+
+  // The DAW port becomes ready: B keeps its note, the port's entry is heard.
+  SetDawPortAvailable(state, true);
+  EXPECT_EQ(CurrentNotes(state), (std::set<int>{64, 72}));
+  EXPECT_TRUE(state.dawSourceEnabled);
+  ApplyMidiMessage(state, 0x90 | 48 << 8 | 100 << 16, 0);
+  EXPECT_EQ(CurrentNotes(state), (std::set<int>{48, 64, 72}));
+
+  // B goes away: only B's note ends, and its handle is closed.
+  log.calls.clear();
+  log.devices = {{"C"}, {"A"}};
+  RefreshDevices(state);
+  EXPECT_EQ(CurrentNotes(state), (std::set<int>{48, 72}));
+  EXPECT_EQ(log.calls, (std::vector<std::string>{"stop 1", "reset 1", "close 1"}));
+  EXPECT_EQ(state.openHandles.size(), 2u);
+  EXPECT_EQ(state.sources.count(b), 0u);
+}
+
+TEST_F(DevicesTest, AutomaticRescansFollowTheChoice) {
+  FakeMidiLog& log = test::InstallFakeMidi({{"A"}, {"B"}});
+  state.dawPortAvailable = true;
+  RescanDevices(state);
+  SelectDevice(state, 1);  // B alone
+  const platform::MidiHandle b = test::FakeHandleOf(1);
+  ApplyMidiMessage(state, 0x90 | 62 << 8 | 100 << 16, b);
+  log.devices = {{"X"}, {"B"}, {"A"}};
+  RefreshDevices(state);  // B stays chosen and keeps its note; nothing else opens
+  EXPECT_EQ(SelectedDeviceLabel(state), "B");
+  EXPECT_EQ(state.openHandles, std::vector<platform::MidiHandle>{b});
+  EXPECT_FALSE(state.dawSourceEnabled);
+  EXPECT_EQ(CurrentNotes(state), std::set<int>{62});
+  log.devices = {{"X"}, {"A"}};
+  RefreshDevices(state);  // B is gone: every input opens, B's note ends
+  EXPECT_EQ(state.selectedIndex, -1);
+  EXPECT_EQ(state.openHandles.size(), 2u);
+  EXPECT_TRUE(state.dawSourceEnabled);
+  EXPECT_TRUE(CurrentNotes(state).empty());
+  log.devices = {};
+  state.dawPortAvailable = false;
+  RefreshDevices(state);  // nothing listed: everything closes
+  EXPECT_TRUE(state.openHandles.empty());
+  EXPECT_FALSE(state.dawSourceEnabled);
 }
 
 TEST_F(DevicesTest, NoDevices) {
