@@ -207,6 +207,10 @@ bool MainWindowProc(platform::Window* window, const platform::WindowEvent& e, vo
       HandleDpiChange(*app, window, e.dpi, e.suggested);
       return true;
     case EventKind::FocusLost:
+      // The key-up of a key held now goes to another window: end the typing notes and the
+      // Tab pedal as releasing them would, so that none stays stuck.
+      if (IsMain(*app, window) && (!app->typingKeyboard.pressedKeys.empty() || app->typingKeyboard.sustainHeld))
+        ReleaseAll(app->typingKeyboard, app->noteState);
       return false;
     case EventKind::App:
       return AppMessageArrived(*app, e.message);

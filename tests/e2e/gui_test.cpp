@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <regex>
+#include <sstream>
 
 #include "tests/e2e/gui_session.h"
 
@@ -147,6 +148,46 @@ TEST_F(Gui, TypingKeyboardPlaysThroughTheMainWindow) {
   }, 3000));
   desktop.X({"xdotool", "keyup", "d"});
   EXPECT_NE(app.WindowId("^Veltrano$"), "");  // still running
+}
+
+// A typing key held while another window takes the focus: its release goes elsewhere, so
+// the note (and the Tab pedal) end at the focus loss, and the next press plays at once.
+TEST_F(Gui, TypingNotesEndWhenTheFocusGoes) {
+  RunningApp app(desktop);
+  const std::string main = app.WindowId("^Veltrano$");
+  desktop.X({"xdotool", "windowactivate", "--sync", main});
+  app.Key("ctrl+k");
+  ASSERT_TRUE(app.WaitTrace("ToggleTyping: show at "));
+  const int other = test::Spawn({"/usr/bin/xmessage", "-name", "other", "-geometry", "+0+0", "other window"},
+                                {"DISPLAY=" + desktop.display});
+  ASSERT_TRUE(test::WaitFor([&] { return !app.WindowId("^other$").empty(); }, 5000));
+  const std::string otherId = app.WindowId("^other$");
+  for (const char* keys : {"a", "Tab a"}) {
+    SCOPED_TRACE(keys);
+    desktop.X({"xdotool", "windowactivate", "--sync", main});
+    std::vector<std::string> down = {"xdotool"};
+    std::istringstream in(keys);
+    for (std::string key; in >> key;) down.insert(down.end(), {"keydown", key});
+    desktop.X(down);
+    ASSERT_TRUE(app.WaitRender("notes=1 60\r\n"));
+    desktop.X({"xdotool", "windowactivate", "--sync", otherId});
+    EXPECT_TRUE(test::WaitFor([&] {
+      const std::string log = app.RenderLog();
+      return log.substr(log.rfind("Render entry")).find("notes=0\r\n") != std::string::npos;
+    }, 5000));
+    desktop.X({"xdotool", "keyup", "a", "keyup", "Tab"});  // to the other window
+    desktop.X({"xdotool", "windowactivate", "--sync", main});
+    const int before = app.Renders();
+    desktop.X({"xdotool", "keydown", "d"});
+    ASSERT_TRUE(test::WaitFor([&] { return app.Renders() > before && app.RenderLog().rfind("notes=1 64\r\n") != std::string::npos; }, 5000))
+        << app.RenderLog().substr(app.RenderLog().size() - 200);
+    desktop.X({"xdotool", "keyup", "d"});
+    ASSERT_TRUE(test::WaitFor([&] {
+      const std::string log = app.RenderLog();
+      return log.substr(log.rfind("Render entry")).find("notes=0\r\n") != std::string::npos;
+    }, 5000));
+  }
+  test::Terminate(other);
 }
 
 TEST_F(Gui, StripModePinAndTheTraceRectangles) {
