@@ -77,13 +77,31 @@ void EnsureResources(MainView& view, DrawContext& context) {
   }
 }
 
+namespace {
+
+float ChipWidth(const std::string& text, bool compact) {
+  const float len = static_cast<float>(text.size());
+  return compact ? std::max(std::min(6 * len + 8, 29.0f), 20.0f) : std::max(std::min(11 * len + 18, 46.0f), 32.0f);
+}
+
+}  // namespace
+
+float NoteChipsWidth(const MainView& view, const ChordResult& result) {
+  const bool compact = CompactText(view);
+  float width = 0;
+  for (int note : view.notes) {
+    if (width > 0) width += compact ? 3 : 7;
+    width += ChipWidth(SpellChordNote(PitchClass(note), view.keyId, result), compact);
+  }
+  return width;
+}
+
 void DrawNoteChips(MainView& view, DrawContext& c, float ax, float ay, float aw, float ch, const ChordResult& result) {
   const bool compact = CompactText(view);
   float x = ax;
   for (int note : view.notes) {
     const std::string text = SpellChordNote(PitchClass(note), view.keyId, result);
-    const float len = static_cast<float>(text.size());
-    const float cw = compact ? std::max(std::min(6 * len + 8, 29.0f), 20.0f) : std::max(std::min(11 * len + 18, 46.0f), 32.0f);
+    const float cw = ChipWidth(text, compact);
     const bool root = PitchClass(note) == result.rootPc;
     FillRoundedRect(c, x, ay, cw, ch, compact ? 7 : 9, root ? AccentColor : PlainChipFill);
     const float inset = compact ? 2 : 4;
@@ -117,18 +135,27 @@ std::string ChordTonesText(const MainView& view, const ChordResult& result) {
 }
 
 void DrawChordTonesLine(MainView& view, DrawContext& c, float x, float y, float w, float h, const ChordResult& result) {
-  DrawText(c, ChordTonesText(view, result), x, y, w, h, CompactText(view) ? 10 : 14, MutedColor, 0, kRegular);
+  DrawText(c, ChordTonesText(view, result), x, y, w, h, ChordTonesLineSize(view), MutedColor, 0, kRegular);
 }
 
-void DrawAlternatesLine(MainView& view, DrawContext& c, float x, float y, float w, float h, const ChordResult& result) {
+std::string AlternatesLineText(const MainView& view, const ChordResult& result) {
   const std::vector<std::string> alternates = DisplayAlternates(result, view.keyId);
-  if (alternates.empty()) return;
+  if (alternates.empty()) return "";
   std::string text = UiText(view.language, "Alternate") + ": ";
   for (size_t i = 0; i < alternates.size(); ++i) {
     if (i) text += "  \u00b7  ";
     text += alternates[i];
   }
-  DrawText(c, text, x, y, w, h, CompactText(view) ? 9 : 13, AlternatesText, 0, kRegular);
+  return text;
+}
+
+float AlternatesLineSize(const MainView& view) { return CompactText(view) ? 9 : 13; }
+float ChordTonesLineSize(const MainView& view) { return CompactText(view) ? 10 : 14; }
+
+void DrawAlternatesLine(MainView& view, DrawContext& c, float x, float y, float w, float h, const ChordResult& result) {
+  const std::string text = AlternatesLineText(view, result);
+  if (text.empty()) return;
+  DrawText(c, text, x, y, w, h, AlternatesLineSize(view), AlternatesText, 0, kRegular);
 }
 
 void DrawKeyboard(DrawContext& c, float x, float y, float w, float h, const std::set<int>& notes, int highlightPc) {

@@ -54,8 +54,14 @@ void DrawAlternatesLine(MainView& view, DrawContext& context, float x, float y, 
                         const ChordResult& result);
 void DrawKeyboard(DrawContext& context, float x, float y, float w, float h, const std::set<int>& notes,
                   int highlightPc);
-// The chord-tones line as drawn: "R root   3 tone   5 tone".
+// The chord-tones line as drawn: "R root   3 tone   5 tone"; the alternates line as drawn
+// ("Alternate: ...", empty without alternates); the font sizes of both lines; the width
+// of all note chips side by side.
 std::string ChordTonesText(const MainView& view, const ChordResult& result);
+std::string AlternatesLineText(const MainView& view, const ChordResult& result);
+float ChordTonesLineSize(const MainView& view);
+float AlternatesLineSize(const MainView& view);
+float NoteChipsWidth(const MainView& view, const ChordResult& result);
 
 // [Hit tests] (DIP)
 bool HitTypingButton(const MainView& view, float x, float y);

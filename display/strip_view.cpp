@@ -2,10 +2,13 @@
 #include "display/strip_view.h"
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 
 #include "display/palette.h"
 #include "display/staff.h"
 #include "display/ui_text.h"
+#include "engine/note_names.h"
 #include "engine/chord_display.h"
 
 namespace veltrano {
@@ -62,26 +65,153 @@ void DrawToolPanel(MainView& view, DrawContext& c, float x, float w, float heigh
   DrawText(c, "\u25bc", ox + dw - 16, top + 65, 12, 18, 10 * k, StripToolText, 1, 400);
 }
 
+namespace {
+
+// Below this width the layout above overlaps its own panels: the narrow layout takes over.
+constexpr float kNarrowBelow = 1280;
+// The tool panel's key and device boxes are at least 142 wide and start 144·k from its
+// left edge: 276 holds them (k = 0.92).
+constexpr float kToolPanelMin = 276;
+// The narrow keyboard keeps the smallest scale above and shows at least two octaves,
+// the part of the 88 keys around the sounding notes.
+constexpr float kNarrowKeyboardScale = 560.0f / 950;
+constexpr int kMinWhiteKeys = 14;
+constexpr int kWhiteKeys = 52;
+// Narrow pieces at their compact sizes: symbol box, staff card (with its gap), margins.
+constexpr float kNarrowSymbolBox = 136;
+constexpr float kNarrowStaffCard = 92;
+
+// Where every piece of the strip goes.
+struct StripLayout {
+  float C = 0, F = 0, B = 1, I = 0, chordW = 0;
+  bool compact = false;
+  float keysX = 0, keysW = 0, clipX0 = 0;  // the 88 keys' box, and the left end of their clip
+  float tx = 0, sbw = 0, fs = 21;          // symbol box and font size
+  bool staff = true;
+  float cx = 0, cw = 0;                    // staff card
+  bool column = true, chips = true, tones = true, alternates = true;
+  float colX = 0, colW = 0;                // text column
+};
+
+// The symbol's box and size as the compact rule gives them for a box `sbw` wide.
+void FitSymbol(DrawContext& c, const std::string& symbol, bool compact, float sbw, StripLayout& l) {
+  l.fs = compact ? 21 : 27;
+  const float sw = MeasureTextWidth(c, symbol, l.fs, 400) + 20;
+  if (!compact) {
+    l.sbw = std::min(std::max(sw + 4, 210.0f), 300.0f);
+  } else {
+    l.sbw = sbw;
+    if (sw > l.sbw - 8) l.fs = std::max((l.sbw - 8) * l.fs / sw, 12.5f);
+  }
+}
+
+StripLayout WideLayout(const MainView& view, DrawContext& c, float width, const std::string& symbol) {
+  StripLayout l;
+  l.B = view.stripKeyboardScale > 0 ? view.stripKeyboardScale : 1;
+  const float Z = view.stripChordScale > 0 ? view.stripChordScale : 1;
+  l.C = view.stripOffsetX > 0 ? view.stripOffsetX : std::max((width - 950 * l.B) / 2, 0.0f);
+  l.F = l.C + 950 * l.B;
+  const float H = view.stripChordWidth > 0 ? view.stripChordWidth : 760;
+  l.chordW = std::max(std::min(H, width - l.F), 0.0f);
+  l.I = width < 2470 ? std::min(0.24f * width, 300.0f) : view.stripLeftWidthWide;
+  l.compact = Z < 0.99f;
+  l.keysX = l.C + 30 * l.B;
+  l.keysW = 920 * l.B;
+  l.clipX0 = l.C;
+  l.tx = l.compact ? l.F + 8 : l.F + 16;
+  FitSymbol(c, symbol, l.compact, std::max(std::min(0.34f * l.chordW, 150.0f), 112.0f), l);
+  l.cw = l.compact ? std::max(std::min(0.23f * l.chordW, 102.0f), 78.0f) : 150;
+  l.cx = l.tx + l.sbw + (l.compact ? 5 : 8);
+  l.colX = l.cx + l.cw + (l.compact ? 6 : 10);
+  l.colW = l.compact ? std::max(l.F + l.chordW - l.colX - 6, 100.0f) : std::max(l.F + l.chordW - l.colX - 10, 220.0f);
+  return l;
+}
+
+int WhiteKeyIndex(int note) {
+  int index = 0;
+  for (int n = 21; n < std::min(std::max(note, 21), 109); ++n) index += !IsBlackKey(n);
+  return index;
+}
+
+// Narrow windows: the tool panel keeps the room its boxes need, the symbol is always whole,
+// and of the staff card, the chord-tones line, the alternates line and the note chips
+// (least important first) only what fits beside a keyboard of two octaves is drawn; the
+// keyboard takes the rest.
+StripLayout NarrowLayout(const MainView& view, DrawContext& c, float width, const std::string& symbol,
+                         const std::optional<ChordResult>& result, bool hasChord) {
+  StripLayout l;
+  l.compact = true;
+  l.I = std::max(std::min(0.24f * width, 300.0f), kToolPanelMin);
+  l.C = l.I;
+  FitSymbol(c, symbol, true, kNarrowSymbolBox, l);
+  l.sbw = std::max(l.sbw, std::ceil(MeasureTextWidth(c, symbol, l.fs, 400)) + 8);
+
+  float chipsW = 0, tonesW = 0, altW = 0;
+  if (hasChord) {
+    chipsW = NoteChipsWidth(view, *result);
+    tonesW = std::ceil(MeasureTextWidth(c, ChordTonesText(view, *result), ChordTonesLineSize(view), 400)) + 2;
+    const std::string alternates = AlternatesLineText(view, *result);
+    if (!alternates.empty()) altW = std::ceil(MeasureTextWidth(c, alternates, AlternatesLineSize(view), 400)) + 2;
+  }
+  const float kw = 920 * kNarrowKeyboardScale / kWhiteKeys;
+  const float keyboardMin = 30 * kNarrowKeyboardScale + kMinWhiteKeys * kw;
+  float keyboard = 0;
+  for (int level = 0; level <= 4; ++level) {
+    l.staff = level == 0;
+    l.tones = hasChord && level <= 1 && tonesW > 0;
+    l.alternates = hasChord && level <= 2 && altW > 0;
+    l.chips = hasChord && level <= 3;
+    l.colW = std::max({l.chips ? chipsW : 0.0f, l.tones ? tonesW : 0.0f, l.alternates ? altW : 0.0f});
+    l.column = l.colW > 0;
+    const float parts = (l.staff ? 5 + kNarrowStaffCard : 0) + (l.column ? 6 + l.colW : 0);
+    keyboard = width - l.I - 8 - l.sbw - parts - 6;
+    if (keyboard >= keyboardMin) break;
+  }
+  keyboard = std::max(keyboard, 0.0f);
+  l.F = l.C + keyboard;
+  l.chordW = std::max(width - l.F, 0.0f);
+  if (keyboard >= 950 * kNarrowKeyboardScale) {  // all 88 keys fit
+    l.B = std::min(keyboard / 950, 1.0f);
+    l.keysX = l.C + 30 * l.B;
+    l.clipX0 = l.C;
+  } else {
+    l.B = kNarrowKeyboardScale;
+    const int visible = std::max(static_cast<int>((keyboard - 30 * l.B) / kw), 1);
+    int first = WhiteKeyIndex(60) - visible / 2;
+    if (!view.notes.empty()) {
+      const int lo = WhiteKeyIndex(*view.notes.begin()), hi = WhiteKeyIndex(*view.notes.rbegin());
+      first = hi - lo + 1 <= visible ? (lo + hi + 1) / 2 - visible / 2 : lo;
+    }
+    first = std::min(std::max(first, 0), std::max(kWhiteKeys - visible, 0));
+    l.keysX = l.C + 30 * l.B - static_cast<float>(first) * kw;
+    l.clipX0 = l.C + 30 * l.B;
+  }
+  l.keysW = 920 * l.B;
+  l.tx = l.F + 8;
+  l.cw = kNarrowStaffCard;
+  l.cx = l.tx + l.sbw + 5;
+  l.colX = (l.staff ? l.cx + l.cw : l.tx + l.sbw) + 6;
+  return l;
+}
+
+}  // namespace
+
 void RenderStrip(MainView& view, DrawContext& c, float width, float height, const std::optional<ChordResult>& result) {
   Clear(c, StripBackground);
-  const float B = view.stripKeyboardScale > 0 ? view.stripKeyboardScale : 1;
-  const float Z = view.stripChordScale > 0 ? view.stripChordScale : 1;
-  const float C = view.stripOffsetX > 0 ? view.stripOffsetX : std::max((width - 950 * B) / 2, 0.0f);
-  const float F = C + 950 * B;
-  const float H = view.stripChordWidth > 0 ? view.stripChordWidth : 760;
-  const float chordW = std::max(std::min(H, width - F), 0.0f);
-  const float I = width < 2470 ? std::min(0.24f * width, 300.0f) : view.stripLeftWidthWide;
-  const bool compact = Z < 0.99f;
   const bool hasChord = result && !view.notes.empty();
-  view.stripLeftWidth = I;
-  view.stripToolbarX = C - I;
+  const std::string symbol = hasChord ? DisplaySymbol(*result, view.keyId) : "\u2014";
+  const StripLayout l = width < kNarrowBelow ? NarrowLayout(view, c, width, symbol, result, hasChord)
+                                             : WideLayout(view, c, width, symbol);
+  const float B = l.B, C = l.C, F = l.F;
+  view.stripLeftWidth = l.I;
+  view.stripToolbarX = C - l.I;
 
-  DrawToolPanel(view, c, C - I, I, height);
+  DrawToolPanel(view, c, C - l.I, l.I, height);
   DrawLine(c, F, 0, F, height, StripSeparator, 1);
 
   const float K = std::max((height - 92 * B) / 2, 0.0f);
-  PushClip(c, C, 0, F, height);
-  DrawKeyboard(c, C + 30 * B, K, 920 * B, 92 * B, view.notes, hasChord ? result->rootPc : -1);
+  PushClip(c, l.clipX0, 0, F, height);
+  DrawKeyboard(c, l.keysX, K, l.keysW, 92 * B, view.notes, hasChord ? result->rootPc : -1);
   PopClip(c);
   const float M = std::max(8 * B, 5.0f);
   FillEllipse(c, (30 * B - M) / 2 + C, K, M, M, view.sustain ? SustainOnColor : StripMuted);
@@ -89,36 +219,22 @@ void RenderStrip(MainView& view, DrawContext& c, float width, float height, cons
     DrawText(c, i == 1 ? "U" : "S", C, K + 16 * B + 16 * B * static_cast<float>(i), 30 * B, std::max(13 * B, 10.0f),
              std::max(9 * B, 7.0f), StripMuted, 1, 600);
 
-  const float tx = compact ? F + 8 : F + 16;
-  const std::string symbol = hasChord ? DisplaySymbol(*result, view.keyId) : "\u2014";
-  float fs = compact ? 21 : 27;
-  const float sw = MeasureTextWidth(c, symbol, fs, 400) + 20;
-  float sbw;
-  if (!compact) {
-    sbw = std::min(std::max(sw + 4, 210.0f), 300.0f);
-  } else {
-    sbw = std::max(std::min(0.34f * chordW, 150.0f), 112.0f);
-    if (sw > sbw - 8) fs = std::max((sbw - 8) * fs / sw, 12.5f);
-  }
-  DrawText(c, symbol, tx, 6, sbw, 35, fs, StripSymbol, 1, 400);
+  DrawText(c, symbol, l.tx, 6, l.sbw, 35, l.fs, StripSymbol, 1, 400);
   if (hasChord)
-    DrawText(c, UiText(view.language, result->name) + "  " + UiText(view.language, result->inversion), tx, 39, sbw, 30,
-             compact ? 7.5f : 9, StripMuted, 1, 400);
+    DrawText(c, UiText(view.language, result->name) + "  " + UiText(view.language, result->inversion), l.tx, 39, l.sbw,
+             30, l.compact ? 7.5f : 9, StripMuted, 1, 400);
 
-  const float cw = compact ? std::max(std::min(0.23f * chordW, 102.0f), 78.0f) : 150;
-  const float gap = compact ? 5 : 8;
-  const float cx = tx + sbw + gap;
-  const float radius = height > 108 ? 8 : 0;
-  FillRoundedRect(c, cx, 0, cw, height, radius, StripCardFill);
-  StrokeRoundedRect(c, cx, 0, cw, height, radius, StripCardBorder, 1);
-  if (hasChord) DrawStaff(c, cx + 8, 4, cw - 16, height - 8, view.notes, view.keyId, view.staffImage.get(), view.glyphs, result);
-
-  const float colX = cx + cw + (compact ? 6 : 10);
-  const float colW = compact ? std::max(F + chordW - colX - 6, 100.0f) : std::max(F + chordW - colX - 10, 220.0f);
-  if (hasChord) {
-    DrawNoteChips(view, c, colX, 10, colW, 27, *result);
-    DrawChordTonesLine(view, c, colX, 47, colW, 30, *result);
-    DrawAlternatesLine(view, c, colX, std::max(height - 20, 78.0f), colW, 16, *result);
+  if (l.staff) {
+    const float radius = height > 108 ? 8 : 0;
+    FillRoundedRect(c, l.cx, 0, l.cw, height, radius, StripCardFill);
+    StrokeRoundedRect(c, l.cx, 0, l.cw, height, radius, StripCardBorder, 1);
+    if (hasChord)
+      DrawStaff(c, l.cx + 8, 4, l.cw - 16, height - 8, view.notes, view.keyId, view.staffImage.get(), view.glyphs, result);
+  }
+  if (hasChord && l.column) {
+    if (l.chips) DrawNoteChips(view, c, l.colX, 10, l.colW, 27, *result);
+    if (l.tones) DrawChordTonesLine(view, c, l.colX, 47, l.colW, 30, *result);
+    if (l.alternates) DrawAlternatesLine(view, c, l.colX, std::max(height - 20, 78.0f), l.colW, 16, *result);
   }
 }
 

@@ -434,6 +434,88 @@ TEST(StripView, NoNotesAndCompactShrink) {
   EXPECT_TRUE(compactChip);
 }
 
+// Below 1280 DIP the strip drops pieces instead of overlapping them: the tool panel keeps its
+// boxes, the symbol is whole, the keyboard shows at least two octaves around the notes, and
+// the staff card, tones line, alternates line and chips go in that order.
+TEST(StripView, NarrowWidthsNeverOverlap) {
+  const struct { float width; std::set<int> notes; } rows[] = {
+      {640, {60, 64, 67, 71}},        {640, {48, 60, 64, 67, 70, 74, 78}}, {800, {60, 64, 67, 71}},
+      {800, {62, 65, 69, 72, 76}},    {1024, {60, 64, 67, 71}},           {1024, {60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71}},
+      {1279, {60, 64, 67, 71}},       {1279, {55, 59, 62, 65, 68}},        {1024, {}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(r.width)) + " with " + std::to_string(r.notes.size()) + " notes");
+    MainView view;
+    view.strip = true;
+    view.notes = r.notes;
+    ComputeStripLayout(view, r.width);
+    Scene scene(static_cast<int>(r.width), 100);
+    Render(view, scene.context, r.width, 100);
+    const auto clips = scene.recorder.OfKind("clip");
+    ASSERT_EQ(clips.size(), 1u);
+    const float keysLeft = clips[0]->x, keysRight = clips[0]->w;  // a clip records its corners
+
+    // Everything drawn left of the keyboard is the tool panel's and ends before it.
+    EXPECT_FLOAT_EQ(view.stripToolbarX + view.stripLeftWidth, view.stripToolbarX > 0 ? keysLeft : view.stripLeftWidth);
+    size_t i = 0;
+    for (; i < scene.recorder.records.size() && scene.recorder.records[i].kind != "clip"; ++i) {
+      const DrawRecord& d = scene.recorder.records[i];
+      if (d.kind == "clear" || d.kind == "line") continue;
+      EXPECT_GE(d.x, 0) << d.kind << " " << d.text;
+      EXPECT_LE(d.x + d.w, keysLeft + 0.01f) << d.kind << " " << d.text;
+    }
+
+    // Two octaves at least, around the sounding notes.
+    float whiteWidth = 0;
+    for (const DrawRecord* k : scene.recorder.OfKind("rect")) whiteWidth = std::max(whiteWidth, k->w);
+    EXPECT_GE(keysRight - keysLeft, 14 * whiteWidth - 0.01f);
+    for (const DrawRecord* k : scene.recorder.OfKind("rect"))
+      if (SameColor(k->color, palette::AccentColor) || SameColor(k->color, palette::PressedWhiteKey)) {
+        EXPECT_GE(k->x + k->w, keysLeft);
+        EXPECT_LE(k->x, keysRight);
+      }
+
+    // The chord panel: symbol box, staff card, text column, left to right, inside the window.
+    const std::optional<ChordResult> result = AnalyzeChord(std::vector<int>(r.notes.begin(), r.notes.end()));
+    const std::string symbol = r.notes.empty() ? "\u2014" : DisplaySymbol(*result, "");
+    const DrawRecord* drawn = scene.recorder.FindText(symbol);
+    ASSERT_TRUE(drawn) << symbol;
+    EXPECT_GE(drawn->x, keysRight);
+    EXPECT_LE(MeasureTextWidth(scene.context, symbol, drawn->size, 400), drawn->w) << symbol;
+    EXPECT_LE(drawn->x + drawn->w, r.width);
+    float right = drawn->x + drawn->w;
+    bool staff = false, tones = false, alternates = false, chips = false;
+    for (const DrawRecord* card : scene.recorder.OfKind("roundrect"))
+      if (SameColor(card->color, palette::StripCardFill)) {
+        staff = true;
+        EXPECT_GE(card->x, right);
+        right = card->x + card->w;
+      }
+    float columnLeft = r.width, columnRight = 0;
+    for (const DrawRecord* at = drawn; at != scene.recorder.records.data() + scene.recorder.records.size(); ++at) {
+      const DrawRecord& d = *at;  // what the chord panel draws after the symbol
+      if (d.x < right || d.kind == "glyph" || d.kind == "bitmap" || d.kind == "line") continue;
+      if (d.kind == "text" && d.y == 47) {
+        tones = true;
+        EXPECT_LE(MeasureTextWidth(scene.context, d.text, d.size, 400), d.w) << d.text;
+      }
+      if (d.kind == "text" && d.y == 80) {
+        alternates = true;
+        EXPECT_LE(MeasureTextWidth(scene.context, d.text, d.size, 400), d.w) << d.text;
+      }
+      if (d.kind == "roundrect" && d.h == 27) chips = true;
+      columnLeft = std::min(columnLeft, d.x);
+      columnRight = std::max(columnRight, d.x + d.w);
+    }
+    EXPECT_LE(columnRight, r.width);
+    EXPECT_GE(columnLeft, right);
+    // Least important first: a piece is drawn only when every more important one is.
+    if (staff && !r.notes.empty()) EXPECT_TRUE(tones);
+    if (tones && !DisplayAlternates(*result, "").empty()) EXPECT_TRUE(alternates);
+    if (alternates || tones) EXPECT_TRUE(chips);
+  }
+}
+
 TEST(MainView, ResourcesLoadPerGeneration) {
   MainView view;
   DrawContext context;
