@@ -13,6 +13,15 @@
 
 namespace veltrano {
 
+// The windows' layouts in DIP.
+inline constexpr int kMainLayoutWidth = 920;
+inline constexpr int kMainLayoutHeight = 520;
+inline constexpr int kTypingLayoutWidth = 608;
+inline constexpr int kTypingLayoutHeight = 198;
+// Room left for the window manager's frame while it is not known yet.
+inline constexpr int kFrameGuessWidth = 16;
+inline constexpr int kFrameGuessHeight = 48;
+
 struct AppState {
   platform::Window* mainWindow = nullptr;
   platform::Window* typingWindow = nullptr;
@@ -29,6 +38,10 @@ struct AppState {
   bool updateCheckRunning = false;
   platform::Rect savedWindowRect;
   bool restoringFromStrip = false;
+  // The window was made smaller to fit the screen before its frame was known: fit it once
+  // more when the frame is measured.
+  bool fitPending = false;
+  platform::Rect fittedClient;  // where and how large the main window was asked to be
 };
 
 // The published pointer; null before the interactive start builds the state.
@@ -45,6 +58,19 @@ void TogglePinned(AppState& app);
 void ToggleTyping(AppState& app);
 void HandleDpiChange(AppState& app, platform::Window* window, unsigned dpi, const platform::Rect& suggested);
 int MulDiv(int value, int numerator, int denominator);
+// A window smaller than its layout at its DPI (a small screen, a size chosen by hand)
+// draws all of the layout at the scale that fits; the strip band lays itself out instead.
+void FitLayoutScale(AppState& app, platform::Window* window);
+// Shrinks a client size of layoutW x layoutH DIP, keeping its proportions, until the
+// framed window fits the work area; false when it already fits.
+bool FitClientToWorkArea(platform::Window* window, const platform::Rect& work, int layoutW, int layoutH,
+                         int& clientW, int& clientH);
+// Places the main window at its size for the DPI, made smaller and centred in the work
+// area when the framed window would not fit it; true when it was made smaller. `placed`
+// is the frame's top-left and the client size.
+bool PlaceMainWindow(AppState& app, const platform::Rect& work, unsigned dpi, platform::Rect& placed);
+// The same from a client size of w x h pixels.
+bool PlaceMainWindowAt(AppState& app, const platform::Rect& work, int w, int h, platform::Rect& placed);
 
 // Menus and the DAW status box.
 void ShowDeviceMenu(AppState& app);

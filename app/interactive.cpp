@@ -9,6 +9,7 @@
 #include "app/update_check.h"
 #include "platform/daw_port.h"
 #include "platform/http.h"
+#include "platform/process.h"
 #include "display/strip_view.h"
 #include "input/messages.h"
 #include "input/typing_window.h"
@@ -29,10 +30,24 @@ void DevicesChanged(void* window) {
 constexpr int kTimerDawStartup = 1;
 constexpr unsigned kDawStartupTimeoutMs = 8000;
 
+// The window was fitted to the screen with a guessed frame: once the real frame is known,
+// make it smaller again if the size asked for does not fit with it.
+void RefitToFrame(AppState& app) {
+  if (!platform::IsFramed(app.mainWindow)) return;
+  app.fitPending = false;
+  platform::Rect work;
+  if (!platform::WorkAreaNearest(app.mainWindow, work)) return;
+  int roomW = 0, roomH = 0;
+  platform::ClientSizeForOuter(app.mainWindow, work, roomW, roomH);
+  if (app.fittedClient.Width() <= roomW && app.fittedClient.Height() <= roomH) return;
+  PlaceMainWindowAt(app, work, app.fittedClient.Width(), app.fittedClient.Height(), app.fittedClient);
+}
+
 bool IsTyping(const AppState& app, platform::Window* w) { return w != nullptr && w == app.typingWindow; }
 bool IsMain(const AppState& app, platform::Window* w) { return w != nullptr && w == app.mainWindow; }
 
 void Paint(AppState& app, platform::Window* window) {
+  FitLayoutScale(app, window);
   if (IsTyping(app, window)) {
     const float scale = Scale(app.typingContext);
     int width = 0, height = 0;
@@ -43,6 +58,7 @@ void Paint(AppState& app, platform::Window* window) {
       EndFrame(app.typingContext);
     }
   } else if (IsMain(app, window)) {
+    if (app.fitPending && !app.stripMode) RefitToFrame(app);
     const float scale = Scale(app.mainContext);
     int width = 0, height = 0;
     platform::ClientSize(window, width, height);
@@ -56,6 +72,7 @@ void Paint(AppState& app, platform::Window* window) {
 }
 
 void Click(AppState& app, int rawX, int rawY) {
+  FitLayoutScale(app, app.mainWindow);
   const float scale = Scale(app.mainContext);
   const int x = static_cast<int>(static_cast<float>(rawX) / scale);
   const int y = static_cast<int>(static_cast<float>(rawY) / scale);
@@ -168,6 +185,7 @@ bool MainWindowProc(platform::Window* window, const platform::WindowEvent& e, vo
     case EventKind::Size:
       if (IsTyping(*app, window)) Resize(app->typingContext);
       else if (IsMain(*app, window)) Resize(app->mainContext);
+      if (IsMain(*app, window) && app->fitPending && !app->stripMode) RefitToFrame(*app);
       platform::InvalidateWindow(window);
       return true;
     case EventKind::Paint:
@@ -240,11 +258,9 @@ int RunInteractive() {
     app.mainWindow = platform::CreateAppWindow("Veltrano", false, work.left, work.top);
     if (app.mainWindow != nullptr) {
       const unsigned dpi = platform::WindowDpi(app.mainWindow);
-      const int w = MulDiv(920, static_cast<int>(dpi), 96);
-      const int h = MulDiv(520, static_cast<int>(dpi), 96);
-      const int x = work.left + std::max(0, (work.Width() - w) / 2);
-      const int y = work.top + std::max(0, (work.Height() - h) / 2);
-      platform::PlaceWindow(app.mainWindow, x, y, w, h);
+      app.fitPending = PlaceMainWindow(app, work, dpi, app.fittedClient);
+      const platform::Rect placed = app.fittedClient;
+      const int x = placed.left, y = placed.top, w = placed.Width(), h = placed.Height();
       WriteTraceFormat(256, "startup: primary=%d windowDpi=%u client=%dx%d\n",
                        platform::IsOnPrimaryMonitor(app.mainWindow) ? 1 : 0, platform::WindowDpi(app.mainWindow), w, h);
       bool ok = InitForWindow(app.mainContext, app.mainWindow);
@@ -253,8 +269,10 @@ int RunInteractive() {
         ok = app.typingWindow != nullptr;
       }
       if (ok) {
-        platform::PlaceWindow(app.typingWindow, x, y, MulDiv(608, static_cast<int>(dpi), 96),
-                              MulDiv(198, static_cast<int>(dpi), 96));
+        int tw = MulDiv(kTypingLayoutWidth, static_cast<int>(dpi), 96);
+        int th = MulDiv(kTypingLayoutHeight, static_cast<int>(dpi), 96);
+        FitClientToWorkArea(app.typingWindow, work, kTypingLayoutWidth, kTypingLayoutHeight, tw, th);
+        platform::PlaceWindow(app.typingWindow, x, y, tw, th);
         ok = InitForWindow(app.typingContext, app.typingWindow);
       }
       if (ok) {
@@ -273,6 +291,9 @@ int RunInteractive() {
         Stop(app.dawPort);
         CloseDevices(app.noteState);
         platform::SetMidiDevicesChangedHandler(nullptr, nullptr);
+        // A dead JACK server can leave libc locks held by threads its library cancelled:
+        // the exit handlers of other libraries would wait on them for ever.
+        if (platform::MidiNeedsQuickExit()) platform::QuickExit(exitCode);
       }
     }
     // Teardown: the views and note state go with `app`; then the windows.

@@ -15,6 +15,56 @@ int MulDiv(int value, int numerator, int denominator) {
   return static_cast<int>((product + half) / denominator);
 }
 
+void FitLayoutScale(AppState& app, platform::Window* window) {
+  const bool typing = window == app.typingWindow;
+  DrawContext& context = typing ? app.typingContext : app.mainContext;
+  int width = 0, height = 0;
+  platform::ClientSize(window, width, height);
+  if ((!typing && app.stripMode) || width <= 0 || height <= 0) {
+    context.scaleLimit = 0;
+    return;
+  }
+  context.scaleLimit = std::min(static_cast<float>(width) / (typing ? kTypingLayoutWidth : kMainLayoutWidth),
+                                static_cast<float>(height) / (typing ? kTypingLayoutHeight : kMainLayoutHeight));
+}
+
+bool FitClientToWorkArea(platform::Window* window, const platform::Rect& work, int layoutW, int layoutH,
+                         int& clientW, int& clientH) {
+  int roomW = 0, roomH = 0;
+  platform::ClientSizeForOuter(window, work, roomW, roomH);
+  if (!platform::IsFramed(window)) {
+    // Until the window manager has framed it, leave room for a frame of common size.
+    roomW -= kFrameGuessWidth;
+    roomH -= kFrameGuessHeight;
+  }
+  if (roomW <= 0 || roomH <= 0 || (clientW <= roomW && clientH <= roomH)) return false;
+  const double scale = std::min(static_cast<double>(roomW) / layoutW, static_cast<double>(roomH) / layoutH);
+  clientW = std::max(1, static_cast<int>(layoutW * scale));
+  clientH = std::max(1, static_cast<int>(layoutH * scale));
+  return true;
+}
+
+bool PlaceMainWindow(AppState& app, const platform::Rect& work, unsigned dpi, platform::Rect& placed) {
+  int w = MulDiv(kMainLayoutWidth, static_cast<int>(dpi), 96);
+  int h = MulDiv(kMainLayoutHeight, static_cast<int>(dpi), 96);
+  return PlaceMainWindowAt(app, work, w, h, placed);
+}
+
+bool PlaceMainWindowAt(AppState& app, const platform::Rect& work, int w, int h, platform::Rect& placed) {
+  int x = work.left + std::max(0, (work.Width() - w) / 2);
+  int y = work.top + std::max(0, (work.Height() - h) / 2);
+  const bool shrunk = FitClientToWorkArea(app.mainWindow, work, kMainLayoutWidth, kMainLayoutHeight, w, h);
+  if (shrunk) {
+    int roomW = 0, roomH = 0;
+    platform::ClientSizeForOuter(app.mainWindow, work, roomW, roomH);
+    x = work.left + std::max(0, (roomW - w) / 2);
+    y = work.top + std::max(0, (roomH - h) / 2);
+  }
+  platform::PlaceWindow(app.mainWindow, x, y, w, h);
+  placed = {x, y, x + w, y + h};
+  return shrunk;
+}
+
 void SetStripMode(AppState& app, bool on) {
   if (on == app.stripMode || app.mainWindow == nullptr) return;
   platform::Window* main = app.mainWindow;

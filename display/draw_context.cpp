@@ -1,6 +1,8 @@
 // DrawContext primitives: record when a recorder is attached, then draw through the backend.
 #include "display/draw_context.h"
 
+#include <algorithm>
+
 #include "platform/window.h"
 
 namespace veltrano {
@@ -94,11 +96,8 @@ bool BeginFrame(DrawContext& context) {
         height != context.pixelHeight) {
       if (!CreateWindowTarget(context)) return false;
     }
-    const unsigned dpi = platform::WindowDpi(context.window);
-    if (dpi != context.dpi) {
-      platform::SetTargetDpi(context.target, static_cast<float>(dpi));
-      context.dpi = dpi;
-    }
+    context.dpi = platform::WindowDpi(context.window);
+    platform::SetTargetDpi(context.target, 96 * Scale(context));
   }
   if (context.target == nullptr) return false;
   return platform::BeginTargetFrame(context.target);
@@ -114,7 +113,8 @@ bool EndFrame(DrawContext& context) {
 
 float Scale(const DrawContext& context) {
   if (context.window == nullptr) return 1.0f;
-  return static_cast<float>(platform::WindowDpi(context.window)) / 96.0f;
+  const float natural = static_cast<float>(platform::WindowDpi(context.window)) / 96.0f;
+  return context.scaleLimit > 0 ? std::min(natural, context.scaleLimit) : natural;
 }
 
 void Clear(DrawContext& c, Color color) {

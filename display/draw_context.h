@@ -50,6 +50,9 @@ struct DrawContext {
   std::int32_t pixelWidth = 0;
   std::int32_t pixelHeight = 0;
   std::uint32_t dpi = 0;
+  // Above 0: a window too small for its layout at its DPI draws it at no more than this
+  // scale, so all of it shows.
+  float scaleLimit = 0;
   DrawRecorder* recorder = nullptr;
 
   DrawContext() = default;
@@ -71,6 +74,7 @@ void Resize(DrawContext& context);
 // [Frames]
 bool BeginFrame(DrawContext& context);
 bool EndFrame(DrawContext& context);
+// DIP to pixels: the window's DPI / 96, at most `scaleLimit`; 1 off screen.
 float Scale(const DrawContext& context);
 
 // [Primitives]

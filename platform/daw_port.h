@@ -33,5 +33,9 @@ std::string DawPortClientName();
 void SelectSystemMidi();
 // Called when devices appear or disappear (on the facility's thread).
 void SetMidiDevicesChangedHandler(void (*changed)(void* user), void* user);
+// True once a MIDI server died under the program: its library may have cancelled its own
+// threads while they held process-wide locks (the C library's locale lock among them), so
+// exit handlers could wait for ever. The program then ends with QuickExit.
+bool MidiNeedsQuickExit();
 
 }  // namespace platform

@@ -51,9 +51,13 @@ void HideAppWindow(Window* window);
 bool IsAppWindowVisible(Window* window);
 // The window's DPI: 96 x its scale factor x the font DPI / 96.
 unsigned WindowDpi(Window* window);
-// Outer rectangle (with the frame) and client size, in screen pixels.
+// Outer rectangle (with the frame) and client size, in screen pixels. A Size event comes
+// when the client size changes and when the window manager's frame changes.
 Rect OuterRect(Window* window);
 void ClientSize(Window* window, int& width, int& height);
+// True once the window manager's frame around a shown window is known (at once for a
+// window without a frame): until then OuterRect guesses the frame.
+bool IsFramed(Window* window);
 // Places the window so that its client area is width x height with the frame's top-left
 // at (x, y).
 void PlaceWindow(Window* window, int x, int y, int clientWidth, int clientHeight);

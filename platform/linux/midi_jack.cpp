@@ -37,6 +37,7 @@ struct Record {
 std::atomic<jack_client_t*> gClient{nullptr};
 std::atomic<bool> gGone{false};
 std::atomic<bool> gConnecting{false};
+std::atomic<bool> gServerDied{false};
 Slot gSlots[kSlots];
 std::atomic<jack_port_t*> gDawPort{nullptr};
 DawPortHandlers gDaw{};
@@ -135,6 +136,7 @@ void OnConnect(jack_port_id_t a, jack_port_id_t b, int connect, void* arg) {
 void OnShutdown(void*) {
   // The server went away: every port is gone. Only flags are touched here.
   gGone.store(true);
+  gServerDied.store(true);
   for (Slot& slot : gSlots) slot.port.store(nullptr);
   const bool hadPort = gDawPort.exchange(nullptr) != nullptr;
   if (gDaw.released) gDaw.released(gDaw.user);
@@ -300,6 +302,8 @@ void CloseDaw() {
   if (port != nullptr && Live()) jack_port_unregister(gClient, port);
 
 }
+
+bool ServerDied() { return gServerDied.load(); }
 
 std::string ClientName() { return gClient ? jack_get_client_name(gClient) : ""; }
 

@@ -16,5 +16,7 @@ int OpenDaw(const DawPortHandlers& handlers, std::uint32_t& result);
 void CloseDaw();
 std::string ClientName();
 void SetChangedHandler(void (*changed)(void*), void* user);
+// A server this process was a client of has gone away.
+bool ServerDied();
 
 }  // namespace platform::jack

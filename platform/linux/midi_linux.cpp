@@ -61,6 +61,8 @@ std::string DawPortClientName() {
   return "";
 }
 
+bool MidiNeedsQuickExit() { return gFacility == Facility::Jack && jack::ServerDied(); }
+
 void SetMidiDevicesChangedHandler(void (*changed)(void*), void* user) {
   alsa::SetChangedHandler(changed, user);
   jack::SetChangedHandler(changed, user);

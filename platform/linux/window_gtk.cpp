@@ -220,17 +220,21 @@ void WakeMainLoop() {
   }
 }
 
-// Frame insets are known once the window manager has framed the window.
-void MeasureInsets(Window* w) {
+// Frame insets are known once the window manager has framed the window. True when they
+// changed.
+bool MeasureInsets(Window* w) {
   GdkWindow* gdk = gtk_widget_get_window(w->window);
-  if (gdk == nullptr || w->borderless) return;
+  if (gdk == nullptr || w->borderless) return false;
   GdkRectangle frame;
   gdk_window_get_frame_extents(gdk, &frame);
   int x = 0, y = 0;
   gdk_window_get_origin(gdk, &x, &y);
   const int width = gdk_window_get_width(gdk), height = gdk_window_get_height(gdk);
-  if (frame.width < width || frame.height < height) return;
+  if (frame.width < width || frame.height < height) return false;
   const int s = ScaleOf(w);
+  const bool changed = !w->framed || w->insetLeft != (x - frame.x) * s || w->insetTop != (y - frame.y) * s ||
+                       w->insetRight != (frame.x + frame.width - x - width) * s ||
+                       w->insetBottom != (frame.y + frame.height - y - height) * s;
   w->insetLeft = (x - frame.x) * s;
   w->insetTop = (y - frame.y) * s;
   w->insetRight = (frame.x + frame.width - x - width) * s;
@@ -240,6 +244,7 @@ void MeasureInsets(Window* w) {
   gFrameTop = w->insetTop;
   gFrameRight = w->insetRight;
   gFrameBottom = w->insetBottom;
+  return changed;
 }
 
 // Frame insets of a window: its own once measured, else those of the desktop's frames.
@@ -270,7 +275,11 @@ gboolean ReassertPlacement(gpointer data) {
 
 gboolean OnConfigure(GtkWidget*, GdkEvent* event, gpointer data) {
   Window* w = static_cast<Window*>(data);
-  MeasureInsets(w);
+  if (MeasureInsets(w) && w->framed) {
+    // The outer size changed with the frame: the program may want to place the window again.
+    WindowEvent size{EventKind::Size};
+    Dispatch(w, size);
+  }
   if (w->wantUntil != 0 && g_get_monotonic_time() < w->wantUntil) {
     const int s = ScaleOf(w);
     if (event->configure.width * s != w->wantWidth || event->configure.height * s != w->wantHeight)
@@ -406,6 +415,11 @@ Rect OuterRect(Window* w) {
   int left, top, right, bottom;
   Insets(w, left, top, right, bottom);
   return {x * s, y * s, (x + width) * s + left + right, (y + height) * s + top + bottom};
+}
+
+bool IsFramed(Window* w) {
+  if (w == nullptr || w->destroyed || !gtk_widget_get_mapped(w->window)) return false;
+  return w->borderless || (w->framed && (w->insetLeft | w->insetTop | w->insetRight | w->insetBottom) != 0);
 }
 
 void ClientSize(Window* w, int& width, int& height) {

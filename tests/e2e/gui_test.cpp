@@ -64,6 +64,52 @@ TEST_F(Gui, DoubleScaleDoublesThePixels) {
   }, 5000));
 }
 
+// A screen too small for the window at its scale: the whole layout is drawn smaller and the
+// window lies inside the work area; clicks still find the buttons. The same when the window
+// is made smaller by hand.
+TEST(SmallScreen, TheWholeWindowFits) {
+  const struct { int width, height; const char* scale; } screens[] = {{640, 480, "GDK_SCALE=1"}, {1280, 1024, "GDK_SCALE=2"}};
+  for (const auto& screen : screens) {
+    SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height) + " " + screen.scale);
+    Desktop desktop(screen.width, screen.height);
+    ASSERT_TRUE(desktop.Ready());
+    RunningApp app(desktop, {screen.scale});
+    ASSERT_TRUE(app.WaitTrace("startup: "));
+    const std::string main = app.WindowId("^Veltrano$");
+    Geometry g;
+    ASSERT_TRUE(test::WaitFor([&] {
+      g = app.WindowGeometry(main);
+      return g.width > 1 && g.x + g.width <= screen.width && g.y + g.height <= screen.height;
+    }, 5000)) << g.x << "," << g.y << " " << g.width << "x" << g.height;
+    EXPECT_GE(g.x, 0);
+    EXPECT_GE(g.y, 0);
+    EXPECT_NEAR(static_cast<double>(g.width) / g.height, 920.0 / 520, 0.01);
+    EXPECT_GT(g.width, screen.width * 0.8);  // the largest scale that fits
+    // The language button, at its place in the scaled layout, switches the language.
+    const double scale = g.width / 920.0;
+    const int renders = app.Renders();
+    app.Click(static_cast<int>(864 * scale), static_cast<int>(41 * scale));
+    ASSERT_TRUE(test::WaitFor([&] { return app.Renders() > renders; }, 3000)) << app.Trace();
+    std::smatch m;
+    const std::string trace = app.Trace();
+    ASSERT_TRUE(std::regex_search(trace, m, std::regex("LBtnDown: raw=\\(\\d+,\\d+\\) scale=[0-9.]+ logical=\\((\\d+),(\\d+)\\)")));
+    EXPECT_NEAR(std::stoi(m[1]), 864, 2);
+    EXPECT_NEAR(std::stoi(m[2]), 41, 2);
+  }
+  // Made smaller by hand: half the size, half the scale.
+  Desktop desktop;
+  ASSERT_TRUE(desktop.Ready());
+  RunningApp app(desktop);
+  const std::string main = app.WindowId("^Veltrano$");
+  // Asked again until it holds: for its first second the program re-asserts its own placement.
+  ASSERT_TRUE(test::WaitFor([&] {
+    desktop.X({"xdotool", "windowsize", main, "460", "260"});
+    return app.WindowGeometry(main).width == 460;
+  }, 5000));
+  app.Click(432, 20);  // the language button at scale 0.5
+  ASSERT_TRUE(app.WaitTrace("logical=(864,40)")) << app.Trace();
+}
+
 TEST_F(Gui, TypingKeyboardPlaysThroughTheMainWindow) {
   RunningApp app(desktop);
   const std::string main = app.WindowId("^Veltrano$");

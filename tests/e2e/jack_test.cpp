@@ -283,6 +283,11 @@ TEST_F(JackGui, NewInputsKeepTheHeldChord) {
   EXPECT_TRUE(WaitNotes(app, "notes=1 64", 8000)) << LastNotes(app);
 }
 
+// Where a program that stopped answering is stuck.
+std::string Backtrace(int pid) {
+  return test::RunProcess({"/usr/bin/gdb", "-p", std::to_string(pid), "-batch", "-ex", "thread apply all bt"}).out;
+}
+
 // The server stops while a note sounds, 30 times: the window always answers afterwards and
 // closes with exit code 0.
 TEST_F(JackGui, StoppingTheServerNeverHangs) {
@@ -297,10 +302,12 @@ TEST_F(JackGui, StoppingTheServerNeverHangs) {
     ASSERT_TRUE(app.WaitTrace("DAW MIDI In: status=3 hr=0x80070020\n", 8000)) << app.Trace();
     ASSERT_TRUE(WaitNotes(app, "notes=0", 8000)) << LastNotes(app);
     // The next device count tries the server again; afterwards the window still answers.
+    desktop.X({"xdotool", "windowactivate", "--sync", app.WindowId("^Veltrano$")});
     app.Key("ctrl+k");
-    ASSERT_TRUE(app.WaitTrace("ToggleTyping: show", 5000)) << app.Trace();
-    app.Key("alt+F4");
-    ASSERT_EQ(app.Exit(5000), 0);
+    ASSERT_TRUE(app.WaitTrace("ToggleTyping: show", 5000)) << app.Trace() << Backtrace(app.pid);
+    desktop.X({"wmctrl", "-c", "Veltrano", "-F"});
+    const int code = app.Exit(5000);
+    ASSERT_EQ(code, 0) << app.Trace() << (code == -1 ? Backtrace(app.pid) : "");
   }
 }
 
