@@ -19,8 +19,8 @@ inline constexpr int kMainLayoutHeight = 520;
 inline constexpr int kTypingLayoutWidth = 608;
 inline constexpr int kTypingLayoutHeight = 198;
 // Room left for the window manager's frame while it is not known yet.
-inline constexpr int kFrameGuessWidth = 16;
-inline constexpr int kFrameGuessHeight = 48;
+inline constexpr int kFrameGuessWidth = 8;
+inline constexpr int kFrameGuessHeight = 32;
 
 struct AppState {
   platform::Window* mainWindow = nullptr;

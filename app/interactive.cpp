@@ -280,6 +280,9 @@ int RunInteractive() {
         platform::SetMidiDevicesChangedHandler(DevicesChanged, app.mainWindow);
         app.noteState.notifyWindow = app.mainWindow;
         app.noteState.onChanged = [&app] { SyncViewFromNotes(app); };
+        app.noteState.onOpenFailed = [](const std::string& name) {
+          WriteTraceFormat(name.size() + 40, "MIDI input not opened: %s\n", name.c_str());
+        };
         RescanDevices(app.noteState);
         SyncViewFromNotes(app);
         platform::ShowAppWindow(app.mainWindow);

@@ -11,7 +11,11 @@ namespace veltrano {
 void WriteRenderLog(std::string_view text) {
   std::string line(text);
   line += "\r\n";
-  platform::AppendFile(platform::ExeDirectory() + "/render.log", line);
+  const std::string path = platform::ExeDirectory() + "/render.log";
+  std::int64_t size = 0;
+  // A program left running for weeks must not fill the disk: past the limit the log
+  // becomes render.log.1 (replacing the older one) and the next line starts a new file.
+  if (platform::AppendFile(path, line, &size) && size > kRenderLogLimit) platform::ReplaceFile(path, path + ".1");
 }
 
 }  // namespace veltrano

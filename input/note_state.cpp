@@ -21,7 +21,10 @@ std::string LowerAscii(std::string_view text) {
 
 bool OpenEntry(NoteState& state, const MidiInputDevice& entry) {
   platform::MidiHandle handle = 0;
-  if (!platform::MidiInOpen(entry.deviceId, MidiInCallback, &state, handle)) return false;
+  if (!platform::MidiInOpen(entry.deviceId, MidiInCallback, &state, handle)) {
+    if (state.onOpenFailed) state.onOpenFailed(entry.name);
+    return false;
+  }
   platform::MidiInStart(handle);
   state.openHandles.push_back(handle);
   state.sources[handle];  // empty channel map

@@ -38,6 +38,8 @@ struct NoteState {
   std::int32_t selectedIndex = -1;
   std::vector<MidiInputDevice> devices;
   std::function<void()> onChanged;
+  // Told the name of every input that could not be opened (it stays listed); may be empty.
+  std::function<void(const std::string&)> onOpenFailed;
   platform::Window* notifyWindow = nullptr;
   std::vector<platform::MidiHandle> openHandles;
   std::map<std::uintptr_t, ChannelMap> sources;

@@ -1,6 +1,7 @@
 // The running program's own path and its console.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -19,7 +20,10 @@ void WriteConsole(std::string_view text);
 
 // Creates or truncates `path` and writes all of `bytes`.
 bool WriteFile(const std::string& path, std::string_view bytes);
-// Appends `bytes` to `path` with one write, creating the file when absent.
-bool AppendFile(const std::string& path, std::string_view bytes);
+// Appends `bytes` to `path` with one write, creating the file when absent; with `sizeAfter`,
+// the file's size after the write.
+bool AppendFile(const std::string& path, std::string_view bytes, std::int64_t* sizeAfter = nullptr);
+// Renames `from` to `to`, replacing a file already there.
+bool ReplaceFile(const std::string& from, const std::string& to);
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 #include "platform/process.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -50,16 +51,22 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-bool WriteWithFlags(const std::string& path, std::string_view bytes, int flags) {
+bool WriteWithFlags(const std::string& path, std::string_view bytes, int flags, std::int64_t* sizeAfter = nullptr) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0644);
   if (fd < 0) return false;
   const bool ok = WriteAll(fd, bytes);
+  struct stat info;
+  if (sizeAfter != nullptr) *sizeAfter = ::fstat(fd, &info) == 0 ? static_cast<std::int64_t>(info.st_size) : -1;
   return ::close(fd) == 0 && ok;
 }
 
 }  // namespace
 
 bool WriteFile(const std::string& path, std::string_view bytes) { return WriteWithFlags(path, bytes, O_TRUNC); }
-bool AppendFile(const std::string& path, std::string_view bytes) { return WriteWithFlags(path, bytes, O_APPEND); }
+bool AppendFile(const std::string& path, std::string_view bytes, std::int64_t* sizeAfter) {
+  return WriteWithFlags(path, bytes, O_APPEND, sizeAfter);
+}
+
+bool ReplaceFile(const std::string& from, const std::string& to) { return std::rename(from.c_str(), to.c_str()) == 0; }
 
 }  // namespace platform

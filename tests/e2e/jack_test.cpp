@@ -288,6 +288,21 @@ std::string Backtrace(int pid) {
   return test::RunProcess({"/usr/bin/gdb", "-p", std::to_string(pid), "-batch", "-ex", "thread apply all bt"}).out;
 }
 
+// More inputs than the backend opens at once: the others stay listed, and the trace says
+// which were not opened.
+TEST_F(JackGui, InputsBeyondTheLimitAreNamedInTheTrace) {
+  std::string script;
+  for (int i = 1; i <= 70; ++i) script += "port p" + std::to_string(i) + "\n";
+  Peer many(server, dir, "many", script + "hold\n");
+  ASSERT_TRUE(test::WaitFor([&] {
+    return test::RunProcess({"/usr/bin/jack_lsp"}, "", {server.Env()}).out.find("many:p70") != std::string::npos;
+  }, 5000));
+  RunningApp app(desktop, {server.Env(), "VELTRANO_MIDI=jack"});
+  ASSERT_TRUE(app.WaitTrace("MIDI input not opened: p70\n", 8000)) << app.Trace();
+  EXPECT_NE(app.Trace().find("MIDI input not opened: p65\n"), std::string::npos);
+  EXPECT_EQ(app.Trace().find("MIDI input not opened: p64\n"), std::string::npos);
+}
+
 // The server stops while a note sounds, 30 times: the window always answers afterwards and
 // closes with exit code 0.
 TEST_F(JackGui, StoppingTheServerNeverHangs) {

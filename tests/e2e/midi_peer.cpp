@@ -27,13 +27,14 @@ struct Event {
 };
 
 jack_client_t* gClient = nullptr;
-std::atomic<jack_port_t*> gPorts[16];
+constexpr int kPorts = 80;
+std::atomic<jack_port_t*> gPorts[kPorts];
 std::map<std::string, int> gIndex;
 jack_ringbuffer_t* gRing = nullptr;
 
 int Process(jack_nframes_t frames, void*) {
-  void* buffers[16] = {};
-  for (int i = 0; i < 16; ++i)
+  void* buffers[kPorts] = {};
+  for (int i = 0; i < kPorts; ++i)
     if (jack_port_t* p = gPorts[i].load()) {
       buffers[i] = jack_port_get_buffer(p, frames);
       jack_midi_clear_buffer(buffers[i]);
@@ -83,6 +84,7 @@ int main(int argc, char** argv) {
     in >> command;
     if (command == "port") {
       const std::string name = Rest(in);
+      if (next == kPorts) continue;
       gIndex[name] = next;
       gPorts[next++].store(jack_port_register(gClient, name.c_str(), JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0));
     } else if (command == "unregister") {

@@ -50,6 +50,17 @@ TEST_F(Shot, DefaultPictureAndRenderLog) {
   EXPECT_FALSE(test::FileExists(dir.File("trace.log")));
 }
 
+// render.log stays below 4 MiB: the line that passes the limit ends the file, which
+// becomes render.log.1 (replacing an older one); the next line starts a new render.log.
+TEST_F(Shot, RenderLogMovesAsidePastFourMebibytes) {
+  const std::string full(4 * 1024 * 1024 - 8, 'x');
+  ASSERT_TRUE(test::WriteTextFile(dir.File("render.log"), full));
+  ASSERT_TRUE(test::WriteTextFile(dir.File("render.log.1"), "older\n"));
+  ASSERT_EQ(Run({"--screenshot", dir.File("a.png")}).exitCode, 0);
+  EXPECT_EQ(test::ReadFile(dir.File("render.log.1")), full + "Render entry\r\n");
+  EXPECT_EQ(Log(), "  strip=0 notes=4 60 64 67 71\r\n  AnalyzeChord done\r\n");
+}
+
 TEST_F(Shot, ModifierRows) {
   const struct { std::vector<std::string> mods; int width, height; const char* logLine; } rows[] = {
       {{"--strip"}, 1920, 100, "  strip=1 notes=4 60 64 67 71"},

@@ -49,7 +49,10 @@ TEST_F(DevicesTest, NetworkSessionsAreNeverListed) {
 
 TEST_F(DevicesTest, UnreadableAndUnopenableDevices) {
   FakeMidiLog& log = test::InstallFakeMidi({{"A", true}, {"B", false, true}, {"C"}});
+  std::vector<std::string> failed;
+  state.onOpenFailed = [&](const std::string& name) { failed.push_back(name); };
   RescanDevices(state);
+  EXPECT_EQ(failed, std::vector<std::string>{"B"});  // said, not silent
   EXPECT_EQ(Names(), (std::vector<std::string>{"B", "C"}));
   EXPECT_EQ(log.opened, std::vector<int>{2});  // B failed, C still opened
   EXPECT_EQ(state.openHandles.size(), 1u);
