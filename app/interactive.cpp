@@ -287,6 +287,7 @@ int RunInteractive() {
         SyncViewFromNotes(app);
         platform::ShowAppWindow(app.mainWindow);
         platform::SetAppTimer(app.mainWindow, kTimerDawStartup, kDawStartupTimeoutMs);
+        platform::PrepareDawPort();
         Start(app.dawPort, app.mainWindow);
         platform::SetDisplayLostHandler(DisplayLost);
         exitCode = platform::RunMainLoop();
@@ -294,6 +295,7 @@ int RunInteractive() {
         Stop(app.dawPort);
         CloseDevices(app.noteState);
         platform::SetMidiDevicesChangedHandler(nullptr, nullptr);
+        platform::CloseSystemMidi();
         // A dead JACK server can leave libc locks held by threads its library cancelled:
         // the exit handlers of other libraries would wait on them for ever.
         if (platform::MidiNeedsQuickExit()) platform::QuickExit(exitCode);

@@ -11,7 +11,7 @@ namespace veltrano {
 
 std::string MidiListing() {
   NoteState state;
-  RescanDevices(state);
+  ListDevices(state);  // listing subscribes to nothing
   std::string listing;
   for (const MidiInputDevice& device : state.devices) listing += device.name + "\r\n";
   listing += std::string("daw_port=") + (HasLoopbackPort(state) ? "1" : "0") + "\r\n";

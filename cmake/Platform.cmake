@@ -43,6 +43,7 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     ${CMAKE_SOURCE_DIR}/platform/linux/http_curl.cpp
     ${CMAKE_SOURCE_DIR}/platform/linux/midi_linux.cpp
     ${CMAKE_SOURCE_DIR}/platform/linux/midi_alsa.cpp
+    ${CMAKE_SOURCE_DIR}/platform/linux/alsa_events.cpp
     ${CMAKE_SOURCE_DIR}/platform/linux/midi_jack.cpp)
 else()
   message(FATAL_ERROR "No platform backend for ${CMAKE_SYSTEM_NAME} yet")

@@ -192,10 +192,6 @@ void SelectDevice(NoteState& state, int index) {
   Changed(state);
 }
 
-namespace {
-
-// Lists the inputs again and finds the remembered choice in the new list, by name and
-// number; then the one-time automatic choice of a loopback port. False when nothing is listed.
 bool ListDevices(NoteState& state) {
   bool remembered = false;
   MidiInputDevice choice;
@@ -235,8 +231,6 @@ bool ListDevices(NoteState& state) {
   }
   return true;
 }
-
-}  // namespace
 
 void RescanDevices(NoteState& state) {
   if (ListDevices(state)) SelectDevice(state, state.selectedIndex);

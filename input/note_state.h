@@ -64,6 +64,10 @@ void SetTypingSustain(NoteState& state, bool down);
 void SetDawPortAvailable(NoteState& state, bool ready);
 
 // Devices.
+// Lists the inputs again and finds the remembered choice in the new list, by name and
+// number; then the one-time automatic choice of a loopback port. Opens and closes
+// nothing; false when nothing is listed.
+bool ListDevices(NoteState& state);
 // The user's rescan: lists the inputs again and reselects, which clears every note.
 void RescanDevices(NoteState& state);
 // A rescan the program starts by itself (an input came or went, the DAW port changed):

@@ -22,6 +22,9 @@ constexpr std::uint32_t kResultFailed = 0x80004005u;      // any other failure
 // errno or a JACK status as a result code: 0x80070000 | (code & 0xFFFF).
 std::uint32_t ResultFromCode(int code);
 
+// Makes, on the main thread before the port worker starts, what the facility cannot make
+// from another thread (the ALSA sequencer has no locking).
+void PrepareDawPort();
 // Creates the port; the status and, for failures, a result code.
 int OpenDawPort(const DawPortHandlers& handlers, std::uint32_t& result);
 void CloseDawPort();
@@ -31,6 +34,8 @@ std::string DawPortClientName();
 // Chooses the MIDI facility: VELTRANO_MIDI (alsa, jack, none), else the ALSA sequencer
 // when it opens, else a JACK server that already runs, else none. Sets the MIDI backend.
 void SelectSystemMidi();
+// Lets go of the facility at the end of the run (main thread).
+void CloseSystemMidi();
 // Called when devices appear or disappear (on the facility's thread).
 void SetMidiDevicesChangedHandler(void (*changed)(void* user), void* user);
 // True once a MIDI server died under the program: its library may have cancelled its own

@@ -48,8 +48,10 @@ sem_t gWake;
 std::thread gDrain;
 std::vector<std::string> gDeviceNames;  // full port names by device number, from the last count
 MidiHandle gNextHandle = 1000;
-void (*gChanged)(void*) = nullptr;
-void* gChangedUser = nullptr;
+// Read on JACK's threads. Cleared by removing the function only: a thread that has just
+// read it still finds its user pointer.
+std::atomic<void (*)(void*)> gChanged{nullptr};
+std::atomic<void*> gChangedUser{nullptr};
 
 void Capture(jack_port_t* port, MidiHandle key, jack_nframes_t frames, bool& any) {
   void* buffer = jack_port_get_buffer(port, frames);
@@ -92,7 +94,7 @@ void Drain() {
 }
 
 void Changed() {
-  if (gChanged) gChanged(gChangedUser);
+  if (void (*changed)(void*) = gChanged.load(std::memory_order_acquire)) changed(gChangedUser.load());
 }
 
 // The callbacks get their client as the argument: after the server comes back, the
@@ -308,8 +310,8 @@ bool ServerDied() { return gServerDied.load(); }
 std::string ClientName() { return gClient ? jack_get_client_name(gClient) : ""; }
 
 void SetChangedHandler(void (*changed)(void*), void* user) {
-  gChanged = changed;
-  gChangedUser = user;
+  if (changed != nullptr) gChangedUser.store(user);
+  gChanged.store(changed, std::memory_order_release);
 }
 
 }  // namespace platform::jack

@@ -1,5 +1,6 @@
 // Chooses the MIDI facility once at start-up; the one switch between the ALSA
 // sequencer and JACK.
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 
@@ -40,14 +41,30 @@ void SelectSystemMidi() {
   }
 }
 
+void PrepareDawPort() {
+  if (gFacility == Facility::Alsa) alsa::PrepareDaw();
+}
+
 int OpenDawPort(const DawPortHandlers& handlers, std::uint32_t& result) {
   switch (gFacility) {
     case Facility::Alsa: return alsa::OpenDaw(handlers, result);
     case Facility::Jack: return jack::OpenDaw(handlers, result);
     case Facility::None: break;
   }
+  // No /dev/snd/seq (ENOENT) or no sequencer module (ENODEV) means there is none; any
+  // other refusal (EACCES without the seat's access) is a failure with its code.
+  const int error = alsa::OpenError();
+  if (error != 0 && error != ENOENT && error != ENODEV) {
+    result = ResultFromCode(error);
+    return kDawFailed;
+  }
   result = kResultNoFacility;
   return kDawUnavailable;
+}
+
+void CloseSystemMidi() {
+  if (gFacility == Facility::Alsa) alsa::Close();
+  SetMidiBackend(nullptr);
 }
 
 void CloseDawPort() {

@@ -106,8 +106,11 @@ TEST(SmallScreen, TheWholeWindowFits) {
     desktop.X({"xdotool", "windowsize", main, "460", "260"});
     return app.WindowGeometry(main).width == 460;
   }, 5000));
-  app.Click(432, 20);  // the language button at scale 0.5
-  ASSERT_TRUE(app.WaitTrace("logical=(864,40)")) << app.Trace();
+  // The language button at scale 0.5 (clicked again should the first click come too early).
+  ASSERT_TRUE(test::WaitFor([&] {
+    app.Click(432, 20);
+    return app.WaitTrace("logical=(864,40)", 500);
+  }, 5000)) << app.Trace();
 }
 
 TEST_F(Gui, TypingKeyboardPlaysThroughTheMainWindow) {
