@@ -15,7 +15,7 @@
 namespace veltrano {
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = OrderedJson;
 
 constexpr const char* kNotesRule = "notes are comma-separated whole numbers 0..127, for example 60,64,67";
 
@@ -24,6 +24,8 @@ std::string_view Trim(std::string_view text) {
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
   return text;
 }
+
+}  // namespace
 
 std::string ValidKeyIds() {
   std::string ids;
@@ -38,20 +40,17 @@ std::string UnknownKeyMessage(std::string_view id) {
   return "unknown key \"" + Printable(id) + "\"; valid keys: " + ValidKeyIds();
 }
 
-std::string Dump(const Json& json) { return json.dump(-1, ' ', false, Json::error_handler_t::replace); }
+std::string Dump(const OrderedJson& json) { return json.dump(-1, ' ', false, OrderedJson::error_handler_t::replace); }
 
-// Objects are filled member by member in a fixed order with distinct names, so members
-// are appended directly instead of looked up first.
-Json Object(size_t members) {
-  Json object = Json::object();
-  object.get_ref<Json::object_t&>().reserve(members);
+OrderedJson JsonObject(size_t members) {
+  OrderedJson object = OrderedJson::object();
+  object.get_ref<OrderedJson::object_t&>().reserve(members);
   return object;
 }
-void Add(Json& object, const char* name, Json value) {
-  object.get_ref<Json::object_t&>().emplace_back(name, std::move(value));
-}
 
-}  // namespace
+void Add(OrderedJson& object, const char* name, OrderedJson value) {
+  object.get_ref<OrderedJson::object_t&>().emplace_back(name, std::move(value));
+}
 
 NoteListParse ParseAnalyzeNotes(std::string_view text) {
   NoteListParse parse;
@@ -88,16 +87,18 @@ NoteListParse ParseAnalyzeNotes(std::string_view text) {
 }
 
 std::string AnalyzeJsonLine(const std::vector<int>& notes, std::string_view keyId) {
-  Json line = Object(4);
+  Json line = JsonObject(4);
   Add(line, "notes", notes);
   Add(line, "key", std::string(keyId));
   Add(line, "keyLabel", KeyLabel(keyId, "en"));
   const std::optional<ChordResult> chord = AnalyzeChord(std::span<const int>(notes));
-  if (!chord) {
-    Add(line, "chord", nullptr);
-    return Dump(line);
-  }
-  Json c = Object(12);
+  Add(line, "chord", chord ? ChordJson(notes, keyId, *chord) : OrderedJson(nullptr));
+  return Dump(line);
+}
+
+OrderedJson ChordJson(const std::vector<int>& notes, std::string_view keyId, const ChordResult& result) {
+  const ChordResult* chord = &result;
+  Json c = JsonObject(12);
   Add(c, "symbol", chord->symbol);
   Add(c, "display", DisplaySymbol(*chord, keyId));
   Add(c, "name", chord->name);
@@ -106,7 +107,7 @@ std::string AnalyzeJsonLine(const std::vector<int>& notes, std::string_view keyI
   Add(c, "bassPc", chord->bassPc);
   Json tones = Json::array();
   for (const ChordTone& tone : chord->tones) {
-    Json t = Object(4);
+    Json t = JsonObject(4);
     Add(t, "pc", tone.pc);
     Add(t, "label", tone.label);
     Add(t, "display", DisplayDegreeLabel(tone, *chord));
@@ -117,7 +118,7 @@ std::string AnalyzeJsonLine(const std::vector<int>& notes, std::string_view keyI
   Json alternates = Json::array();
   if (chord->alternates) {
     for (const AlternateName& a : *chord->alternates) {
-      Json entry = Object(3);
+      Json entry = JsonObject(3);
       Add(entry, "kind", a.kind);
       Add(entry, "suffix", a.suffix);
       Add(entry, "symbol", a.symbol);
@@ -129,8 +130,7 @@ std::string AnalyzeJsonLine(const std::vector<int>& notes, std::string_view keyI
   Json names = Json::array();
   for (int n : notes) names.push_back(SpellChordNote(PitchClass(n), keyId, *chord));
   Add(c, "noteNames", std::move(names));
-  Add(line, "chord", std::move(c));
-  return Dump(line);
+  return c;
 }
 
 int RunAnalyzeMode(int argc, char** argv, int optionIndex) {

@@ -2,12 +2,17 @@
 // with NOTES "-", from each line of standard input.
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/chord_analysis.h"
+
 namespace veltrano {
+
+using OrderedJson = nlohmann::ordered_json;
 
 struct NoteListParse {
   std::vector<int> notes;  // ascending, distinct
@@ -18,6 +23,16 @@ struct NoteListParse {
 NoteListParse ParseAnalyzeNotes(std::string_view text);
 // The JSON object for one note list and key (the key must be empty or known).
 std::string AnalyzeJsonLine(const std::vector<int>& notes, std::string_view keyId);
+// The "chord" member of that line for a named chord of `notes`.
+OrderedJson ChordJson(const std::vector<int>& notes, std::string_view keyId, const ChordResult& chord);
 int RunAnalyzeMode(int argc, char** argv, int optionIndex);
+
+// Shared by the modes that print JSON and take key ids.
+std::string ValidKeyIds();
+std::string UnknownKeyMessage(std::string_view id);
+std::string Dump(const OrderedJson& json);  // one line, invalid UTF-8 replaced
+// An object whose members are appended in order, each name once.
+OrderedJson JsonObject(size_t members);
+void Add(OrderedJson& object, const char* name, OrderedJson value);
 
 }  // namespace veltrano

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app/analyze_mode.h"
+#include "app/chart_mode.h"
 #include "app/console.h"
 #include "app/image_modes.h"
 #include "engine/self_test.h"
@@ -37,6 +38,13 @@ constexpr const char* kUsage =
     "                            name the chord of NOTES (comma-separated MIDI notes 0..127,\n"
     "                            60 = middle C) and print it as one JSON line; NOTES \"-\" reads\n"
     "                            one list per line from standard input (exit 2 on bad input)\n"
+    "  --chart FILE.mid [--key ID] [--json] [--min-ms N] [--channels LIST] [--include-drums]\n"
+    "                            print the chords of a Standard MIDI File (format 0 or 1) as a\n"
+    "                            chart, four bars a line, or with --json one JSON line per chord;\n"
+    "                            a set of notes counts once it lasts N ms (default 80); LIST takes\n"
+    "                            only those channels (1 to 16); channel 10 (drums) is left out\n"
+    "                            unless --include-drums; the key is ID, else the file's first\n"
+    "                            key signature (exit 2 for a bad file or option)\n"
     "  --help                    show this text\n"
     "  --version                 show the program version\n";
 
@@ -79,6 +87,7 @@ std::optional<int> RunConsoleMode(int argc, char** argv) {
   if (const int at = FindOption(argc, argv, "--screenshot", 1); at >= 0) return RunScreenshotMode(argc, argv, at);
   if (const int at = FindOption(argc, argv, "--typing", 1); at >= 0) return RunTypingMode(argc, argv, at);
   if (const int at = FindOption(argc, argv, "--analyze", 0); at >= 0) return RunAnalyzeMode(argc, argv, at);
+  if (const int at = FindOption(argc, argv, "--chart", 1); at >= 0) return RunChartMode(argc, argv, at);
   return std::nullopt;
 }
 

@@ -23,6 +23,9 @@ bool WriteFile(const std::string& path, std::string_view bytes);
 // Appends `bytes` to `path` with one write, creating the file when absent; with `sizeAfter`,
 // the file's size after the write.
 bool AppendFile(const std::string& path, std::string_view bytes, std::int64_t* sizeAfter = nullptr);
+// Reads a whole file that is at most `limit` bytes long (larger ones are refused before
+// any byte is read); on failure `error` says why.
+bool ReadWholeFile(const std::string& path, std::uint64_t limit, std::string& bytes, std::string& error);
 // Renames `from` to `to`, replacing a file already there.
 bool ReplaceFile(const std::string& from, const std::string& to);
 

@@ -9,6 +9,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstring>
 
 namespace platform {
 
@@ -65,6 +66,45 @@ bool WriteWithFlags(const std::string& path, std::string_view bytes, int flags, 
 bool WriteFile(const std::string& path, std::string_view bytes) { return WriteWithFlags(path, bytes, O_TRUNC); }
 bool AppendFile(const std::string& path, std::string_view bytes, std::int64_t* sizeAfter) {
   return WriteWithFlags(path, bytes, O_APPEND, sizeAfter);
+}
+
+bool ReadWholeFile(const std::string& path, std::uint64_t limit, std::string& bytes, std::string& error) {
+  bytes.clear();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  struct stat info;
+  bool ok = ::fstat(fd, &info) == 0;
+  if (!ok) error = std::strerror(errno);
+  if (ok && S_ISDIR(info.st_mode)) {
+    error = "it is a folder";
+    ok = false;
+  }
+  if (ok && static_cast<std::uint64_t>(info.st_size) > limit) {
+    error = "larger than " + std::to_string(limit / (1024 * 1024)) + " MiB";
+    ok = false;
+  }
+  char buffer[65536];
+  while (ok) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = std::strerror(errno);
+      ok = false;
+    } else if (n == 0) {
+      break;
+    } else if (bytes.size() + static_cast<std::size_t>(n) > limit) {  // grew while read
+      error = "larger than " + std::to_string(limit / (1024 * 1024)) + " MiB";
+      ok = false;
+    } else {
+      bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+  }
+  ::close(fd);
+  if (!ok) bytes.clear();
+  return ok;
 }
 
 bool ReplaceFile(const std::string& from, const std::string& to) { return std::rename(from.c_str(), to.c_str()) == 0; }

@@ -101,7 +101,9 @@ TEST(SmallScreen, TheWholeWindowFits) {
   ASSERT_TRUE(desktop.Ready());
   RunningApp app(desktop);
   const std::string main = app.WindowId("^Veltrano$");
-  // Asked again until it holds: for its first second the program re-asserts its own placement.
+  // For its first second the program re-asserts its own placement against the window
+  // manager: resize after that, as a user would.
+  test::WaitFor([] { return false; }, 1200);
   ASSERT_TRUE(test::WaitFor([&] {
     desktop.X({"xdotool", "windowsize", main, "460", "260"});
     return app.WindowGeometry(main).width == 460;

@@ -1,0 +1,344 @@
+// --chart: a Standard MIDI File through one NoteState and the chord engine, as a chart.
+//
+// Index: [Time] [Bars] [Chords] [Output] [Mode]
+#include "app/chart_mode.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <set>
+
+#include "app/analyze_mode.h"
+#include "app/console.h"
+#include "engine/chord_display.h"
+#include "engine/key_context.h"
+#include "input/note_state.h"
+#include "platform/process.h"
+
+namespace veltrano {
+namespace {
+
+// [Time] Seconds and quarter notes at a tick, piece by piece between tempo changes.
+struct TimeMap {
+  struct Piece {
+    std::int64_t tick;
+    double seconds, quarters, secondsPerTick, quartersPerTick;
+  };
+  std::vector<Piece> pieces;
+
+  explicit TimeMap(const MidiFile& file) {
+    const double framesPerSecond = file.framesPerSecond == 29 ? 29.97 : file.framesPerSecond;
+    auto piece = [&](std::int64_t tick, int micros) {
+      Piece p{tick, 0, 0, 0, 0};
+      if (!pieces.empty()) {
+        const Piece& last = pieces.back();
+        p.seconds = last.seconds + static_cast<double>(tick - last.tick) * last.secondsPerTick;
+        p.quarters = last.quarters + static_cast<double>(tick - last.tick) * last.quartersPerTick;
+      }
+      const double secondsPerQuarter = micros / 1e6;
+      if (file.ticksPerQuarter > 0) {
+        p.secondsPerTick = secondsPerQuarter / file.ticksPerQuarter;
+        p.quartersPerTick = 1.0 / file.ticksPerQuarter;
+      } else {  // SMPTE: ticks are time; the tempo only says how long a quarter note is
+        p.secondsPerTick = 1.0 / (framesPerSecond * file.ticksPerFrame);
+        p.quartersPerTick = p.secondsPerTick / secondsPerQuarter;
+      }
+      if (!pieces.empty() && pieces.back().tick == tick) pieces.back() = p;
+      else pieces.push_back(p);
+    };
+    piece(0, 500000);
+    for (const MidiFileEvent& e : file.events)
+      if (e.kind == MidiFileEvent::Kind::Tempo) piece(e.tick, e.microsPerQuarter);
+  }
+  const Piece& At(std::int64_t tick) const {
+    auto after = std::upper_bound(pieces.begin(), pieces.end(), tick,
+                                  [](std::int64_t t, const Piece& p) { return t < p.tick; });
+    return *(after - 1);
+  }
+  double Seconds(std::int64_t tick) const {
+    const Piece& p = At(tick);
+    return p.seconds + static_cast<double>(tick - p.tick) * p.secondsPerTick;
+  }
+  double Quarters(std::int64_t tick) const {
+    const Piece& p = At(tick);
+    return p.quarters + static_cast<double>(tick - p.tick) * p.quartersPerTick;
+  }
+  double SecondsAtQuarter(double q) const {
+    auto after = std::upper_bound(pieces.begin(), pieces.end(), q, [](double v, const Piece& p) { return v < p.quarters; });
+    const Piece& p = after == pieces.begin() ? pieces.front() : *(after - 1);
+    return p.seconds + (q - p.quarters) / p.quartersPerTick * p.secondsPerTick;
+  }
+};
+
+// [Bars] Bars and beats from the time signatures (4/4 until the first one). A signature
+// that comes inside a bar ends that bar there.
+struct BarMap {
+  struct Piece {
+    double quarter;
+    int bar;
+    double barQuarters, beatQuarters;
+  };
+  std::vector<Piece> pieces{{0, 1, 4, 1}};
+  static constexpr double kEpsilon = 1e-9;
+
+  BarMap(const MidiFile& file, const TimeMap& time) {
+    for (const MidiFileEvent& e : file.events) {
+      if (e.kind != MidiFileEvent::Kind::TimeSignature) continue;
+      const double q = time.Quarters(e.tick);
+      const double barQuarters = e.numerator * 4.0 / e.denominator, beatQuarters = 4.0 / e.denominator;
+      Piece& last = pieces.back();
+      if (q <= last.quarter + kEpsilon) {
+        last.barQuarters = barQuarters;
+        last.beatQuarters = beatQuarters;
+        continue;
+      }
+      const int bars = static_cast<int>(std::ceil((q - last.quarter) / last.barQuarters - kEpsilon));
+      pieces.push_back({q, last.bar + bars, barQuarters, beatQuarters});
+    }
+  }
+  const Piece& ForQuarter(double q) const {
+    auto after = std::upper_bound(pieces.begin(), pieces.end(), q + kEpsilon,
+                                  [](double v, const Piece& p) { return v < p.quarter; });
+    return *(after - 1);
+  }
+  int Bar(double q) const {
+    const Piece& p = ForQuarter(q);
+    return p.bar + static_cast<int>(std::floor((q - p.quarter) / p.barQuarters + kEpsilon));
+  }
+  double Beat(double q) const {
+    const Piece& p = ForQuarter(q);
+    const double intoBar = q - BarStart(Bar(q));
+    return 1 + std::max(intoBar, 0.0) / p.beatQuarters;
+  }
+  double BarStart(int bar) const {
+    auto after = std::upper_bound(pieces.begin(), pieces.end(), bar, [](int b, const Piece& p) { return b < p.bar; });
+    const Piece& p = after == pieces.begin() ? pieces.front() : *(after - 1);
+    return p.quarter + (bar - p.bar) * p.barQuarters;
+  }
+};
+
+double Round3(double value) { return std::round(value * 1000) / 1000; }
+
+const KeyInfo* KeyForSignature(int sharps, bool minor) {
+  for (const KeyInfo& key : KeyList())
+    if (key.accidentals == sharps && key.minor == minor) return &key;
+  return nullptr;
+}
+
+// [Chords]
+struct Report {
+  std::int64_t startTick, endTick;
+  std::vector<int> notes;
+  std::string symbol;
+};
+
+}  // namespace
+
+Chart BuildChart(const MidiFile& file, const ChartOptions& options) {
+  Chart chart;
+  const TimeMap time(file);
+  const BarMap bars(file, time);
+  if (options.keyGiven) {
+    chart.keyId = options.keyId;
+    chart.keySource = "--key";
+  } else {
+    for (const MidiFileEvent& e : file.events) {
+      if (e.kind != MidiFileEvent::Kind::KeySignature) continue;
+      if (const KeyInfo* key = KeyForSignature(e.sharps, e.minor)) {
+        chart.keyId = key->id;
+        chart.keySource = "key signature";
+      }
+      break;
+    }
+  }
+  for (const MidiFileEvent& e : file.events) {
+    if (e.kind == MidiFileEvent::Kind::Tempo) {
+      chart.firstTempo = 60e6 / e.microsPerQuarter;
+      break;
+    }
+  }
+  for (const MidiFileEvent& e : file.events) {
+    if (e.kind == MidiFileEvent::Kind::TimeSignature) {
+      chart.numerator = e.numerator;
+      chart.denominator = e.denominator;
+      break;
+    }
+  }
+
+  // The sounding set after each tick's events, through the live program's note handling.
+  NoteState state;
+  constexpr std::uintptr_t kSource = 1;
+  state.sources[kSource];
+  std::vector<std::pair<std::int64_t, std::set<int>>> sets = {{0, {}}};
+  for (size_t i = 0; i < file.events.size();) {
+    const std::int64_t tick = file.events[i].tick;
+    bool touched = false;
+    for (; i < file.events.size() && file.events[i].tick == tick; ++i) {
+      const MidiFileEvent& e = file.events[i];
+      if (e.kind != MidiFileEvent::Kind::Channel || !options.channels[e.message & 0x0F]) continue;
+      ApplyMidiMessage(state, e.message, kSource);
+      touched = true;
+    }
+    if (!touched) continue;
+    std::set<int> notes = CurrentNotes(state);
+    if (notes != sets.back().second) sets.emplace_back(tick, std::move(notes));
+  }
+
+  // A set shorter than the minimum starts nothing: what sounded before goes on.
+  const std::int64_t endTick = std::max(file.endTick, sets.back().first);
+  std::vector<Report> reports;
+  for (size_t i = 0; i < sets.size(); ++i) {
+    const std::int64_t from = sets[i].first, to = i + 1 < sets.size() ? sets[i + 1].first : endTick;
+    if ((time.Seconds(to) - time.Seconds(from)) * 1000 < options.minMs || to <= from) continue;
+    const std::vector<int> notes(sets[i].second.begin(), sets[i].second.end());
+    const std::optional<ChordResult> result = AnalyzeChord(std::span<const int>(notes));
+    const std::string symbol = result ? DisplaySymbol(*result, chart.keyId) : "N.C.";
+    if (!reports.empty() && reports.back().symbol == symbol) continue;  // the same chord goes on
+    if (!reports.empty()) reports.back().endTick = from;
+    reports.push_back({from, endTick, notes, symbol});
+  }
+
+  for (const Report& r : reports) {
+    const double q = time.Quarters(r.startTick);
+    chart.chords.push_back({Round3(time.Seconds(r.startTick)), Round3(time.Seconds(r.endTick)), bars.Bar(q),
+                            Round3(bars.Beat(q)), r.notes, r.symbol});
+  }
+  if (reports.empty()) return chart;
+  // The last bar is the last one the music reaches for at least the minimum.
+  const double endQuarter = time.Quarters(reports.back().endTick), endSeconds = time.Seconds(reports.back().endTick);
+  int lastBar = 1;
+  while (lastBar < kMaxChartBars) {
+    const double nextStart = bars.BarStart(lastBar + 1);
+    if (nextStart >= endQuarter - 1e-9 || (endSeconds - time.SecondsAtQuarter(nextStart)) * 1000 < options.minMs) break;
+    ++lastBar;
+  }
+  chart.cut = lastBar == kMaxChartBars;
+  size_t next = 0;  // the first report that starts after the current bar's start
+  for (int bar = 1; bar <= lastBar; ++bar) {
+    const double from = bars.BarStart(bar), to = bars.BarStart(bar + 1);
+    std::vector<std::string> cell;
+    while (next < reports.size() && time.Quarters(reports[next].startTick) <= from + 1e-9) ++next;
+    // The chord sounding at the bar line counts for the bar when it lasts the minimum into it.
+    if (next > 0 && (time.Seconds(reports[next - 1].endTick) - time.SecondsAtQuarter(from)) * 1000 >= options.minMs &&
+        time.Quarters(reports[next - 1].endTick) > from + 1e-9)
+      cell.push_back(reports[next - 1].symbol);
+    for (size_t r = next; r < reports.size() && time.Quarters(reports[r].startTick) < to - 1e-9; ++r)
+      cell.push_back(reports[r].symbol);
+    chart.bars.push_back(std::move(cell));
+  }
+  return chart;
+}
+
+// [Output]
+std::string ChartText(const Chart& chart) {
+  std::string text = "Key: ";
+  if (chart.keyId.empty()) text += "none";
+  else text += KeyLabel(chart.keyId, "en") + (chart.keySource == "--key" ? " (from --key)" : " (from the file's key signature)");
+  char tempo[64];
+  std::snprintf(tempo, sizeof tempo, "%.2f", chart.firstTempo);
+  std::string bpm = tempo;
+  while (bpm.back() == '0') bpm.pop_back();
+  if (bpm.back() == '.') bpm.pop_back();
+  text += "\nTempo: " + bpm + " BPM\nTime: " + std::to_string(chart.numerator) + "/" + std::to_string(chart.denominator) + "\n";
+  for (size_t i = 0; i < chart.bars.size(); i += 4) {
+    std::string line = "|";
+    for (size_t b = i; b < std::min(i + 4, chart.bars.size()); ++b) {
+      std::string cell;
+      for (const std::string& symbol : chart.bars[b]) cell += (cell.empty() ? "" : "  ") + symbol;
+      line += " " + (cell.empty() ? std::string("N.C.") : cell) + " |";
+    }
+    text += line + "\n";
+  }
+  if (chart.cut) text += "(the chart stops after " + std::to_string(kMaxChartBars) + " bars)\n";
+  return text;
+}
+
+std::string ChartJsonLines(const Chart& chart) {
+  std::string lines;
+  for (const ChartChord& c : chart.chords) {
+    OrderedJson line = JsonObject(6);
+    Add(line, "start", c.start);
+    Add(line, "end", c.end);
+    Add(line, "bar", c.bar);
+    Add(line, "beat", c.beat);
+    Add(line, "notes", c.notes);
+    const std::optional<ChordResult> result = AnalyzeChord(std::span<const int>(c.notes));
+    Add(line, "chord", result ? ChordJson(c.notes, chart.keyId, *result) : OrderedJson(nullptr));
+    lines += Dump(line) + "\n";
+  }
+  return lines;
+}
+
+// [Mode]
+namespace {
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "veltrano: --chart: %s\n", message.c_str());
+  return 2;
+}
+
+bool ReadWhole(std::string_view text, int low, int high, int& value) {
+  if (text.empty() || text.size() > 6) return false;
+  value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  return value >= low && value <= high;
+}
+
+}  // namespace
+
+int RunChartMode(int argc, char** argv, int optionIndex) {
+  const int fileIndex = optionIndex + 1;
+  ChartOptions options;
+  bool channelsGiven = false, drums = false;
+  std::array<bool, 16> listed{};
+  for (int i = 1; i < argc; ++i) {
+    if (i == fileIndex || i == optionIndex) continue;
+    const std::string_view arg = argv[i];
+    const bool hasValue = i + 1 < argc && i + 1 != fileIndex;
+    if (arg == "--json") {
+      options.json = true;
+    } else if (arg == "--include-drums") {
+      drums = true;
+    } else if (arg == "--key") {
+      if (!hasValue) return Fail("--key needs a key id; valid keys: " + ValidKeyIds());
+      options.keyId = argv[++i];
+      options.keyGiven = true;
+      if (FindKey(options.keyId) == nullptr) return Fail(UnknownKeyMessage(options.keyId));
+    } else if (arg == "--min-ms") {
+      if (!hasValue || !ReadWhole(argv[i + 1], 0, 60000, options.minMs))
+        return Fail("--min-ms needs a whole number of milliseconds, 0 to 60000");
+      ++i;
+    } else if (arg == "--channels") {
+      if (!hasValue) return Fail("--channels needs channel numbers 1 to 16, for example 3,4");
+      const std::string_view list = argv[++i];
+      size_t start = 0;
+      while (true) {
+        const size_t comma = list.find(',', start);
+        const std::string_view piece = list.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+        int channel = 0;
+        if (!ReadWhole(piece, 1, 16, channel))
+          return Fail("bad channel \"" + Printable(piece) + "\" (channels are 1 to 16, for example 3,4)");
+        listed[static_cast<size_t>(channel - 1)] = true;
+        if (comma == std::string_view::npos) break;
+        start = comma + 1;
+      }
+      channelsGiven = true;
+    }
+  }
+  for (int c = 0; c < 16; ++c) options.channels[static_cast<size_t>(c)] = channelsGiven ? listed[static_cast<size_t>(c)] : c != 9;
+  if (drums) options.channels[9] = true;
+
+  const std::string path = argv[fileIndex];
+  std::string bytes, error;
+  if (!platform::ReadWholeFile(path, kMidiFileLimit, bytes, error)) return Fail(Printable(path) + ": " + error);
+  MidiFile file;
+  if (!ReadMidiFile(bytes, file, error)) return Fail(Printable(path) + ": " + error);
+  const Chart chart = BuildChart(file, options);
+  WriteConsoleText(options.json ? ChartJsonLines(chart) : ChartText(chart));
+  return 0;
+}
+
+}  // namespace veltrano

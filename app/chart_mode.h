@@ -1,0 +1,50 @@
+// `--chart FILE.mid [--key ID] [--json] [--min-ms N] [--channels LIST] [--include-drums]`:
+// the chords of a Standard MIDI File, found by the same note state and chord engine as
+// the live program, printed as a chart of bars or as one JSON line per chord.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "input/midi_file.h"
+
+namespace veltrano {
+
+struct ChartOptions {
+  std::string keyId;           // empty: the file's first key signature, else no key
+  bool keyGiven = false;
+  bool json = false;
+  int minMs = 80;              // a sounding set must last this long to count
+  std::array<bool, 16> channels{};  // taken channels, 0-based
+};
+
+// One chord of the chart (or no chord: N.C.), merged with its equal neighbours.
+struct ChartChord {
+  double start = 0, end = 0;   // seconds
+  int bar = 1;
+  double beat = 1;             // 1-based, fractional between beats
+  std::vector<int> notes;      // empty for N.C.
+  std::string symbol;          // spelled for the key; "N.C." for no chord
+};
+
+struct Chart {
+  std::string keyId;
+  std::string keySource;       // "--key", "key signature" or "" for none
+  double firstTempo = 120;     // quarter notes per minute
+  int numerator = 4, denominator = 4;  // the first time signature
+  std::vector<ChartChord> chords;
+  // Each bar's chords in order: the one sounding at its start, then those starting in it.
+  std::vector<std::vector<std::string>> bars;
+  bool cut = false;  // the music goes on past kMaxChartBars
+};
+
+// A file can hold years of silence in a few bytes: the chart lists at most this many bars.
+inline constexpr int kMaxChartBars = 100000;
+
+Chart BuildChart(const MidiFile& file, const ChartOptions& options);
+std::string ChartText(const Chart& chart);
+std::string ChartJsonLines(const Chart& chart);
+int RunChartMode(int argc, char** argv, int optionIndex);
+
+}  // namespace veltrano
