@@ -1,0 +1,289 @@
+// --chart through the real binary: files made by a small writer here (each row: events
+// in, chart out), files made by abc2midi from tunes with chord symbols, and bad files.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "tests/support/process.h"
+
+namespace veltrano {
+namespace {
+
+using test::ProcessResult;
+
+// [Writer] Standard MIDI Files from events at absolute ticks.
+struct Ev {
+  long tick;
+  std::vector<unsigned char> bytes;  // status and data, or FF type length... for meta
+};
+
+std::string VarLen(unsigned long value) {
+  std::string out(1, static_cast<char>(value & 0x7F));
+  while (value >>= 7) out.insert(out.begin(), static_cast<char>(0x80 | (value & 0x7F)));
+  return out;
+}
+
+std::string Big(unsigned long value, int bytes) {
+  std::string out;
+  for (int i = bytes - 1; i >= 0; --i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+  return out;
+}
+
+std::string Track(std::vector<Ev> events) {
+  std::stable_sort(events.begin(), events.end(), [](const Ev& a, const Ev& b) { return a.tick < b.tick; });
+  std::string body;
+  long last = 0;
+  for (const Ev& e : events) {
+    body += VarLen(static_cast<unsigned long>(e.tick - last));
+    body.append(e.bytes.begin(), e.bytes.end());
+    last = e.tick;
+  }
+  body += std::string("\x00\xFF\x2F\x00", 4);
+  return "MTrk" + Big(body.size(), 4) + body;
+}
+
+std::string File(int format, int division, const std::vector<std::vector<Ev>>& tracks) {
+  std::string file = "MThd" + Big(6, 4) + Big(static_cast<unsigned long>(format), 2) + Big(tracks.size(), 2) +
+                     Big(static_cast<unsigned long>(division), 2);
+  for (const auto& t : tracks) file += Track(t);
+  return file;
+}
+
+// A chord of `notes` on `channel` (0-based) from `from` to `to`.
+void Chord(std::vector<Ev>& t, long from, long to, std::vector<int> notes, int channel = 0) {
+  for (int n : notes) {
+    t.push_back({from, {static_cast<unsigned char>(0x90 | channel), static_cast<unsigned char>(n), 100}});
+    t.push_back({to, {static_cast<unsigned char>(0x80 | channel), static_cast<unsigned char>(n), 0}});
+  }
+}
+Ev Tempo(long tick, unsigned long micros) {
+  return {tick, {0xFF, 0x51, 3, static_cast<unsigned char>(micros >> 16), static_cast<unsigned char>(micros >> 8),
+                 static_cast<unsigned char>(micros)}};
+}
+Ev Meter(long tick, int numerator, int power) {
+  return {tick, {0xFF, 0x58, 4, static_cast<unsigned char>(numerator), static_cast<unsigned char>(power), 24, 8}};
+}
+Ev KeySig(long tick, int sharps, bool minor) {
+  return {tick, {0xFF, 0x59, 2, static_cast<unsigned char>(static_cast<signed char>(sharps)), static_cast<unsigned char>(minor ? 1 : 0)}};
+}
+Ev Pedal(long tick, bool down) { return {tick, {0xB0, 64, static_cast<unsigned char>(down ? 127 : 0)}}; }
+
+struct Chart : ::testing::Test {
+  test::TempDir dir;
+  ProcessResult Run(const std::string& bytes, std::vector<std::string> args = {}) {
+    const std::string path = dir.File("song.mid");
+    test::WriteTextFile(path, bytes);
+    args.insert(args.begin(), {VELTRANO_BINARY, "--chart", path});
+    return test::RunProcess(args);
+  }
+  // The bar lines of the text chart, without the three header lines.
+  static std::string Bars(const std::string& out) {
+    std::istringstream in(out);
+    std::string line, bars;
+    for (int i = 0; std::getline(in, line); ++i)
+      if (i >= 3) bars += line + "\n";
+    return bars;
+  }
+};
+
+constexpr int kQ = 480;  // ticks per quarter note
+const std::vector<int> kC{60, 64, 67}, kAm{57, 60, 64}, kF{53, 57, 60}, kG{55, 59, 62};
+
+TEST_F(Chart, FilesOfTheWriter) {
+  std::vector<Ev> progression;
+  Chord(progression, 0, 4 * kQ, kC);
+  Chord(progression, 4 * kQ, 8 * kQ, kAm);
+  Chord(progression, 8 * kQ, 12 * kQ, kF);
+  Chord(progression, 12 * kQ, 16 * kQ, kG);
+
+  std::vector<Ev> pedal = {Pedal(0, true), Pedal(6 * kQ, false)};  // keys up at 2, pedal up in bar 2
+  Chord(pedal, 0, 2 * kQ, kC);
+  Chord(pedal, 7 * kQ, 8 * kQ, kF);
+
+  std::vector<Ev> rolled;  // 20 ms apart at 120 BPM (480 ticks = 500 ms)
+  Chord(rolled, 0, 4 * kQ, {60});
+  Chord(rolled, 19, 4 * kQ, {64});
+  Chord(rolled, 38, 4 * kQ, {67});
+
+  std::vector<Ev> passing;  // a 40 ms D inside the chord
+  Chord(passing, 0, 4 * kQ, kC);
+  Chord(passing, kQ, kQ + 38, {62});
+
+  std::vector<Ev> waltz = {Meter(0, 3, 2)};
+  Chord(waltz, 0, 3 * kQ, kC);
+  Chord(waltz, 3 * kQ, 6 * kQ, kG);
+
+  std::vector<Ev> jig = {Meter(0, 6, 3)};  // 6/8: bars of three quarters
+  Chord(jig, 0, 3 * kQ, kAm);
+  Chord(jig, 3 * kQ, 4 * kQ + kQ / 2, kF);
+  Chord(jig, 4 * kQ + kQ / 2, 6 * kQ, kG);
+
+  std::vector<Ev> drums;
+  Chord(drums, 0, 4 * kQ, kC);
+  Chord(drums, 0, 4 * kQ, {36, 42}, 9);
+
+  std::vector<Ev> melody;  // channel 2 joins the chord unless the channels are chosen
+  Chord(melody, 0, 4 * kQ, kC, 2);
+  Chord(melody, 0, 4 * kQ, {74}, 0);
+
+  const struct { const char* what; std::string file; std::vector<std::string> args; std::string bars; } rows[] = {
+      {"I vi IV V", File(1, kQ, {progression}), {}, "| Cmaj | Am | Fmaj | Gmaj |\n"},
+      {"format 0 gives the same chart", File(0, kQ, {progression}), {}, "| Cmaj | Am | Fmaj | Gmaj |\n"},
+      {"the sustain pedal holds the chord across the bar line", File(1, kQ, {pedal}), {}, "| Cmaj | Cmaj  N.C.  Fmaj |\n"},
+      {"a rolled chord is one chord", File(1, kQ, {rolled}), {}, "| Cmaj |\n"},
+      {"a passing tone below the minimum", File(1, kQ, {passing}), {}, "| Cmaj |\n"},
+      {"a passing tone with a smaller minimum", File(1, kQ, {passing}), {"--min-ms", "30"}, "| Cmaj  Cadd9  Cmaj |\n"},
+      {"3/4 bars", File(1, kQ, {waltz}), {}, "| Cmaj | Gmaj |\n"},
+      {"6/8 bars", File(1, kQ, {jig}), {}, "| Am | Fmaj  Gmaj |\n"},
+      {"drums are left out", File(1, kQ, {drums}), {}, "| Cmaj |\n"},
+      {"drums included", File(1, kQ, {drums}), {"--include-drums"}, "| Cmaj(#11) |\n"},
+      {"a melody on another channel joins the chord", File(1, kQ, {melody}), {}, "| Cadd9 |\n"},
+      {"only the chosen channels", File(1, kQ, {melody}), {"--channels", "3"}, "| Cmaj |\n"},
+  };
+  for (const auto& r : rows) {
+    const ProcessResult run = Run(r.file, r.args);
+    EXPECT_EQ(run.exitCode, 0) << r.what << "\n" << run.err;
+    EXPECT_EQ(Bars(run.out), r.bars) << r.what << "\n" << run.out;
+  }
+}
+
+TEST_F(Chart, HeaderKeysTempoAndJson) {
+  std::vector<Ev> song = {KeySig(0, -3, false), Tempo(0, 500000), Meter(0, 4, 2), Tempo(4 * kQ, 1000000)};
+  Chord(song, 0, 4 * kQ, {63, 67, 70});  // E flat major
+  Chord(song, 4 * kQ, 8 * kQ, {60, 63, 67, 70});
+  const std::string file = File(1, kQ, {song});
+
+  ProcessResult run = Run(file);
+  EXPECT_EQ(run.out, "Key: E\u266d major (from the file's key signature)\nTempo: 120 BPM\nTime: 4/4\n| Ebmaj | Cm7 |\n");
+  run = Run(file, {"--key", "Cm"});
+  EXPECT_EQ(run.out.substr(0, run.out.find('\n')), "Key: C minor (from --key)");
+  run = Run(File(1, kQ, {{Tempo(0, 400000)}, {}}));
+  EXPECT_EQ(run.out, "Key: none\nTempo: 150 BPM\nTime: 4/4\n");  // no notes: no bars
+
+  // JSON: seconds follow the tempo change (bar 2 at 60 BPM lasts 4 s).
+  run = Run(file, {"--json"});
+  std::istringstream lines(run.out);
+  std::string line;
+  std::vector<nlohmann::json> chords;
+  while (std::getline(lines, line)) chords.push_back(nlohmann::json::parse(line));
+  ASSERT_EQ(chords.size(), 2u) << run.out;
+  EXPECT_EQ(chords[0]["start"], 0.0);
+  EXPECT_EQ(chords[0]["end"], 2.0);
+  EXPECT_EQ(chords[1]["start"], 2.0);
+  EXPECT_EQ(chords[1]["end"], 6.0);
+  EXPECT_EQ(chords[1]["bar"], 2);
+  EXPECT_EQ(chords[1]["beat"], 1.0);
+  EXPECT_EQ(chords[1]["notes"], nlohmann::json({60, 63, 67, 70}));
+  EXPECT_EQ(chords[0]["chord"]["display"], "Ebmaj");
+  EXPECT_EQ(chords[1]["chord"]["symbol"], "Cm7");
+  const std::vector<std::string> order = {"start", "end", "bar", "beat", "notes", "chord"};
+  std::vector<std::string> keys;
+  for (auto it = chords[0].begin(); it != chords[0].end(); ++it) keys.push_back(it.key());
+  std::sort(keys.begin(), keys.end());
+  std::vector<std::string> sorted = order;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(keys, sorted);
+  EXPECT_EQ(run.out.find("\"start\""), 1u);  // members in the documented order
+  EXPECT_LT(run.out.find("\"beat\""), run.out.find("\"notes\""));
+
+  // A chord on the and of beat 2, and silence long enough to be N.C.
+  std::vector<Ev> offbeat;
+  Chord(offbeat, kQ + kQ / 2, 3 * kQ, kC);
+  run = Run(File(1, kQ, {offbeat}), {"--json"});
+  std::istringstream off(run.out);
+  std::vector<nlohmann::json> parts;
+  while (std::getline(off, line)) parts.push_back(nlohmann::json::parse(line));
+  ASSERT_EQ(parts.size(), 2u) << run.out;
+  EXPECT_TRUE(parts[0]["chord"].is_null());
+  EXPECT_EQ(parts[1]["beat"], 2.5);
+}
+
+TEST_F(Chart, SmpteDivision) {
+  // 25 frames per second, 40 ticks per frame: 1000 ticks a second.
+  std::vector<Ev> song;
+  Chord(song, 0, 1000, kC);
+  Chord(song, 1000, 2500, kAm);
+  const ProcessResult run = Run(File(1, 0xE728, {song}), {"--json"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const nlohmann::json second = nlohmann::json::parse(run.out.substr(run.out.find('\n') + 1));
+  EXPECT_EQ(second["start"], 1.0);
+  EXPECT_EQ(second["end"], 2.5);
+}
+
+TEST_F(Chart, BadFilesAndOptions) {
+  std::string good = File(1, kQ, {{}});
+  std::string chunkPastEnd = good;
+  chunkPastEnd[21] = '\x7F';  // the track's length
+  const std::string longNumber = "MThd" + Big(6, 4) + Big(0, 2) + Big(1, 2) + Big(kQ, 2) + "MTrk" + Big(6, 4) +
+                                 std::string("\x81\x82\x83\x84\x05\x90", 6);
+  const std::string running = "MThd" + Big(6, 4) + Big(0, 2) + Big(1, 2) + Big(kQ, 2) + "MTrk" + Big(4, 4) +
+                              std::string("\x00\x3C\x40\x00", 4);
+  const std::string metaPastEnd = "MThd" + Big(6, 4) + Big(0, 2) + Big(1, 2) + Big(kQ, 2) + "MTrk" + Big(5, 4) +
+                                  std::string("\x00\xFF\x01\x7F\x41", 5);
+  const std::string division0 = "MThd" + Big(6, 4) + Big(0, 2) + Big(1, 2) + Big(0, 2) + good.substr(14);
+  const std::string format2 = "MThd" + Big(6, 4) + Big(2, 2) + Big(1, 2) + Big(kQ, 2) + good.substr(14);
+  const struct { const char* what; std::string bytes; std::vector<std::string> args; std::string message; } rows[] = {
+      {"no header", "RIFF....", {}, "no MIDI file header (MThd) at byte 0"},
+      {"empty", "", {}, "no MIDI file header (MThd) at byte 0"},
+      {"a chunk past the end", chunkPastEnd, {}, "chunk length 127 past the end of the file at byte 18"},
+      {"a number of five bytes", longNumber, {}, "variable-length number longer than 4 bytes at byte 22"},
+      {"running status first", running, {}, "running status with no status before it at byte 23"},
+      {"a meta event past the end", metaPastEnd, {}, "meta event length 127 past the end of its track at byte 23"},
+      {"division 0", division0, {}, "division 0 at byte 12"},
+      {"format 2", format2, {}, "format 2 (independent sequences) is not supported at byte 8"},
+      {"unknown key", good, {"--key", "H"}, "unknown key \"H\"; valid keys: "},
+      {"bad channel", good, {"--channels", "3,17"}, "bad channel \"17\""},
+      {"empty channel", good, {"--channels", "3,,4"}, "bad channel \"\""},
+      {"bad minimum", good, {"--min-ms", "-5"}, "--min-ms needs a whole number"},
+      {"minimum without a value", good, {"--min-ms"}, "--min-ms needs a whole number"},
+  };
+  for (const auto& r : rows) {
+    const ProcessResult run = Run(r.bytes, r.args);
+    EXPECT_EQ(run.exitCode, 2) << r.what;
+    EXPECT_EQ(run.out, "") << r.what;
+    EXPECT_NE(run.err.find(r.message), std::string::npos) << r.what << ": " << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << r.what << ": " << run.err;
+  }
+  // Missing files, folders and files over 64 MiB (refused before reading: sparse here).
+  ProcessResult run = test::RunProcess({VELTRANO_BINARY, "--chart", dir.File("none.mid")});
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_NE(run.err.find("none.mid: No such file or directory"), std::string::npos) << run.err;
+  run = test::RunProcess({VELTRANO_BINARY, "--chart", dir.path});
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_NE(run.err.find("it is a folder"), std::string::npos) << run.err;
+  const std::string huge = dir.File("huge.mid");
+  test::WriteTextFile(huge, good);
+  ASSERT_EQ(test::RunProcess({"/usr/bin/truncate", "-s", "65M", huge}).exitCode, 0);
+  run = test::RunProcess({VELTRANO_BINARY, "--chart", huge});
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_NE(run.err.find("larger than 64 MiB"), std::string::npos) << run.err;
+}
+
+// Tunes in ABC notation with chord symbols, made into MIDI by abc2midi, which plays the
+// chords on a channel of their own (3): charting it gives back the chords bar by bar, as
+// Veltrano names the notes abc2midi plays (root-position triads and sevenths).
+TEST_F(Chart, TunesFromAbc2midi) {
+  const struct { const char* name; const char* abc; std::string out; } tunes[] = {
+      {"reel in C", "M:4/4\nL:1/4\nQ:1/4=120\nK:C\n%%MIDI gchord cccc\n\"C\"c d e f|\"Am\"a g f e|\"F\"f e d c|\"G7\"d e f g|\"C\"c4|]\n",
+       "Key: C major (from the file's key signature)\nTempo: 120 BPM\nTime: 4/4\n| Cmaj | Am | Fmaj | G7 |\n| Cmaj |\n"},
+      {"waltz in G", "M:3/4\nL:1/4\nQ:1/4=150\nK:G\n%%MIDI gchord ccc\n\"G\"B2 d|\"Em\"e2 g|\"C\"c2 e|\"D7\"d2 c|\"G\"B3|]\n",
+       "Key: G major (from the file's key signature)\nTempo: 150 BPM\nTime: 3/4\n| Gmaj | Em | Cmaj | D7 |\n| Gmaj |\n"},
+      {"jig in D minor", "M:6/8\nL:1/8\nQ:3/8=100\nK:Dm\n%%MIDI gchord c2c\n\"Dm\"DEF A2G|\"Gm\"G2A B2d|\"A7\"A2G E2C|\"Dm\"D3 D3|]\n",
+       "Key: D minor (from the file's key signature)\nTempo: 150 BPM\nTime: 6/8\n| Dm | Gm | A7 | Dm |\n"},
+      {"ballad in E flat", "M:4/4\nL:1/4\nQ:1/4=90\nK:Eb\n%%MIDI gchord cccc\n\"Ebmaj7\"G B c d|\"Cm7\"c2 G2|\"Fm7\"F2 \"Bb7\"D2|\"Ebmaj7\"E4|]\n",
+       "Key: E\u266d major (from the file's key signature)\nTempo: 90 BPM\nTime: 4/4\n| Ebmaj7 | Cm7 | Fm7  Bb7 | Ebmaj7 |\n"},
+  };
+  for (const auto& tune : tunes) {
+    const std::string abc = dir.File("tune.abc"), mid = dir.File("tune.mid");
+    test::WriteTextFile(abc, std::string("X:1\nT:") + tune.name + "\n" + tune.abc);
+    const ProcessResult made = test::RunProcess({"/usr/bin/abc2midi", abc, "-o", mid});
+    ASSERT_TRUE(test::FileExists(mid)) << "abc2midi (Debian package abcmidi): " << made.out << made.err;
+    const ProcessResult run = test::RunProcess({VELTRANO_BINARY, "--chart", mid, "--channels", "3"});
+    EXPECT_EQ(run.exitCode, 0) << tune.name << run.err;
+    EXPECT_EQ(run.out, tune.out) << tune.name;
+  }
+}
+
+}  // namespace
+}  // namespace veltrano
