@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <set>
 
 #include "app/analyze_mode.h"
@@ -186,13 +187,18 @@ Chart BuildChart(const MidiFile& file, const ChartOptions& options) {
 
   // A set shorter than the minimum starts nothing: what sounded before goes on.
   const std::int64_t endTick = std::max(file.endTick, sets.back().first);
+  std::map<std::set<int>, std::string> symbols;  // songs play the same sets again and again
   std::vector<Report> reports;
   for (size_t i = 0; i < sets.size(); ++i) {
     const std::int64_t from = sets[i].first, to = i + 1 < sets.size() ? sets[i + 1].first : endTick;
     if ((time.Seconds(to) - time.Seconds(from)) * 1000 < options.minMs || to <= from) continue;
     const std::vector<int> notes(sets[i].second.begin(), sets[i].second.end());
-    const std::optional<ChordResult> result = AnalyzeChord(std::span<const int>(notes));
-    const std::string symbol = result ? DisplaySymbol(*result, chart.keyId) : "N.C.";
+    auto known = symbols.find(sets[i].second);
+    if (known == symbols.end()) {
+      const std::optional<ChordResult> result = AnalyzeChord(std::span<const int>(notes));
+      known = symbols.emplace(sets[i].second, result ? DisplaySymbol(*result, chart.keyId) : "N.C.").first;
+    }
+    const std::string& symbol = known->second;
     if (!reports.empty() && reports.back().symbol == symbol) continue;  // the same chord goes on
     if (!reports.empty()) reports.back().endTick = from;
     reports.push_back({from, endTick, notes, symbol});

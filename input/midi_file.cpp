@@ -163,6 +163,7 @@ bool ReadMidiFile(std::string_view bytes, MidiFile& file, std::string& error) {
   }
 
   std::vector<MidiFileEvent> events;
+  events.reserve(bytes.size() / 3);  // an event takes at least three bytes, most take four
   std::int64_t endTick = 0;
   std::size_t at = 8 + headerLength;
   int track = 0;
