@@ -250,8 +250,11 @@ std::string ChartText(const Chart& chart) {
     std::string line = "|";
     for (size_t b = i; b < std::min(i + 4, chart.bars.size()); ++b) {
       std::string cell;
-      for (const std::string& symbol : chart.bars[b]) cell += (cell.empty() ? "" : "  ") + symbol;
-      line += " " + (cell.empty() ? std::string("N.C.") : cell) + " |";
+      for (const std::string& symbol : chart.bars[b]) {
+        if (!cell.empty()) cell.append("  ");
+        cell.append(symbol);
+      }
+      line.append(" ").append(cell.empty() ? "N.C." : cell).append(" |");
     }
     text += line + "\n";
   }

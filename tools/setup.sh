@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Veltrano needs when they are missing, then configures and
-# builds it in build/. Usage: tools/setup.sh [build|test]  (test also installs test packages)
+# builds it in build/. Usage: tools/setup.sh [build|test|package]  (test also installs the
+# test packages; package installs the build and package groups and builds nothing)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 want="${1:-build}"
@@ -9,6 +10,7 @@ missing=()
 while read -r kind package; do
   [[ -z "$kind" || "$kind" == \#* ]] && continue
   [[ "$kind" == test && "$want" != test ]] && continue
+  [[ "$kind" == package && "$want" != package ]] && continue
   if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
     missing+=("$package")
   fi
@@ -22,6 +24,8 @@ if ((${#missing[@]})); then
   "${sudo[@]}" apt-get update -qq
   "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
+[[ "$want" == package ]] && exit 0
 
 tests=OFF
 if [[ "$want" == test ]]; then tests=ON; fi
