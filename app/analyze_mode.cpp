@@ -11,6 +11,7 @@
 #include "engine/chord_display.h"
 #include "engine/key_context.h"
 #include "engine/note_names.h"
+#include "engine/roman_numeral.h"
 
 namespace veltrano {
 namespace {
@@ -98,11 +99,13 @@ std::string AnalyzeJsonLine(const std::vector<int>& notes, std::string_view keyI
 
 OrderedJson ChordJson(const std::vector<int>& notes, std::string_view keyId, const ChordResult& result) {
   const ChordResult* chord = &result;
-  Json c = JsonObject(12);
+  Json c = JsonObject(13);
   Add(c, "symbol", chord->symbol);
   Add(c, "display", DisplaySymbol(*chord, keyId));
   Add(c, "name", chord->name);
   Add(c, "inversion", chord->inversion);
+  const std::string roman = RomanNumeral(*chord, keyId);
+  Add(c, "roman", roman.empty() ? OrderedJson(nullptr) : OrderedJson(roman));
   Add(c, "rootPc", chord->rootPc);
   Add(c, "bassPc", chord->bassPc);
   Json tones = Json::array();

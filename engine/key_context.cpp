@@ -57,7 +57,8 @@ bool StartsWith(std::string_view text, std::string_view prefix) { return text.su
 bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
 // The secondary-dominant / leading-tone spelling step of the root rule; empty when none applies.
-std::string SecondarySpelling(const ChordResult& chord, const KeyInfo& key) {
+// With `target`, the index in the scale of the chord's target (V of it, or its leading tone).
+std::string SecondarySpelling(const ChordResult& chord, const KeyInfo& key, int* target = nullptr) {
   const bool dominant = StartsWith(chord.name, "Dominant") && !Contains(chord.name, "Sus") && !Contains(chord.name, "no 3");
   const bool diminished = chord.name == "Diminished" || chord.name == "Diminished 7th";
   if (!dominant && !diminished) return "";
@@ -69,6 +70,7 @@ std::string SecondarySpelling(const ChordResult& chord, const KeyInfo& key) {
     const int third = Mod(PitchClassOfName(key.scale[(k + 2) % 7]) - h, 12);
     const int fifth = Mod(PitchClassOfName(key.scale[(k + 4) % 7]) - h, 12);
     if ((third != 3 && third != 4) || fifth != 7) continue;
+    if (target != nullptr) *target = static_cast<int>(k);
     return SpellOnLetter(LetterIndex(x) + (dominant ? 4 : -1), r);
   }
   return "";
@@ -153,32 +155,35 @@ std::string SpellInKey(std::string_view id, int pc) {
   return key->accidentals < 0 ? FlatNames()[p] : SharpNames()[p];
 }
 
-std::string SpellRootInKey(const ChordResult& chord, std::string_view id) {
+std::string SpellRootInKey(const ChordResult& chord, std::string_view id) { return RootSpellingInKey(chord, id).name; }
+
+RootSpelling RootSpellingInKey(const ChordResult& chord, std::string_view id) {
   const int r = Mod(chord.rootPc, 12);
   const KeyInfo* key = FindKey(id);
   if (key != nullptr) {
     std::string inScale = ScaleNoteFor(key->scale, r);
-    if (!inScale.empty() && ChordFitsScale(chord, key->scale)) return inScale;
-    std::string secondary = SecondarySpelling(chord, *key);
-    if (!secondary.empty()) return secondary;
+    if (!inScale.empty() && ChordFitsScale(chord, key->scale)) return {inScale};
+    int target = -1;
+    std::string secondary = SecondarySpelling(chord, *key, &target);
+    if (!secondary.empty()) return {secondary, target};
     std::string borrowed = ScaleNoteFor(key->parallelMinorScale, r);
-    if (!borrowed.empty() && ChordFitsScale(chord, key->parallelMinorScale)) return borrowed;
-    if (!inScale.empty()) return inScale;
+    if (!borrowed.empty() && ChordFitsScale(chord, key->parallelMinorScale)) return {borrowed};
+    if (!inScale.empty()) return {inScale};
     const std::string& sharp = SharpNames()[r];
     const std::string& flat = FlatNames()[r];
-    if (sharp == flat) return sharp;
+    if (sharp == flat) return {sharp};
     const int sharpScore = SpellingStrain(chord, sharp);
     const int flatScore = SpellingStrain(chord, flat);
-    if (sharpScore != flatScore) return sharpScore < flatScore ? sharp : flat;
-    return key->accidentals < 0 ? flat : sharp;
+    if (sharpScore != flatScore) return {sharpScore < flatScore ? sharp : flat};
+    return {key->accidentals < 0 ? flat : sharp};
   }
   const std::string& symbol = chord.symbol;
   if (!symbol.empty() && symbol[0] >= 'A' && symbol[0] <= 'G') {
     std::string root(1, symbol[0]);
     if (symbol.size() > 1 && (symbol[1] == '#' || symbol[1] == 'b')) root += symbol[1];
-    return root;
+    return {root};
   }
-  return IsBlackKey(r) ? FlatNames()[r] : SharpNames()[r];
+  return {IsBlackKey(r) ? FlatNames()[r] : SharpNames()[r]};
 }
 
 std::string AccidentalWord(std::string_view noteName, const KeyInfo* key) {

@@ -33,6 +33,13 @@ std::string ScaleNoteFor(const std::vector<std::string>& scale, int pc);
 bool ChordFitsScale(const ChordResult& chord, const std::vector<std::string>& scale);
 std::string SpellInKey(std::string_view id, int pc);
 std::string SpellRootInKey(const ChordResult& chord, std::string_view id);
+// The same spelling, and which rule chose it: for a secondary dominant or leading-tone
+// chord, the index in the key's scale of the note it leads to (else -1).
+struct RootSpelling {
+  std::string name;
+  int secondaryTarget = -1;
+};
+RootSpelling RootSpellingInKey(const ChordResult& chord, std::string_view id);
 std::string AccidentalWord(std::string_view noteName, const KeyInfo* key);
 
 }  // namespace veltrano

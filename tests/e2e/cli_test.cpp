@@ -89,12 +89,30 @@ TEST(AnalyzeMode, JsonMembersInOrder) {
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.out,
             "{\"notes\":[60,64,67,71],\"key\":\"\",\"keyLabel\":\"\",\"chord\":{\"symbol\":\"Cmaj7\","
-            "\"display\":\"Cmaj7\",\"name\":\"Major 7th\",\"inversion\":\"Root position\",\"rootPc\":0,\"bassPc\":0,"
+            "\"display\":\"Cmaj7\",\"name\":\"Major 7th\",\"inversion\":\"Root position\",\"roman\":null,"
+            "\"rootPc\":0,\"bassPc\":0,"
             "\"tones\":[{\"pc\":0,\"label\":\"R\",\"display\":\"R\",\"spelled\":\"C\"},"
             "{\"pc\":4,\"label\":\"3\",\"display\":\"3\",\"spelled\":\"E\"},"
             "{\"pc\":7,\"label\":\"5\",\"display\":\"5\",\"spelled\":\"G\"},"
             "{\"pc\":11,\"label\":\"7\",\"display\":\"7\",\"spelled\":\"B\"}],"
             "\"alternates\":[],\"displayAlternates\":[],\"noteNames\":[\"C\",\"E\",\"G\",\"B\"]}}\n");
+}
+
+// "roman" follows "inversion": the numeral in the key, null without a key or a named chord.
+TEST(AnalyzeMode, RomanNumeralMember) {
+  const struct { std::vector<std::string> args; const char* roman; } rows[] = {
+      {{"--analyze", "62,66,69,72", "--key", "C"}, "\"roman\":\"V7/V\""},
+      {{"--analyze", "59,62,65,69", "--key", "C"}, "\"roman\":\"vii\u00f87\""},
+      {{"--analyze", "56,60,63", "--key", "C"}, "\"roman\":\"bVI\""},
+      {{"--analyze", "60,63,67", "--key", "Cm"}, "\"roman\":\"i\""},
+      {{"--analyze", "60,64,67"}, "\"roman\":null"},
+      {{"--analyze", "60", "--key", "C"}, "\"roman\":null"},
+  };
+  for (const auto& r : rows) {
+    const ProcessResult run = Veltrano(r.args);
+    EXPECT_NE(run.out.find(std::string("\"inversion\":\"Root position\",") + r.roman + ",\"rootPc\""), std::string::npos)
+        << r.args[1] << ": " << run.out;
+  }
 }
 
 TEST(AnalyzeMode, KeyAlternatesAndDiminishedLabels) {

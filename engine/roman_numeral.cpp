@@ -1,0 +1,71 @@
+// Roman numerals: the degree from the spelled root's letter, an accidental against the
+// key's scale note on that letter, the case from the quality, and the quality word of the
+// symbol's suffix turned into the usual marks.
+#include "engine/roman_numeral.h"
+
+#include "engine/chord_display.h"
+#include "engine/key_context.h"
+#include "engine/note_names.h"
+
+namespace veltrano {
+namespace {
+
+constexpr const char* kUpper[7] = {"I", "II", "III", "IV", "V", "VI", "VII"};
+constexpr const char* kLower[7] = {"i", "ii", "iii", "iv", "v", "vi", "vii"};
+
+bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+// The numeral of scale degree `degree`, upper case when the key's triad on it is major.
+std::string DegreeNumeral(const KeyInfo& key, int degree) {
+  const int root = PitchClassOfName(key.scale[static_cast<size_t>(degree)]);
+  const int third = Mod(PitchClassOfName(key.scale[static_cast<size_t>((degree + 2) % 7)]) - root, 12);
+  return third == 4 ? kUpper[degree] : kLower[degree];
+}
+
+}  // namespace
+
+std::string RomanNumeral(const ChordResult& chord, std::string_view keyId) {
+  const KeyInfo* key = FindKey(keyId);
+  if (key == nullptr || key->scale.size() != 7 || chord.name == "Single note" || chord.name == "Unclassified pitch set")
+    return "";
+  // The quality: lower case for minor, diminished and half-diminished chords; the quality
+  // word becomes a mark and the rest of the suffix follows it.
+  const std::string suffix = SymbolSuffix(chord.symbol);
+  bool lower = false;
+  std::string quality;
+  if (StartsWith(suffix, "m7b5")) {
+    lower = true;
+    quality = "\u00f87" + suffix.substr(4);
+  } else if (StartsWith(suffix, "dim")) {
+    lower = true;
+    quality = "\u00b0" + suffix.substr(3);
+  } else if (StartsWith(suffix, "aug")) {
+    quality = "+" + suffix.substr(3);
+  } else if (StartsWith(suffix, "maj")) {
+    quality = suffix == "maj" ? "" : suffix;
+  } else if (StartsWith(suffix, "m")) {
+    lower = true;
+    quality = suffix.substr(1);
+  } else {
+    quality = suffix;
+  }
+
+  const RootSpelling root = RootSpellingInKey(chord, keyId);
+  if (root.secondaryTarget >= 0) {
+    // V of x or the leading-tone chord of x; of the tonic it is plain V or vii°.
+    const bool dominant = StartsWith(chord.name, "Dominant");
+    std::string numeral = std::string(dominant ? "V" : "vii") + quality;
+    if (root.secondaryTarget != 0) numeral += "/" + DegreeNumeral(*key, root.secondaryTarget);
+    return numeral;
+  }
+  const int degree = Mod(LetterIndex(root.name) - LetterIndex(key->tonic), 7);
+  int shift = AccidentalCount(root.name) - AccidentalCount(key->scale[static_cast<size_t>(degree)]);
+  // In a minor key the raised seventh, a semitone below the tonic, is written plain (vii°).
+  if (key->minor && degree == 6 && Mod(PitchClassOfName(root.name) + 1, 12) == PitchClassOfName(key->tonic)) shift = 0;
+  std::string accidental;
+  for (int i = 0; i < shift; ++i) accidental += '#';
+  for (int i = 0; i > shift; --i) accidental += 'b';
+  return accidental + (lower ? kLower[degree] : kUpper[degree]) + quality;
+}
+
+}  // namespace veltrano
