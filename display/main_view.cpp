@@ -12,6 +12,7 @@
 #include "display/ui_text.h"
 #include "engine/chord_degrees.h"
 #include "engine/chord_display.h"
+#include "engine/roman_numeral.h"
 #include "engine/note_names.h"
 
 namespace veltrano {
@@ -213,7 +214,15 @@ void Render(MainView& view, DrawContext& c, float width, float height) {
     DrawNoteChips(view, c, 92, 134, 294, 30, *result);
     DrawStaff(c, 120, 180, 268, 166, view.notes, view.keyId, view.staffImage.get(), view.glyphs, result);
     const float columnWidth = width - 522;
-    DrawText(c, DisplaySymbol(*result, view.keyId), 466, 116, columnWidth, 58, 34, InkColor, 0, kRegular);
+    const std::string symbol = DisplaySymbol(*result, view.keyId);
+    DrawText(c, symbol, 466, 116, columnWidth, 58, 34, InkColor, 0, kRegular);
+    // The numeral in the key right of the symbol, where the symbol leaves room for it.
+    const std::string roman = RomanNumeral(*result, view.keyId);
+    if (!roman.empty()) {
+      const float x = 466 + MeasureTextWidth(c, symbol, 34, kRegular) + 14;
+      const float w = MeasureTextWidth(c, roman, 18, kRegular) + 2;
+      if (x + w <= 466 + columnWidth) DrawText(c, roman, x, 138, w, 28, 18, MutedColor, 0, kRegular);
+    }
     DrawText(c, UiText(view.language, result->name) + "  " + UiText(view.language, result->inversion), 466, 178,
              columnWidth, 22, 15, MutedColor, 0, kRegular);
     DrawChordTonesLine(view, c, 466, 214, columnWidth, 28, *result);

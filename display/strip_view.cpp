@@ -9,6 +9,7 @@
 #include "display/staff.h"
 #include "display/ui_text.h"
 #include "engine/note_names.h"
+#include "engine/roman_numeral.h"
 #include "engine/chord_display.h"
 
 namespace veltrano {
@@ -220,9 +221,11 @@ void RenderStrip(MainView& view, DrawContext& c, float width, float height, cons
              std::max(9 * B, 7.0f), StripMuted, 1, 600);
 
   DrawText(c, symbol, l.tx, 6, l.sbw, 35, l.fs, StripSymbol, 1, 400);
-  if (hasChord)
-    DrawText(c, UiText(view.language, result->name) + "  " + UiText(view.language, result->inversion), l.tx, 39, l.sbw,
-             30, l.compact ? 7.5f : 9, StripMuted, 1, 400);
+  if (hasChord) {
+    std::string line = UiText(view.language, result->name) + "  " + UiText(view.language, result->inversion);
+    if (const std::string roman = RomanNumeral(*result, view.keyId); !roman.empty()) line += "  " + roman;
+    DrawText(c, line, l.tx, 39, l.sbw, 30, l.compact ? 7.5f : 9, StripMuted, 1, 400);
+  }
 
   if (l.staff) {
     const float radius = height > 108 ? 8 : 0;

@@ -10,6 +10,7 @@
 #include "display/ui_text.h"
 #include "engine/chord_analysis.h"
 #include "engine/chord_display.h"
+#include "engine/roman_numeral.h"
 
 namespace veltrano {
 namespace {
@@ -514,6 +515,49 @@ TEST(StripView, NarrowWidthsNeverOverlap) {
     if (tones && !DisplayAlternates(*result, "").empty()) EXPECT_TRUE(alternates);
     if (alternates || tones) EXPECT_TRUE(chips);
   }
+}
+
+// The numeral sits right of the symbol, smaller and muted, never over it; a symbol too long
+// to leave room keeps it out. The strip adds it after the inversion.
+TEST(MainView, RomanNumeralBesideTheSymbol) {
+  const struct { float width; std::set<int> notes; const char* key; const char* symbol; const char* roman; } rows[] = {
+      {920, {62, 66, 69, 72}, "C", "D7", "V7/V"},
+      {920, {51, 58, 61, 66, 70}, "Gb", "Ebm7", "vi7"},
+      {920, {60, 64, 67}, "", "Cmaj", nullptr},              // no key, no numeral
+      {700, {60, 63, 67, 71, 74}, "C", "Cm(maj7,9)", nullptr},  // no room beside a long symbol
+  };
+  for (const auto& r : rows) {
+    MainView view;
+    view.notes = r.notes;
+    view.keyId = r.key;
+    Scene scene(static_cast<int>(r.width), 520);
+    Render(view, scene.context, r.width, 520);
+    const DrawRecord* symbol = scene.recorder.FindText(r.symbol);
+    ASSERT_TRUE(symbol) << r.symbol;
+    const std::optional<ChordResult> chord = AnalyzeChord(std::vector<int>(r.notes.begin(), r.notes.end()));
+    const std::string roman = RomanNumeral(*chord, r.key);
+    if (r.roman == nullptr) {
+      EXPECT_TRUE(roman.empty() || scene.recorder.FindText(roman) == nullptr) << r.symbol;
+      continue;
+    }
+    EXPECT_EQ(roman, r.roman);
+    const DrawRecord* numeral = scene.recorder.FindText(r.roman);
+    ASSERT_TRUE(numeral) << r.roman;
+    EXPECT_GE(numeral->x, symbol->x + MeasureTextWidth(scene.context, r.symbol, symbol->size, 400)) << r.roman;
+    EXPECT_LE(numeral->x + numeral->w, r.width - 56);
+    EXPECT_LT(numeral->size, symbol->size);
+    EXPECT_TRUE(SameColor(numeral->color, palette::MutedColor));
+    EXPECT_GE(numeral->y, symbol->y);
+    EXPECT_LE(numeral->y + numeral->h, symbol->y + symbol->h);  // above the name line
+  }
+  MainView strip;
+  strip.strip = true;
+  strip.notes = {62, 66, 69, 72};
+  strip.keyId = "C";
+  ComputeStripLayout(strip, 1920);
+  Scene band(1920, 100);
+  Render(strip, band.context, 1920, 100);
+  EXPECT_TRUE(band.recorder.FindText("Dominant 7th  Root position  V7/V"));
 }
 
 TEST(MainView, ResourcesLoadPerGeneration) {
