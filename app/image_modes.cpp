@@ -68,6 +68,17 @@ bool RenderViewToPng(MainView& view, int width, int height, const std::string& p
   return Save(context, path);
 }
 
+namespace {
+
+// "C3" or "C4"; anything else keeps `current`, as the other modifiers are read leniently.
+int ReadMiddleC(std::string_view text, int current) {
+  if (text == "C3") return 3;
+  if (text == "C4") return 4;
+  return current;
+}
+
+}  // namespace
+
 int RunScreenshotMode(int argc, char** argv, int optionIndex) {
   const std::string path = argv[optionIndex + 1];
   MainView view;
@@ -88,6 +99,8 @@ int RunScreenshotMode(int argc, char** argv, int optionIndex) {
       height = 100;
     } else if (arg == "--width" && i + 1 < argc) {
       width = ReadModeInteger(argv[++i]);
+    } else if (arg == "--middle-c" && i + 1 < argc) {
+      view.middleC = ReadMiddleC(argv[++i], view.middleC);
     }
   }
   if (strip) {
@@ -122,11 +135,13 @@ int RunTypingMode(int argc, char** argv, int optionIndex) {
   const std::string path = argv[optionIndex + 1];
   TypingKeyboard keyboard;
   std::set<int> notes = {60, 64, 67, 71};
+  int middleC = 3;
   for (int i = optionIndex + 2; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--notes" && i + 1 < argc) notes = ReadNoteList(argv[++i]);
     else if (arg == "--base" && i + 1 < argc) keyboard.baseNote = ReadModeInteger(argv[++i]);
     else if (arg == "--zh") keyboard.language = "zh";
+    else if (arg == "--middle-c" && i + 1 < argc) middleC = ReadMiddleC(argv[++i], middleC);
   }
   DrawContext context;
   if (!InitOffscreen(context, kTypingWidth, kTypingHeight, 96) || !BeginFrame(context)) {
@@ -134,7 +149,7 @@ int RunTypingMode(int argc, char** argv, int optionIndex) {
                  path.c_str());
     return 1;
   }
-  DrawTypingWindow(keyboard, context, kTypingWidth, kTypingHeight, notes, false);
+  DrawTypingWindow(keyboard, context, kTypingWidth, kTypingHeight, notes, false, middleC);
   EndFrame(context);
   return Save(context, path) ? 0 : 1;
 }

@@ -54,7 +54,8 @@ void Paint(AppState& app, platform::Window* window) {
     platform::ClientSize(window, width, height);
     if (BeginFrame(app.typingContext)) {
       DrawTypingWindow(app.typingKeyboard, app.typingContext, static_cast<float>(width) / scale,
-                       static_cast<float>(height) / scale, CurrentNotes(app.noteState), IsSustainActive(app.noteState));
+                       static_cast<float>(height) / scale, CurrentNotes(app.noteState), IsSustainActive(app.noteState),
+                       app.view.middleC);
       EndFrame(app.typingContext);
     }
   } else if (IsMain(app, window)) {

@@ -159,7 +159,8 @@ void DrawAlternatesLine(MainView& view, DrawContext& c, float x, float y, float 
   DrawText(c, text, x, y, w, h, AlternatesLineSize(view), AlternatesText, 0, kRegular);
 }
 
-void DrawKeyboard(DrawContext& c, float x, float y, float w, float h, const std::set<int>& notes, int highlightPc) {
+void DrawKeyboard(DrawContext& c, float x, float y, float w, float h, const std::set<int>& notes, int highlightPc,
+                  int middleC) {
   const float kw = w / 52;
   DrawLine(c, x, y, x + w, y, KeyboardTopRule, 1);
   int whiteIndexOf[128] = {};
@@ -171,7 +172,7 @@ void DrawKeyboard(DrawContext& c, float x, float y, float w, float h, const std:
     const float kx = x + static_cast<float>(i) * kw;
     FillRect(c, kx, y, kw, h, sounds ? (PitchClass(n) == highlightPc ? AccentColor : PressedWhiteKey) : WhiteColor);
     DrawLine(c, kx + kw, y, kx + kw, y + h, KeySeparator, 0.7f);
-    if (PitchClass(n) == 0) DrawText(c, NoteName(n, false, true), kx, y + h - 17, kw, 12, 7, MutedColor, 1, kRegular);
+    if (PitchClass(n) == 0) DrawText(c, NoteName(n, false, true, middleC), kx, y + h - 17, kw, 12, 7, MutedColor, 1, kRegular);
     ++i;
   }
   const float bw = std::max(0.58f * kw, 7.0f);
@@ -230,7 +231,7 @@ void Render(MainView& view, DrawContext& c, float width, float height) {
   }
   FillEllipse(c, 64, height - 119, 9, 9, view.sustain ? SustainOnColor : MutedColor);
   DrawText(c, UiText(view.language, "Sustain"), 78, height - 124, 88, 18, 11, InkColor, 0, kRegular);
-  DrawKeyboard(c, 0, height - 94, width, 92, view.notes, hasChord ? result->rootPc : -1);
+  DrawKeyboard(c, 0, height - 94, width, 92, view.notes, hasChord ? result->rootPc : -1, view.middleC);
 }
 
 namespace {

@@ -24,6 +24,7 @@ struct MainView {
   std::string deviceLabel = "All Devices";
   bool pinned = false;
   bool strip = false;
+  int middleC = 3;  // the octave number of MIDI note 60 in the labels: 3 or 4
   float stripOffsetX = 0;
   float stripKeyboardScale = 1;
   float stripChordScale = 1;
@@ -53,7 +54,7 @@ void DrawChordTonesLine(MainView& view, DrawContext& context, float x, float y, 
 void DrawAlternatesLine(MainView& view, DrawContext& context, float x, float y, float w, float h,
                         const ChordResult& result);
 void DrawKeyboard(DrawContext& context, float x, float y, float w, float h, const std::set<int>& notes,
-                  int highlightPc);
+                  int highlightPc, int middleC = 3);
 // The chord-tones line as drawn: "R root   3 tone   5 tone"; the alternates line as drawn
 // ("Alternate: ...", empty without alternates); the font sizes of both lines; the width
 // of all note chips side by side.

@@ -212,7 +212,7 @@ void RenderStrip(MainView& view, DrawContext& c, float width, float height, cons
 
   const float K = std::max((height - 92 * B) / 2, 0.0f);
   PushClip(c, l.clipX0, 0, F, height);
-  DrawKeyboard(c, l.keysX, K, l.keysW, 92 * B, view.notes, hasChord ? result->rootPc : -1);
+  DrawKeyboard(c, l.keysX, K, l.keysW, 92 * B, view.notes, hasChord ? result->rootPc : -1, view.middleC);
   PopClip(c);
   const float M = std::max(8 * B, 5.0f);
   FillEllipse(c, (30 * B - M) / 2 + C, K, M, M, view.sustain ? SustainOnColor : StripMuted);

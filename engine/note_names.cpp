@@ -1,6 +1,8 @@
 // Pitch classes, name tables, letter spelling and staff steps.
 #include "engine/note_names.h"
 
+#include <algorithm>
+
 namespace veltrano {
 
 const std::vector<std::string>& SharpNames() {
@@ -63,9 +65,9 @@ std::string SpellOnLetter(int letterIndex, int pc) {
   }
 }
 
-std::string NoteName(int note, bool useFlats, bool withOctave) {
+std::string NoteName(int note, bool useFlats, bool withOctave, int middleC) {
   std::string name = (useFlats ? FlatNames() : SharpNames())[PitchClass(note)];
-  if (withOctave) name += note >= 24 ? std::to_string(note / 12 - 2) : "0";
+  if (withOctave) name += std::to_string(std::max(FloorDiv(note, 12) - 5 + middleC, 0));
   return name;
 }
 

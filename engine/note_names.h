@@ -31,7 +31,9 @@ int NaturalPitchClass(int letterIndex);
 int AccidentalCount(std::string_view name);
 int PitchClassOfName(std::string_view name);
 std::string SpellOnLetter(int letterIndex, int pc);
-std::string NoteName(int note, bool useFlats, bool withOctave);
+// With the octave, middle C (60) is in octave `middleC` (3, as the program counts, or 4,
+// as many players and DAWs do); octaves below 0 are written 0.
+std::string NoteName(int note, bool useFlats, bool withOctave, int middleC = 3);
 int StaffStep(int note, bool preferFlats);
 int SpelledStep(int note, std::string_view name);
 int LedgerLines(int offset);

@@ -35,14 +35,14 @@ std::string TypingText(const TypingKeyboard& keyboard, std::string_view english)
 }
 
 void DrawTypingWindow(const TypingKeyboard& keyboard, DrawContext& context, float width, float height,
-                      const std::set<int>& notes, bool sustainActive) {
+                      const std::set<int>& notes, bool sustainActive, int middleC) {
   FillRect(context, 0, 0, width, height, kBackground);
   FillRoundedRect(context, 12, 20, width - 24, height - 32, 10, kPanel);
   DrawText(context, TypingText(keyboard, "INPUT"), 24, 28, 100, 14, 9, kCaption, 0, 600);
   FillRoundedRect(context, 24, 48, 100, 34, 7,
                   sustainActive ? Color{0.02f, 0.58f, 0.18f, 1} : Color{0.02f, 0.58f, 0.18f, 0.88f});
   DrawText(context, TypingText(keyboard, "sustain  tab"), 24, 57, 100, 16, 11, kDarkText, 1, 400);
-  DrawText(context, TypingText(keyboard, "Octave") + " " + NoteName(keyboard.baseNote, false, true), 24, 97, 100,
+  DrawText(context, TypingText(keyboard, "Octave") + " " + NoteName(keyboard.baseNote, false, true, middleC), 24, 97, 100,
            14, 10, kOctaveText, 1, 600);
   FillRoundedRect(context, 24, 116, 46, 28, 7, kOctaveKey);
   DrawText(context, "Z  \u2212", 24, 124, 46, 14, 11, kDarkText, 1, 600);

@@ -12,7 +12,8 @@
 namespace veltrano {
 
 std::string TypingText(const TypingKeyboard& keyboard, std::string_view english);
+// `middleC`: the octave number of MIDI note 60 in the octave label (3 or 4).
 void DrawTypingWindow(const TypingKeyboard& keyboard, DrawContext& context, float width, float height,
-                      const std::set<int>& notes, bool sustainActive);
+                      const std::set<int>& notes, bool sustainActive, int middleC = 3);
 
 }  // namespace veltrano

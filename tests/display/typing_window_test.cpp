@@ -8,11 +8,12 @@ namespace {
 struct Picture {
   DrawContext context;
   DrawRecorder recorder;
-  Picture(const TypingKeyboard& keyboard, const std::set<int>& notes, bool sustain, float w = 608, float h = 198) {
+  Picture(const TypingKeyboard& keyboard, const std::set<int>& notes, bool sustain, float w = 608, float h = 198,
+          int middleC = 3) {
     context.recorder = &recorder;
     InitOffscreen(context, static_cast<int>(w), static_cast<int>(h), 96);
     BeginFrame(context);
-    DrawTypingWindow(keyboard, context, w, h, notes, sustain);
+    DrawTypingWindow(keyboard, context, w, h, notes, sustain, middleC);
     EndFrame(context);
   }
   // The rounded rectangle whose left edge is at x and top at y.
@@ -96,6 +97,12 @@ TEST(TypingWindow, OctaveLabelsAndChinese) {
   EXPECT_TRUE(p.recorder.FindText("Z  \u2212"));
   EXPECT_TRUE(p.recorder.FindText("A"));
   EXPECT_EQ(TypingText(zh, "Sustain"), "Sustain");
+}
+
+TEST(TypingWindow, OctaveLabelWithMiddleCAsC4) {
+  TypingKeyboard keyboard;
+  EXPECT_TRUE(Picture(keyboard, {}, false).recorder.FindText("Octave C3"));
+  EXPECT_TRUE(Picture(keyboard, {}, false, 608, 198, 4).recorder.FindText("Octave C4"));
 }
 
 TEST(TypingWindow, LargerWindowGrowsOnlyThePanel) {

@@ -560,6 +560,20 @@ TEST(MainView, RomanNumeralBesideTheSymbol) {
   EXPECT_TRUE(band.recorder.FindText("Dominant 7th  Root position  V7/V"));
 }
 
+TEST(MainView, MiddleCNumbersTheKeyboardLabels) {
+  for (int middleC : {3, 4}) {
+    MainView view;
+    view.middleC = middleC;
+    Scene scene;
+    Render(view, scene.context, 920, 520);
+    EXPECT_EQ(scene.recorder.FindText("C0") != nullptr, middleC == 3);
+    EXPECT_EQ(scene.recorder.FindText("C8") != nullptr, middleC == 4);
+    const DrawRecord* middle = scene.recorder.FindText(middleC == 3 ? "C3" : "C4");
+    ASSERT_TRUE(middle);
+    EXPECT_NEAR(middle->x, 920.0f / 52 * 23, 0.01);  // the 24th white key from A0 is middle C
+  }
+}
+
 TEST(MainView, ResourcesLoadPerGeneration) {
   MainView view;
   DrawContext context;

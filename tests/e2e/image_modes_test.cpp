@@ -119,3 +119,28 @@ TEST(ImageModes, UnwritableOutputsFailWithoutPartialFiles) {
 
 }  // namespace
 }  // namespace veltrano
+
+namespace veltrano {
+namespace {
+
+// --middle-c C4 renumbers the octave labels only; C3 (and anything unknown) is the default.
+TEST(MiddleCModifier, RenumbersOnlyTheLabels) {
+  test::TempDir dir;
+  for (const std::vector<std::string> mode : {std::vector<std::string>{"--typing"}, {"--screenshot"}}) {
+    auto picture = [&](const std::string& name, std::vector<std::string> extra) {
+      const std::string out = dir.File(name + ".png");
+      std::vector<std::string> args = mode;
+      args.push_back(out);
+      args.insert(args.end(), extra.begin(), extra.end());
+      EXPECT_EQ(Veltrano(args).exitCode, 0) << mode[0] << " " << name;
+      return test::ReadFile(out);
+    };
+    const std::string plain = picture("plain", {});
+    EXPECT_EQ(picture("c3", {"--middle-c", "C3"}), plain) << mode[0];
+    EXPECT_EQ(picture("odd", {"--middle-c", "C5"}), plain) << mode[0];
+    EXPECT_NE(picture("c4", {"--middle-c", "C4"}), plain) << mode[0];
+  }
+}
+
+}  // namespace
+}  // namespace veltrano

@@ -58,5 +58,15 @@ TEST(NoteNames, LedgerLines) {
   }
 }
 
+// Middle C in octave 3 (the program's count) or 4 (many players' and DAWs').
+TEST(NoteNames, MiddleCAsC3OrC4) {
+  const struct { int note, middleC; const char* name; } rows[] = {
+      {60, 3, "C3"}, {60, 4, "C4"}, {21, 3, "A0"}, {21, 4, "A0"}, {24, 3, "C0"}, {24, 4, "C1"},
+      {23, 3, "B0"}, {108, 3, "C7"}, {108, 4, "C8"}, {127, 4, "G9"}, {0, 4, "C0"}, {61, 4, "C#4"},
+  };
+  for (const auto& r : rows) EXPECT_EQ(NoteName(r.note, false, true, r.middleC), r.name) << r.note << " " << r.middleC;
+  EXPECT_EQ(NoteName(60, false, true), "C3");
+}
+
 }  // namespace
 }  // namespace veltrano
