@@ -126,7 +126,8 @@ namespace {
 // --middle-c C4 renumbers the octave labels only; C3 (and anything unknown) is the default.
 TEST(MiddleCModifier, RenumbersOnlyTheLabels) {
   test::TempDir dir;
-  for (const std::vector<std::string> mode : {std::vector<std::string>{"--typing"}, {"--screenshot"}}) {
+  for (const char* modeName : {"--typing", "--screenshot"}) {
+    const std::vector<std::string> mode = {modeName};
     auto picture = [&](const std::string& name, std::vector<std::string> extra) {
       const std::string out = dir.File(name + ".png");
       std::vector<std::string> args = mode;
