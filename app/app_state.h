@@ -2,7 +2,11 @@
 // published pointer; and the shell operations that work on it.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "display/draw_context.h"
 #include "display/main_view.h"
@@ -41,6 +45,8 @@ struct AppState {
   // The window was made smaller to fit the screen before its frame was known: fit it once
   // more when the frame is measured.
   bool fitPending = false;
+  std::string shownChord;  // the named chord on screen, for the recent chords
+  std::chrono::steady_clock::time_point shownSince;
   platform::Rect fittedClient;  // where and how large the main window was asked to be
 };
 
@@ -71,6 +77,16 @@ bool FitClientToWorkArea(platform::Window* window, const platform::Rect& work, i
 bool PlaceMainWindow(AppState& app, const platform::Rect& work, unsigned dpi, platform::Rect& placed);
 // The same from a client size of w x h pixels.
 bool PlaceMainWindowAt(AppState& app, const platform::Rect& work, int w, int h, platform::Rect& placed);
+
+// Copying, recent chords and the right-click menu.
+std::string WithMusicSigns(std::string_view symbol);     // "#" and "b" as "♯" and "♭"
+std::string NamedChordSymbol(const MainView& view);      // empty without a named chord
+std::string SoundingNoteNames(const MainView& view);     // "C3 E3 G3"
+void RememberRecentChord(std::vector<std::string>& recent, const std::string& symbol);
+void NoteShownChord(AppState& app);  // after every change of the notes
+void CopyChord(AppState& app);
+void CopyNotes(AppState& app);
+void ShowChordMenu(AppState& app);
 
 // Menus and the DAW status box.
 void ShowDeviceMenu(AppState& app);

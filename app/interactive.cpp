@@ -143,6 +143,13 @@ bool KeyDown(AppState& app, platform::Window* window, const platform::WindowEven
       }
       return true;
     }
+    if (e.key == kVkC && e.ctrl) {
+      if (!e.repeat) {
+        if (e.shift) CopyNotes(app);
+        else CopyChord(app);
+      }
+      return true;
+    }
   }
   if (app.typingWindow != nullptr && platform::IsAppWindowVisible(app.typingWindow) && !e.repeat) {
     veltrano::KeyDown(app.typingKeyboard, e.key, app.noteState);
@@ -160,6 +167,7 @@ void SyncViewFromNotes(AppState& app) {
   app.view.notes = CurrentNotes(app.noteState);
   app.view.sustain = IsSustainActive(app.noteState);
   app.view.deviceLabel = SelectedDeviceLabel(app.noteState);
+  NoteShownChord(app);
   if (app.mainWindow) platform::InvalidateWindow(app.mainWindow);
   if (app.typingWindow) platform::InvalidateWindow(app.typingWindow);
 }
@@ -211,7 +219,8 @@ bool MainWindowProc(platform::Window* window, const platform::WindowEvent& e, vo
       return false;
     case EventKind::ButtonDown:
       if (!IsMain(*app, window)) return false;
-      Click(*app, e.x, e.y);
+      if (e.button == 3) ShowChordMenu(*app);
+      else Click(*app, e.x, e.y);
       return true;
     case EventKind::Timer:
       if (!IsMain(*app, window) || e.timerId != kTimerDawStartup) return false;

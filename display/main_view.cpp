@@ -139,6 +139,17 @@ void DrawChordTonesLine(MainView& view, DrawContext& c, float x, float y, float 
   DrawText(c, ChordTonesText(view, result), x, y, w, h, ChordTonesLineSize(view), MutedColor, 0, kRegular);
 }
 
+std::string RecentChordsLine(const MainView& view, DrawContext& c, float width, float size) {
+  const std::string label = UiText(view.language, "Recent") + ":  ";
+  for (size_t shown = view.recentChords.size();; --shown) {
+    std::string line = label;
+    for (size_t i = 0; i < shown; ++i) line += (i ? "  " : "") + view.recentChords[i];
+    if (shown < view.recentChords.size()) line += shown ? "  \u2026" : "\u2026";
+    if (MeasureTextWidth(c, line, size, kRegular) <= width) return line;
+    if (shown == 0) return "";
+  }
+}
+
 std::string AlternatesLineText(const MainView& view, const ChordResult& result) {
   const std::vector<std::string> alternates = DisplayAlternates(result, view.keyId);
   if (alternates.empty()) return "";
@@ -228,6 +239,11 @@ void Render(MainView& view, DrawContext& c, float width, float height) {
              columnWidth, 22, 15, MutedColor, 0, kRegular);
     DrawChordTonesLine(view, c, 466, 214, columnWidth, 28, *result);
     DrawAlternatesLine(view, c, 466, 266, columnWidth, 46, *result);
+  }
+  if (!view.recentChords.empty()) {
+    const float w = width - 522;
+    const std::string recent = RecentChordsLine(view, c, w, 12);
+    if (!recent.empty()) DrawText(c, recent, 466, 324, w, 20, 12, MutedColor, 0, kRegular);
   }
   FillEllipse(c, 64, height - 119, 9, 9, view.sustain ? SustainOnColor : MutedColor);
   DrawText(c, UiText(view.language, "Sustain"), 78, height - 124, 88, 18, 11, InkColor, 0, kRegular);

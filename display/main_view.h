@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "display/draw_context.h"
 #include "display/glyphs.h"
@@ -25,6 +26,7 @@ struct MainView {
   bool pinned = false;
   bool strip = false;
   int middleC = 3;  // the octave number of MIDI note 60 in the labels: 3 or 4
+  std::vector<std::string> recentChords;  // newest first
   float stripOffsetX = 0;
   float stripKeyboardScale = 1;
   float stripChordScale = 1;
@@ -63,6 +65,9 @@ std::string AlternatesLineText(const MainView& view, const ChordResult& result);
 float ChordTonesLineSize(const MainView& view);
 float AlternatesLineSize(const MainView& view);
 float NoteChipsWidth(const MainView& view, const ChordResult& result);
+// "Recent:  Cmaj  Am  F …": the recent chords, newest first, cut with an ellipsis to fit
+// `width` at `size`; empty when not even the ellipsis fits.
+std::string RecentChordsLine(const MainView& view, DrawContext& context, float width, float size);
 
 // [Hit tests] (DIP)
 bool HitTypingButton(const MainView& view, float x, float y);

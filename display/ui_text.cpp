@@ -28,6 +28,12 @@ const std::map<std::string, std::string>& UiTextCatalog() {
         {"Key: Auto", "\u8c03\u6027: \u81ea\u52a8"},
         {"DAW Playback Status...", "DAW \u5b9e\u65f6\u8ddf\u968f\u72b6\u6001..."},
         {"Rescan MIDI devices", "\u91cd\u65b0\u626b\u63cf MIDI \u8bbe\u5907"},
+        {"Copy chord", "\u590d\u5236\u548c\u5f26"},
+        {"Copy notes", "\u590d\u5236\u97f3\u7b26"},
+        {"Clear recent chords", "\u6e05\u9664\u6700\u8fd1\u7684\u548c\u5f26"},
+        {"Middle C: C3", "\u4e2d\u592e C\uff1aC3"},
+        {"Middle C: C4", "\u4e2d\u592e C\uff1aC4"},
+        {"Recent", "\u6700\u8fd1"},
     };
     std::map<std::string, std::string> map;
     for (const auto& [english, chinese] : rows) map.emplace(english, chinese);

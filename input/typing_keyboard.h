@@ -15,6 +15,7 @@ constexpr int kVkTab = 0x09;
 constexpr int kVkZ = 0x5A;
 constexpr int kVkX = 0x58;
 constexpr int kVkK = 0x4B;
+constexpr int kVkC = 0x43;
 constexpr int kVkF11 = 0x7A;
 constexpr int kVkOem1 = 0xBA;  // ;
 constexpr int kVkOem7 = 0xDE;  // '

@@ -28,6 +28,7 @@ struct WindowEvent {
   bool repeat = false;     // KeyDown: the key was already down
   bool ctrl = false, shift = false, alt = false;
   int x = 0, y = 0;        // ButtonDown: client pixels
+  int button = 1;          // ButtonDown: 1 left, 3 right
   unsigned dpi = 0;        // DpiChanged: the new DPI
   Rect suggested;          // DpiChanged: a rectangle for the window at the new DPI
   int timerId = 0;
@@ -96,6 +97,8 @@ enum class BoxResult { Ok, Yes, No };
 // `role` names the box for the window system (WM_WINDOW_ROLE), so tools can tell boxes apart.
 BoxResult ShowMessageBox(Window* owner, const std::string& title, const std::string& body, BoxIcon icon,
                          BoxButtons buttons, const std::string& role = "");
+// Puts UTF-8 text on the desktop's clipboard (the one Ctrl+V pastes).
+bool SetClipboardText(const std::string& text);
 // Opens an address with the desktop's default handler.
 bool OpenUrl(const std::string& url);
 

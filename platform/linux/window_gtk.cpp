@@ -155,8 +155,9 @@ gboolean OnKeyRelease(GtkWidget*, GdkEventKey* key, gpointer data) {
 
 gboolean OnButtonPress(GtkWidget*, GdkEventButton* button, gpointer data) {
   Window* w = static_cast<Window*>(data);
-  if (button->type != GDK_BUTTON_PRESS || button->button != 1) return FALSE;
+  if (button->type != GDK_BUTTON_PRESS || (button->button != 1 && button->button != 3)) return FALSE;
   WindowEvent event{EventKind::ButtonDown};
+  event.button = static_cast<int>(button->button);
   const int scale = ScaleOf(w);
   event.x = static_cast<int>(std::floor(button->x * scale));
   event.y = static_cast<int>(std::floor(button->y * scale));
@@ -643,6 +644,14 @@ int TrackPopupMenu(Window* owner, const std::vector<MenuItem>& items) {
   g_main_loop_unref(run.loop);
   gtk_widget_destroy(menu);
   return run.chosen;
+}
+
+bool SetClipboardText(const std::string& text) {
+  GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+  if (clipboard == nullptr) return false;
+  gtk_clipboard_set_text(clipboard, text.c_str(), static_cast<gint>(text.size()));
+  gtk_clipboard_store(clipboard);  // a clipboard manager keeps it after the program ends
+  return true;
 }
 
 BoxResult ShowMessageBox(Window* owner, const std::string& title, const std::string& body, BoxIcon icon,

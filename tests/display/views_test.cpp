@@ -574,6 +574,35 @@ TEST(MainView, MiddleCNumbersTheKeyboardLabels) {
   }
 }
 
+// The recent chords: a muted line below the alternates, cut with an ellipsis to fit.
+TEST(MainView, RecentChordsLine) {
+  MainView view;
+  view.notes = {60, 63, 67, 70, 74};  // Cm9, with an alternates line
+  view.recentChords = {"Cmaj7", "Am7", "Dm7", "G7"};
+  Scene scene;
+  Render(view, scene.context, 920, 520);
+  const DrawRecord* line = scene.recorder.FindText("Recent:  Cmaj7  Am7  Dm7  G7");
+  ASSERT_TRUE(line);
+  EXPECT_TRUE(SameColor(line->color, palette::MutedColor));
+  EXPECT_GE(line->y, 266 + 46);  // below the alternates line's box
+  EXPECT_LE(line->y + line->h, 358);  // inside the card's height, above the keyboard
+  EXPECT_LE(line->x + line->w, 920 - 56);
+
+  view.recentChords = {"C7sus2(#11)", "Cm(maj7,9)", "F#m7b5", "Bb13(#11)", "Ebmaj7(#5)", "Abmaj9", "Dbmaj7", "G7(b9)"};
+  Scene narrow(700, 520);
+  Render(view, narrow.context, 700, 520);
+  const DrawRecord* cut = nullptr;
+  for (const DrawRecord* r : narrow.recorder.OfKind("text"))
+    if (r->text.rfind("Recent:", 0) == 0) cut = r;
+  ASSERT_TRUE(cut);
+  EXPECT_NE(cut->text.find("\u2026"), std::string::npos) << cut->text;
+  EXPECT_LE(MeasureTextWidth(narrow.context, cut->text, cut->size, 400), cut->w);
+  view.recentChords.clear();
+  Scene none;
+  Render(view, none.context, 920, 520);
+  for (const DrawRecord* r : none.recorder.OfKind("text")) EXPECT_NE(r->text.rfind("Recent:", 0), 0u);
+}
+
 TEST(MainView, ResourcesLoadPerGeneration) {
   MainView view;
   DrawContext context;

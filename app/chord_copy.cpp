@@ -1,0 +1,115 @@
+// Copying the chord and its notes, the recent chords, and the right-click menu that
+// offers them with the middle-C choice.
+#include <algorithm>
+#include <chrono>
+
+#include "app/app_state.h"
+#include "display/ui_text.h"
+#include "engine/chord_display.h"
+#include "engine/note_names.h"
+
+namespace veltrano {
+namespace {
+
+constexpr std::chrono::milliseconds kRecentAfter{150};  // shorter chords are passing ones
+constexpr size_t kRecentChords = 8;
+
+enum MenuId { kCopyChord = 1, kCopyNotes, kClearRecent, kMiddleC3, kMiddleC4, kRecentFirst = 100 };
+
+std::optional<ChordResult> ShownChord(const MainView& view) {
+  if (view.notes.empty()) return std::nullopt;
+  const std::vector<int> notes(view.notes.begin(), view.notes.end());
+  return AnalyzeChord(std::span<const int>(notes));
+}
+
+void Copy(const std::string& text) {
+  if (!text.empty()) platform::SetClipboardText(text);
+}
+
+}  // namespace
+
+std::string WithMusicSigns(std::string_view symbol) {
+  std::string text;
+  for (char c : symbol) {
+    if (c == '#') text += "\u266f";
+    else if (c == 'b') text += "\u266d";  // chord words (maj, sus, add, dim, aug, no) have no b
+    else text += c;
+  }
+  return text;
+}
+
+std::string NamedChordSymbol(const MainView& view) {
+  const std::optional<ChordResult> chord = ShownChord(view);
+  if (!chord || chord->name == "Single note" || chord->name == "Unclassified pitch set") return "";
+  return DisplaySymbol(*chord, view.keyId);
+}
+
+std::string SoundingNoteNames(const MainView& view) {
+  const std::optional<ChordResult> chord = ShownChord(view);
+  std::string names;
+  for (int note : view.notes) {
+    const std::string name = SpellChordNote(PitchClass(note), view.keyId, *chord);
+    // The octave of the letter: B#2 and Cb3 sound as C3 and B2.
+    const int natural = note - AccidentalCount(name);
+    if (!names.empty()) names += ' ';
+    names += name + std::to_string(std::max(FloorDiv(natural, 12) - 5 + view.middleC, 0));
+  }
+  return names;
+}
+
+void RememberRecentChord(std::vector<std::string>& recent, const std::string& symbol) {
+  recent.erase(std::remove(recent.begin(), recent.end(), symbol), recent.end());
+  recent.insert(recent.begin(), symbol);
+  if (recent.size() > kRecentChords) recent.resize(kRecentChords);
+}
+
+void NoteShownChord(AppState& app) {
+  const std::string now = NamedChordSymbol(app.view);
+  if (now == app.shownChord) return;
+  // Decided when the next chord (or silence) replaces it: no timer runs meanwhile.
+  const auto time = std::chrono::steady_clock::now();
+  if (!app.shownChord.empty() && time - app.shownSince >= kRecentAfter)
+    RememberRecentChord(app.view.recentChords, app.shownChord);
+  app.shownChord = now;
+  app.shownSince = time;
+}
+
+void CopyChord(AppState& app) {
+  if (const std::optional<ChordResult> chord = ShownChord(app.view))
+    Copy(WithMusicSigns(DisplaySymbol(*chord, app.view.keyId)));
+}
+
+void CopyNotes(AppState& app) { Copy(SoundingNoteNames(app.view)); }
+
+void ShowChordMenu(AppState& app) {
+  const std::string& language = app.view.language;
+  std::vector<platform::MenuItem> items = {{kCopyChord, UiText(language, "Copy chord")},
+                                           {kCopyNotes, UiText(language, "Copy notes")}};
+  if (!app.view.recentChords.empty()) {
+    items.push_back({0, ""});
+    for (size_t i = 0; i < app.view.recentChords.size(); ++i)
+      items.push_back({kRecentFirst + static_cast<int>(i), app.view.recentChords[i]});
+    items.push_back({kClearRecent, UiText(language, "Clear recent chords")});
+  }
+  items.push_back({0, ""});
+  items.push_back({kMiddleC3, UiText(language, "Middle C: C3"), app.view.middleC == 3});
+  items.push_back({kMiddleC4, UiText(language, "Middle C: C4"), app.view.middleC == 4});
+  const int chosen = platform::TrackPopupMenu(app.mainWindow, items);
+  if (chosen == kCopyChord) {
+    CopyChord(app);
+  } else if (chosen == kCopyNotes) {
+    CopyNotes(app);
+  } else if (chosen == kClearRecent) {
+    app.view.recentChords.clear();
+  } else if (chosen == kMiddleC3 || chosen == kMiddleC4) {
+    app.view.middleC = chosen == kMiddleC3 ? 3 : 4;
+  } else if (chosen >= kRecentFirst && static_cast<size_t>(chosen - kRecentFirst) < app.view.recentChords.size()) {
+    Copy(WithMusicSigns(app.view.recentChords[static_cast<size_t>(chosen - kRecentFirst)]));
+  }
+  if (chosen != 0) {
+    platform::InvalidateWindow(app.mainWindow);
+    if (app.typingWindow) platform::InvalidateWindow(app.typingWindow);
+  }
+}
+
+}  // namespace veltrano
