@@ -241,6 +241,46 @@ TEST_F(Gui, TypingNotesEndWhenTheFocusGoes) {
   test::Terminate(other);
 }
 
+// Ctrl+C and Ctrl+Shift+C copy to the clipboard (read back with xclip); the right-click
+// menu picks a recent chord and middle C as C4.
+TEST_F(Gui, CopyRecentChordsAndMiddleC) {
+  RunningApp app(desktop);
+  const std::string main = app.WindowId("^Veltrano$");
+  desktop.X({"xdotool", "windowactivate", "--sync", main});
+  app.Key("ctrl+k");
+  ASSERT_TRUE(app.WaitTrace("ToggleTyping: show at "));
+  auto clipboard = [&] { return desktop.X({"xclip", "-o", "-selection", "clipboard"}).out; };
+  auto waitClipboard = [&](const std::string& text) { return test::WaitFor([&] { return clipboard() == text; }, 3000); };
+  desktop.X({"xdotool", "windowactivate", "--sync", main});
+  desktop.X({"xdotool", "keydown", "a", "keydown", "d", "keydown", "g"});  // C E G
+  ASSERT_TRUE(app.WaitRender("notes=3 60 64 67\r\n"));
+  app.Key("ctrl+c");
+  EXPECT_TRUE(waitClipboard("Cmaj")) << clipboard();
+  app.Key("ctrl+shift+c");
+  EXPECT_TRUE(waitClipboard("C3 E3 G3")) << clipboard();
+  test::WaitFor([] { return false; }, 300);  // shown long enough to be remembered
+  desktop.X({"xdotool", "keyup", "a", "keyup", "d", "keyup", "g"});
+  ASSERT_TRUE(test::WaitFor([&] { return app.RenderLog().rfind("notes=0\r\n") > app.RenderLog().rfind("notes=3"); }, 3000));
+
+  // The menu: Copy chord, Copy notes, -, Cmaj, Clear recent chords, -, Middle C: C3, C4.
+  // Right-click where the typing window does not cover the main window.
+  desktop.X({"xdotool", "mousemove", "--window", main, "700", "150", "click", "3"});
+  test::WaitFor([] { return false; }, 500);
+  app.Key("Down Down Down Return");
+  EXPECT_TRUE(waitClipboard("Cmaj")) << clipboard();
+  desktop.X({"xdotool", "windowactivate", "--sync", main});
+  desktop.X({"xdotool", "mousemove", "--window", main, "700", "150", "click", "3"});
+  test::WaitFor([] { return false; }, 500);
+  app.Key("Up Return");  // the last item: Middle C: C4
+  test::WaitFor([] { return false; }, 300);
+  desktop.X({"xdotool", "windowactivate", "--sync", main});
+  desktop.X({"xdotool", "keydown", "h"});  // A
+  ASSERT_TRUE(app.WaitRender("notes=1 69\r\n"));
+  app.Key("ctrl+shift+c");
+  EXPECT_TRUE(waitClipboard("A4")) << clipboard();
+  desktop.X({"xdotool", "keyup", "h"});
+}
+
 TEST_F(Gui, StripModePinAndTheTraceRectangles) {
   RunningApp app(desktop);
   const std::string main = app.WindowId("^Veltrano$");
