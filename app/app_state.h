@@ -13,6 +13,7 @@
 #include "input/daw_port.h"
 #include "input/note_state.h"
 #include "input/typing_keyboard.h"
+#include "app/settings.h"
 #include "platform/window.h"
 
 namespace veltrano {
@@ -46,6 +47,9 @@ struct AppState {
   // more when the frame is measured.
   bool fitPending = false;
   std::string shownChord;  // the named chord on screen, for the recent chords
+  Settings pendingSettings;     // read at start, applied once the window shows
+  bool settingsReady = false;   // kept from then on
+  std::string writtenSettings;  // the settings file's last text
   std::chrono::steady_clock::time_point shownSince;
   platform::Rect fittedClient;  // where and how large the main window was asked to be
 };
@@ -77,6 +81,11 @@ bool FitClientToWorkArea(platform::Window* window, const platform::Rect& work, i
 bool PlaceMainWindow(AppState& app, const platform::Rect& work, unsigned dpi, platform::Rect& placed);
 // The same from a client size of w x h pixels.
 bool PlaceMainWindowAt(AppState& app, const platform::Rect& work, int w, int h, platform::Rect& placed);
+
+// Settings kept between runs.
+void ApplySettingsBeforeShowing(AppState& app);  // language, key, middle C, recent chords, place
+void ApplySettingsAfterShowing(AppState& app);   // device, pin, typing window
+void KeepSettings(AppState& app);                // writes them when they changed
 
 // Copying, recent chords and the right-click menu.
 std::string WithMusicSigns(std::string_view symbol);     // "#" and "b" as "♯" and "♭"

@@ -68,8 +68,10 @@ void NoteShownChord(AppState& app) {
   if (now == app.shownChord) return;
   // Decided when the next chord (or silence) replaces it: no timer runs meanwhile.
   const auto time = std::chrono::steady_clock::now();
-  if (!app.shownChord.empty() && time - app.shownSince >= kRecentAfter)
+  if (!app.shownChord.empty() && time - app.shownSince >= kRecentAfter) {
     RememberRecentChord(app.view.recentChords, app.shownChord);
+    KeepSettings(app);
+  }
   app.shownChord = now;
   app.shownSince = time;
 }

@@ -87,6 +87,7 @@ void Click(AppState& app, int rawX, int rawY) {
   else if (HitPinButton(app.view, fx, fy)) TogglePinned(app);
   else if (HitLanguageButton(app.view, fx, fy)) ToggleLanguage(app);
   else if (!app.view.strip && HitUpdateButton(fx, fy)) StartUpdateCheck(app);
+  KeepSettings(app);
 }
 
 // The display is gone and the program is about to end: stop the DAW port worker and close
@@ -140,6 +141,7 @@ bool KeyDown(AppState& app, platform::Window* window, const platform::WindowEven
       if (!e.repeat) {
         if (e.shift) ClearAllNotes(app.noteState);
         else ToggleTyping(app);
+        KeepSettings(app);
       }
       return true;
     }
@@ -204,8 +206,10 @@ bool MainWindowProc(platform::Window* window, const platform::WindowEvent& e, vo
       if (IsTyping(*app, window)) {
         ReleaseAll(app->typingKeyboard, app->noteState);
         platform::HideAppWindow(window);
+        KeepSettings(*app);
         return true;
       }
+      if (IsMain(*app, window)) KeepSettings(*app);  // the window's last place, before it goes
       return false;
     case EventKind::KeyDown:
       return KeyDown(*app, window, e);
@@ -221,6 +225,7 @@ bool MainWindowProc(platform::Window* window, const platform::WindowEvent& e, vo
       if (!IsMain(*app, window)) return false;
       if (e.button == 3) ShowChordMenu(*app);
       else Click(*app, e.x, e.y);
+      KeepSettings(*app);
       return true;
     case EventKind::Timer:
       if (!IsMain(*app, window) || e.timerId != kTimerDawStartup) return false;
@@ -288,6 +293,7 @@ int RunInteractive() {
       if (ok) {
         platform::SelectSystemMidi();
         platform::SetMidiDevicesChangedHandler(DevicesChanged, app.mainWindow);
+        ApplySettingsBeforeShowing(app);
         app.noteState.notifyWindow = app.mainWindow;
         app.noteState.onChanged = [&app] { SyncViewFromNotes(app); };
         app.noteState.onOpenFailed = [](const std::string& name) {
@@ -296,6 +302,7 @@ int RunInteractive() {
         RescanDevices(app.noteState);
         SyncViewFromNotes(app);
         platform::ShowAppWindow(app.mainWindow);
+        ApplySettingsAfterShowing(app);
         platform::SetAppTimer(app.mainWindow, kTimerDawStartup, kDawStartupTimeoutMs);
         platform::PrepareDawPort();
         Start(app.dawPort, app.mainWindow);

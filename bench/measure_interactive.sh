@@ -17,7 +17,7 @@ for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep 
 cp "$binary" "$work/veltrano"
 now() { date +%s%N; }
 start=$(now)
-VELTRANO_MIDI=none "$work/veltrano" >/dev/null 2>&1 &
+VELTRANO_CONFIG_DIR="$work/config" VELTRANO_MIDI=none "$work/veltrano" >/dev/null 2>&1 &
 app=$!
 until grep -q "AnalyzeChord done" "$work/render.log" 2>/dev/null; do sleep 0.001; done
 first=$(now)

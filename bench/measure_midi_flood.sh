@@ -17,7 +17,7 @@ jackd --no-realtime -S -n "$server" -d dummy -r 48000 -p 256 >/dev/null 2>&1 &
 jack=$!
 for _ in $(seq 100); do [[ $(jack_wait -c -s "$server") == running ]] && break; sleep 0.05; done
 cp "$build/app/veltrano" "$work/veltrano"
-VELTRANO_MIDI=jack "$work/veltrano" >/dev/null 2>&1 &
+VELTRANO_CONFIG_DIR="$work/config" VELTRANO_MIDI=jack "$work/veltrano" >/dev/null 2>&1 &
 app=$!
 sleep 2
 rss() { grep VmRSS "/proc/$app/status" | awk '{print $2}'; }

@@ -9,9 +9,30 @@
 
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace platform {
+
+bool SettingsDirectory(std::string& directory) {
+  directory.clear();
+  const char* chosen = std::getenv("VELTRANO_CONFIG_DIR");
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  const char* home = std::getenv("HOME");
+  if (chosen != nullptr && *chosen != '\0') directory = chosen;
+  else if (xdg != nullptr && *xdg == '/') directory = std::string(xdg) + "/veltrano";
+  else if (home != nullptr && *home == '/') directory = std::string(home) + "/.config/veltrano";
+  else return false;
+  while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
+  // Make it and its parents, as mkdir -p does.
+  for (size_t at = 1; at <= directory.size(); ++at) {
+    if (at != directory.size() && directory[at] != '/') continue;
+    const std::string part = directory.substr(0, at);
+    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  }
+  struct stat info;
+  return ::stat(directory.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
 
 void QuickExit(int code) {
   std::fflush(stdout);
@@ -68,10 +89,13 @@ bool AppendFile(const std::string& path, std::string_view bytes, std::int64_t* s
   return WriteWithFlags(path, bytes, O_APPEND, sizeAfter);
 }
 
-bool ReadWholeFile(const std::string& path, std::uint64_t limit, std::string& bytes, std::string& error) {
+bool ReadWholeFile(const std::string& path, std::uint64_t limit, std::string& bytes, std::string& error,
+                   bool* missing) {
   bytes.clear();
+  if (missing != nullptr) *missing = false;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
+    if (missing != nullptr) *missing = errno == ENOENT;
     error = std::strerror(errno);
     return false;
   }

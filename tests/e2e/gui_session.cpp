@@ -48,6 +48,7 @@ RunningApp::RunningApp(const Desktop& d, std::vector<std::string> env, std::vect
   env.push_back("DISPLAY=" + d.display);
   env.push_back("VELTRANO_MIDI=none");
   env.push_back("NO_AT_BRIDGE=1");  // no accessibility bus in the test desktop: keep GTK quiet
+  env.push_back("VELTRANO_CONFIG_DIR=" + dir.File("config"));  // settings of this run only
   std::vector<std::string> argv = {exe};
   argv.insert(argv.end(), args.begin(), args.end());
   pid = Spawn(argv, env, dir.File("output.txt"));

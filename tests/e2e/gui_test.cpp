@@ -281,6 +281,71 @@ TEST_F(Gui, CopyRecentChordsAndMiddleC) {
   desktop.X({"xdotool", "keyup", "h"});
 }
 
+// Settings as a user keeps them: choose the language and a key, quit, start again.
+TEST_F(Gui, SettingsSurviveARestart) {
+  test::TempDir config;
+  const std::string dirEnv = "VELTRANO_CONFIG_DIR=" + config.path;
+  Geometry g;
+  {
+    RunningApp app(desktop, {dirEnv});
+    const std::string main = app.WindowId("^Veltrano$");
+    g = app.WindowGeometry(main);
+    app.Click(860, 40);  // the language
+    app.Click(620, 40);  // the key menu: Key: Auto, then C# F# B E A D ...
+    test::WaitFor([] { return false; }, 500);
+    app.Key("Down Down Down Down Down Down Down Return");
+    ASSERT_TRUE(test::WaitFor([&] { return test::ReadFile(config.File("settings.json")).find("\"key\": \"D\"") != std::string::npos; }, 3000))
+        << test::ReadFile(config.File("settings.json"));
+    EXPECT_NE(test::ReadFile(config.File("settings.json")).find("\"language\": \"zh\""), std::string::npos);
+    desktop.X({"wmctrl", "-c", "Veltrano", "-F"});
+    ASSERT_EQ(app.Exit(5000), 0);
+  }
+  RunningApp english(desktop);  // a first run: defaults
+  ASSERT_TRUE(test::WaitFor([&] { return english.Renders() > 0; }, 5000));
+  test::WaitFor([] { return false; }, 300);
+  Png before(desktop.Screenshot(english.dir.File("en.png")));
+  desktop.X({"wmctrl", "-c", "Veltrano", "-F"});
+  ASSERT_EQ(english.Exit(5000), 0);
+
+  RunningApp again(desktop, {dirEnv});
+  const std::string main = again.WindowId("^Veltrano$");
+  const Geometry h = again.WindowGeometry(main);
+  test::WaitFor([] { return false; }, 300);
+  Png after(desktop.Screenshot(again.dir.File("zh.png")));
+  // The device label is in Chinese again (the header differs from a first run's there).
+  EXPECT_GT(Differences(before, after, h.x + 378, h.y + 32, h.x + 560, h.y + 50), 20);
+  // The key is D major again: C# F G# is spelled on C# there (Db without a key).
+  desktop.X({"xdotool", "windowactivate", "--sync", main});
+  again.Key("ctrl+k");
+  ASSERT_TRUE(again.WaitTrace("ToggleTyping: show at "));
+  desktop.X({"xdotool", "windowactivate", "--sync", main});
+  desktop.X({"xdotool", "keydown", "w", "keydown", "f", "keydown", "y"});
+  ASSERT_TRUE(again.WaitRender("notes=3 61 65 68\r\n"));
+  again.Key("ctrl+c");
+  EXPECT_TRUE(test::WaitFor([&] { return desktop.X({"xclip", "-o", "-selection", "clipboard"}).out == "C\u266fmaj"; }, 3000))
+      << desktop.X({"xclip", "-o", "-selection", "clipboard"}).out;
+  desktop.X({"xdotool", "keyup", "w", "keyup", "f", "keyup", "y"});
+  // The window comes back where it was.
+  EXPECT_NEAR(h.x, g.x, 4);
+  EXPECT_NEAR(h.y, g.y, 4);
+}
+
+// A settings file that cannot be used is no reason not to start; each bad member says so.
+TEST_F(Gui, BadSettingsFallBackToDefaults) {
+  test::TempDir config;
+  test::WriteTextFile(config.File("settings.json"), "{\"language\": 7, \"key\": \"H\", \"position\": {\"x\": 50000, \"y\": 50000}}");
+  RunningApp app(desktop, {"VELTRANO_CONFIG_DIR=" + config.path});
+  ASSERT_TRUE(app.WaitTrace("startup: "));
+  EXPECT_TRUE(app.WaitTrace("settings: \"language\" is not usable; its default is kept\n")) << app.Trace();
+  EXPECT_NE(app.Trace().find("settings: \"key\" is not usable"), std::string::npos);
+  EXPECT_NE(app.Trace().find("settings: the saved window position is off every work area"), std::string::npos);
+  const Geometry g = app.WindowGeometry(app.WindowId("^Veltrano$"));
+  EXPECT_NEAR(g.x + g.width / 2, 960, 12);  // centred
+  test::WriteTextFile(config.File("settings.json"), "\x01\x02 not json");
+  RunningApp second(desktop, {"VELTRANO_CONFIG_DIR=" + config.path});
+  EXPECT_TRUE(second.WaitTrace("settings: the file is not a JSON object; defaults are used\n")) << second.Trace();
+}
+
 TEST_F(Gui, StripModePinAndTheTraceRectangles) {
   RunningApp app(desktop);
   const std::string main = app.WindowId("^Veltrano$");

@@ -1,0 +1,103 @@
+// Settings as JSON, member by member, each falling back to its default on its own.
+#include "app/settings.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/key_context.h"
+#include "platform/process.h"
+
+namespace veltrano {
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr size_t kMaxRecent = 8;
+constexpr int kMaxCoordinate = 1 << 20;  // beyond any screen: an absurd place
+constexpr std::uint64_t kMaxFile = 1 << 20;
+
+std::string FilePath(const std::string& folder) { return folder + platform::kPathSeparator + "settings.json"; }
+
+}  // namespace
+
+Settings ParseSettings(std::string_view text, std::vector<std::string>& problems) {
+  Settings s;
+  const Json json = Json::parse(text.begin(), text.end(), nullptr, false);
+  if (json.is_discarded() || !json.is_object()) {
+    problems.push_back("settings: the file is not a JSON object; defaults are used");
+    return s;
+  }
+  auto member = [&](const char* name, auto check, auto apply) {
+    const auto found = json.find(name);
+    if (found == json.end()) return;
+    if (check(*found)) apply(*found);
+    else problems.push_back(std::string("settings: \"") + name + "\" is not usable; its default is kept");
+  };
+  member("language", [](const Json& v) { return v.is_string() && (v == "en" || v == "zh"); },
+         [&](const Json& v) { s.language = v.get<std::string>(); });
+  member("key", [](const Json& v) { return v.is_string() && (v.get<std::string>().empty() || FindKey(v.get<std::string>())); },
+         [&](const Json& v) { s.keyId = v.get<std::string>(); });
+  member("device", [](const Json& v) { return v.is_string(); }, [&](const Json& v) { s.device = v.get<std::string>(); });
+  member("pinned", [](const Json& v) { return v.is_boolean(); }, [&](const Json& v) { s.pinned = v.get<bool>(); });
+  member("middleC", [](const Json& v) { return v == "C3" || v == "C4"; },
+         [&](const Json& v) { s.middleC = v == "C4" ? 4 : 3; });
+  member("typingShown", [](const Json& v) { return v.is_boolean(); }, [&](const Json& v) { s.typingShown = v.get<bool>(); });
+  member("recentChords",
+         [](const Json& v) {
+           if (!v.is_array() || v.size() > kMaxRecent) return false;
+           for (const Json& e : v)
+             if (!e.is_string() || e.get<std::string>().empty() || e.get<std::string>().size() > 64) return false;
+           return true;
+         },
+         [&](const Json& v) { s.recentChords = v.get<std::vector<std::string>>(); });
+  member("position",
+         [](const Json& v) {
+           if (!v.is_object() || !v.contains("x") || !v.contains("y")) return false;
+           const Json& x = v["x"];
+           const Json& y = v["y"];
+           return x.is_number_integer() && y.is_number_integer() && std::abs(x.get<long long>()) <= kMaxCoordinate &&
+                  std::abs(y.get<long long>()) <= kMaxCoordinate;
+         },
+         [&](const Json& v) {
+           s.hasPosition = true;
+           s.x = v["x"].get<int>();
+           s.y = v["y"].get<int>();
+         });
+  return s;
+}
+
+std::string SettingsJson(const Settings& s) {
+  nlohmann::ordered_json json;
+  json["language"] = s.language;
+  json["key"] = s.keyId;
+  json["device"] = s.device;
+  json["pinned"] = s.pinned;
+  json["middleC"] = s.middleC == 4 ? "C4" : "C3";
+  json["typingShown"] = s.typingShown;
+  json["recentChords"] = s.recentChords;
+  if (s.hasPosition) json["position"] = {{"x", s.x}, {"y", s.y}};
+  return json.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+}
+
+bool LoadSettings(Settings& settings, std::vector<std::string>& problems) {
+  settings = Settings{};
+  std::string folder;
+  if (!platform::SettingsDirectory(folder)) return false;
+  std::string text, error;
+  bool missing = false;
+  if (!platform::ReadWholeFile(FilePath(folder), kMaxFile, text, error, &missing)) {
+    if (!missing) problems.push_back("settings: cannot read settings.json: " + error);
+    return false;
+  }
+  settings = ParseSettings(text, problems);
+  return true;
+}
+
+bool SaveSettings(const Settings& settings) {
+  std::string folder;
+  if (!platform::SettingsDirectory(folder)) return false;
+  const std::string path = FilePath(folder), temporary = path + ".tmp";
+  if (!platform::WriteFile(temporary, SettingsJson(settings))) return false;
+  return platform::ReplaceFile(temporary, path);
+}
+
+}  // namespace veltrano

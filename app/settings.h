@@ -1,0 +1,36 @@
+// The settings kept between runs of the window: language, key, chosen device, pin, middle
+// C, the typing window, the recent chords and the main window's place. Stored as JSON in
+// settings.json of the settings folder, written whole (a temporary file, then renamed)
+// whenever one changes, read at start. A member that is missing, of the wrong type or out
+// of range keeps its default; the command-line modes read none of this.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace veltrano {
+
+struct Settings {
+  std::string language = "en";
+  std::string keyId;           // empty: Key: Auto
+  std::string device;          // empty: All Devices
+  bool pinned = false;
+  int middleC = 3;
+  bool typingShown = false;
+  std::vector<std::string> recentChords;
+  bool hasPosition = false;
+  int x = 0, y = 0;            // the main window's outer top-left, in screen pixels
+};
+
+// Reads settings.json's text; every member it cannot use is named in `problems`.
+Settings ParseSettings(std::string_view text, std::vector<std::string>& problems);
+std::string SettingsJson(const Settings& settings);
+
+// The file in the settings folder; false (and defaults) when it is missing. `problems`
+// as above, and when the file cannot be read or parsed.
+bool LoadSettings(Settings& settings, std::vector<std::string>& problems);
+// False when the folder or the file cannot be written (settings are then not kept).
+bool SaveSettings(const Settings& settings);
+
+}  // namespace veltrano
