@@ -189,7 +189,7 @@ TEST(Icons, StrokeScalesFromTwentyFour) {
 }
 
 TEST(UiText, CatalogRows) {
-  EXPECT_EQ(UiTextCatalog().size(), 20u);
+  EXPECT_EQ(UiTextCatalog().size(), 26u);  // with the right-click menu and the recent line
   for (const auto& [english, chinese] : UiTextCatalog()) {
     EXPECT_FALSE(chinese.empty()) << english;
     EXPECT_NE(chinese, english);
