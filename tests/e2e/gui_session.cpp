@@ -118,6 +118,15 @@ bool RunningApp::WaitTrace(const std::string& part, int timeoutMs) const {
   return WaitFor([&] { return Trace().find(part) != std::string::npos; }, timeoutMs);
 }
 
+bool RunningApp::ShowTyping() const {
+  const std::string main = WindowId("^Veltrano$");
+  desktop.X({"xdotool", "windowactivate", "--sync", main});
+  Key("ctrl+k");
+  const bool shown = WaitTrace("ToggleTyping: show at ");
+  desktop.X({"xdotool", "windowactivate", "--sync", main});
+  return shown;
+}
+
 bool RunningApp::WaitRender(const std::string& line, int timeoutMs) const {
   return WaitFor([&] { return RenderLog().find(line) != std::string::npos; }, timeoutMs);
 }

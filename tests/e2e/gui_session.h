@@ -40,6 +40,9 @@ struct RunningApp {
   void Key(const std::string& keys) const;               // xdotool key ... to the focused window
   void Click(int x, int y) const;                        // client coordinates of the main window
   bool WaitTrace(const std::string& part, int timeoutMs = 5000) const;
+  // Ctrl+K in the focused main window, then the focus back on it: false when the virtual
+  // keyboard did not show.
+  bool ShowTyping() const;
   bool WaitRender(const std::string& line, int timeoutMs = 5000) const;
   int Exit(int timeoutMs);
 };

@@ -206,9 +206,7 @@ TEST_F(Gui, TypingKeyboardPlaysThroughTheMainWindow) {
 TEST_F(Gui, TypingNotesEndWhenTheFocusGoes) {
   RunningApp app(desktop);
   const std::string main = app.WindowId("^Veltrano$");
-  desktop.X({"xdotool", "windowactivate", "--sync", main});
-  app.Key("ctrl+k");
-  ASSERT_TRUE(app.WaitTrace("ToggleTyping: show at "));
+  ASSERT_TRUE(app.ShowTyping());
   const int other = test::Spawn({"/usr/bin/xmessage", "-name", "other", "-geometry", "+0+0", "other window"},
                                 {"DISPLAY=" + desktop.display});
   ASSERT_TRUE(test::WaitFor([&] { return !app.WindowId("^other$").empty(); }, 5000));
@@ -246,12 +244,9 @@ TEST_F(Gui, TypingNotesEndWhenTheFocusGoes) {
 TEST_F(Gui, CopyRecentChordsAndMiddleC) {
   RunningApp app(desktop);
   const std::string main = app.WindowId("^Veltrano$");
-  desktop.X({"xdotool", "windowactivate", "--sync", main});
-  app.Key("ctrl+k");
-  ASSERT_TRUE(app.WaitTrace("ToggleTyping: show at "));
+  ASSERT_TRUE(app.ShowTyping());
   auto clipboard = [&] { return desktop.X({"xclip", "-o", "-selection", "clipboard"}).out; };
   auto waitClipboard = [&](const std::string& text) { return test::WaitFor([&] { return clipboard() == text; }, 3000); };
-  desktop.X({"xdotool", "windowactivate", "--sync", main});
   desktop.X({"xdotool", "keydown", "a", "keydown", "d", "keydown", "g"});  // C E G
   ASSERT_TRUE(app.WaitRender("notes=3 60 64 67\r\n"));
   app.Key("ctrl+c");
@@ -315,10 +310,7 @@ TEST_F(Gui, SettingsSurviveARestart) {
   // The device label is in Chinese again (the header differs from a first run's there).
   EXPECT_GT(Differences(before, after, h.x + 378, h.y + 32, h.x + 560, h.y + 50), 20);
   // The key is D major again: C# F G# is spelled on C# there (Db without a key).
-  desktop.X({"xdotool", "windowactivate", "--sync", main});
-  again.Key("ctrl+k");
-  ASSERT_TRUE(again.WaitTrace("ToggleTyping: show at "));
-  desktop.X({"xdotool", "windowactivate", "--sync", main});
+  ASSERT_TRUE(again.ShowTyping());
   desktop.X({"xdotool", "keydown", "w", "keydown", "f", "keydown", "y"});
   ASSERT_TRUE(again.WaitRender("notes=3 61 65 68\r\n"));
   again.Key("ctrl+c");
