@@ -183,11 +183,15 @@ bool Connect() {
 void Reconnect() {
   if (!gGone.load() || gConnecting.exchange(true)) return;
   gClient.store(nullptr);
-  std::thread([] {
-    const bool connected = Connect();
-    gConnecting.store(false);
-    if (connected) Changed();
-  }).detach();
+  try {
+    std::thread([] {
+      const bool connected = Connect();
+      gConnecting.store(false);
+      if (connected) Changed();
+    }).detach();
+  } catch (...) {
+    gConnecting.store(false);  // no thread now: the next count tries again
+  }
 }
 
 std::string ShortName(const std::string& full) {
