@@ -87,7 +87,6 @@ void Click(AppState& app, int rawX, int rawY) {
   else if (HitPinButton(app.view, fx, fy)) TogglePinned(app);
   else if (HitLanguageButton(app.view, fx, fy)) ToggleLanguage(app);
   else if (!app.view.strip && HitUpdateButton(fx, fy)) StartUpdateCheck(app);
-  KeepSettings(app);
 }
 
 // The display is gone and the program is about to end: stop the DAW port worker and close
