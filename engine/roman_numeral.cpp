@@ -33,14 +33,15 @@ std::string RomanNumeral(const ChordResult& chord, std::string_view keyId) {
   const std::string suffix = SymbolSuffix(chord.symbol);
   bool lower = false;
   std::string quality;
+  // (Appended rather than concatenated: GCC 12 warns falsely about `"..." + string` at -O3.)
   if (StartsWith(suffix, "m7b5")) {
     lower = true;
-    quality = "\u00f87" + suffix.substr(4);
+    quality.append("\u00f87").append(suffix, 4);
   } else if (StartsWith(suffix, "dim")) {
     lower = true;
-    quality = "\u00b0" + suffix.substr(3);
+    quality.append("\u00b0").append(suffix, 3);
   } else if (StartsWith(suffix, "aug")) {
-    quality = "+" + suffix.substr(3);
+    quality.append("+").append(suffix, 3);
   } else if (StartsWith(suffix, "maj")) {
     quality = suffix == "maj" ? "" : suffix;
   } else if (StartsWith(suffix, "m")) {
@@ -55,7 +56,7 @@ std::string RomanNumeral(const ChordResult& chord, std::string_view keyId) {
     // V of x or the leading-tone chord of x; of the tonic it is plain V or vii°.
     const bool dominant = StartsWith(chord.name, "Dominant");
     std::string numeral = std::string(dominant ? "V" : "vii") + quality;
-    if (root.secondaryTarget != 0) numeral += "/" + DegreeNumeral(*key, root.secondaryTarget);
+    if (root.secondaryTarget != 0) numeral.append("/").append(DegreeNumeral(*key, root.secondaryTarget));
     return numeral;
   }
   const int degree = Mod(LetterIndex(root.name) - LetterIndex(key->tonic), 7);
