@@ -295,20 +295,29 @@ TEST_F(Gui, SettingsSurviveARestart) {
     desktop.X({"wmctrl", "-c", "Veltrano", "-F"});
     ASSERT_EQ(app.Exit(5000), 0);
   }
+  // A screenshot once the frame is on the screen: the dark header and the white title.
+  auto framed = [&](const RunningApp& run, const Geometry& at, const std::string& name) {
+    std::unique_ptr<Png> shot;
+    test::WaitFor([&] {
+      shot = std::make_unique<Png>(desktop.Screenshot(run.dir.File(name)));
+      return *shot && (shot->At(at.x + 5, at.y + 5) & 0xFF) < 0x30u && (shot->At(at.x + 112, at.y + 30) & 0xFF) > 0xC0u;
+    }, 8000);
+    return shot;
+  };
   RunningApp english(desktop);  // a first run: defaults
-  ASSERT_TRUE(test::WaitFor([&] { return english.Renders() > 0; }, 5000));
-  test::WaitFor([] { return false; }, 300);
-  Png before(desktop.Screenshot(english.dir.File("en.png")));
+  const std::unique_ptr<Png> before = framed(english, english.WindowGeometry(english.WindowId("^Veltrano$")), "en.png");
   desktop.X({"wmctrl", "-c", "Veltrano", "-F"});
   ASSERT_EQ(english.Exit(5000), 0);
 
   RunningApp again(desktop, {dirEnv});
   const std::string main = again.WindowId("^Veltrano$");
   const Geometry h = again.WindowGeometry(main);
-  test::WaitFor([] { return false; }, 300);
-  Png after(desktop.Screenshot(again.dir.File("zh.png")));
   // The device label is in Chinese again (the header differs from a first run's there).
-  EXPECT_GT(Differences(before, after, h.x + 378, h.y + 32, h.x + 560, h.y + 50), 20);
+  std::unique_ptr<Png> after;
+  EXPECT_TRUE(test::WaitFor([&] {
+    after = framed(again, h, "zh.png");
+    return Differences(*before, *after, h.x + 378, h.y + 32, h.x + 560, h.y + 50) > 20;
+  }, 8000));
   // The key is D major again: C# F G# is spelled on C# there (Db without a key).
   ASSERT_TRUE(again.ShowTyping());
   desktop.X({"xdotool", "keydown", "w", "keydown", "f", "keydown", "y"});
