@@ -40,7 +40,7 @@ std::string WithMusicSigns(std::string_view symbol) {
 
 std::string NamedChordSymbol(const MainView& view) {
   const std::optional<ChordResult> chord = ShownChord(view);
-  if (!chord || chord->name == "Single note" || chord->name == "Unclassified pitch set") return "";
+  if (!chord || !IsNamedChord(*chord)) return "";
   return DisplaySymbol(*chord, view.keyId);
 }
 
@@ -52,7 +52,7 @@ std::string SoundingNoteNames(const MainView& view) {
     // The octave of the letter: B#2 and Cb3 sound as C3 and B2.
     const int natural = note - AccidentalCount(name);
     if (!names.empty()) names += ' ';
-    names += name + std::to_string(std::max(FloorDiv(natural, 12) - 5 + view.middleC, 0));
+    names += name + std::to_string(OctaveNumber(natural, view.middleC));
   }
   return names;
 }

@@ -24,6 +24,10 @@ std::string BassPart(const ChordResult& chord, std::string_view keyId, const std
 
 }  // namespace
 
+bool IsNamedChord(const ChordResult& chord) {
+  return chord.name != "Single note" && chord.name != "Unclassified pitch set";
+}
+
 std::string SymbolSuffix(std::string_view symbol) {
   if (symbol.empty()) return "";
   size_t begin = 1;

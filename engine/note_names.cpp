@@ -67,9 +67,11 @@ std::string SpellOnLetter(int letterIndex, int pc) {
 
 std::string NoteName(int note, bool useFlats, bool withOctave, int middleC) {
   std::string name = (useFlats ? FlatNames() : SharpNames())[PitchClass(note)];
-  if (withOctave) name += std::to_string(std::max(FloorDiv(note, 12) - 5 + middleC, 0));
+  if (withOctave) name += std::to_string(OctaveNumber(note, middleC));
   return name;
 }
+
+int OctaveNumber(int note, int middleC) { return std::max(FloorDiv(note, 12) - 5 + middleC, 0); }
 
 int StaffStep(int note, bool preferFlats) {
   static constexpr int kSharpLetters[12] = {0, 0, 1, 1, 2, 3, 3, 4, 4, 5, 5, 6};

@@ -34,6 +34,8 @@ std::string SpellOnLetter(int letterIndex, int pc);
 // With the octave, middle C (60) is in octave `middleC` (3, as the program counts, or 4,
 // as many players and DAWs do); octaves below 0 are written 0.
 std::string NoteName(int note, bool useFlats, bool withOctave, int middleC = 3);
+// The octave number NoteName writes for `note`.
+int OctaveNumber(int note, int middleC = 3);
 int StaffStep(int note, bool preferFlats);
 int SpelledStep(int note, std::string_view name);
 int LedgerLines(int offset);

@@ -26,8 +26,7 @@ std::string DegreeNumeral(const KeyInfo& key, int degree) {
 
 std::string RomanNumeral(const ChordResult& chord, std::string_view keyId) {
   const KeyInfo* key = FindKey(keyId);
-  if (key == nullptr || key->scale.size() != 7 || chord.name == "Single note" || chord.name == "Unclassified pitch set")
-    return "";
+  if (key == nullptr || key->scale.size() != 7 || !IsNamedChord(chord)) return "";
   // The quality: lower case for minor, diminished and half-diminished chords; the quality
   // word becomes a mark and the rest of the suffix follows it.
   const std::string suffix = SymbolSuffix(chord.symbol);
