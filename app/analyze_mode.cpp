@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/console.h"
+#include "platform/process.h"
 #include "engine/chord_analysis.h"
 #include "engine/chord_degrees.h"
 #include "engine/chord_display.h"
@@ -138,8 +139,7 @@ OrderedJson ChordJson(const std::vector<int>& notes, std::string_view keyId, con
 
 int RunAnalyzeMode(int argc, char** argv, int optionIndex) {
   if (optionIndex + 1 >= argc) {
-    std::fprintf(stderr, "veltrano: --analyze needs a note list (%s, or - to read lists from standard input)\n",
-                 kNotesRule);
+    ReportError(std::string("--analyze needs a note list (") + kNotesRule + ", or - to read lists from standard input)");
     return 2;
   }
   const int notesIndex = optionIndex + 1;
@@ -147,13 +147,13 @@ int RunAnalyzeMode(int argc, char** argv, int optionIndex) {
   for (int i = 1; i < argc; ++i) {
     if (i == notesIndex || std::string_view(argv[i]) != "--key") continue;
     if (i + 1 >= argc) {
-      std::fprintf(stderr, "veltrano: --key needs a key id; valid keys: %s\n", ValidKeyIds().c_str());
+      ReportError("--key needs a key id; valid keys: " + ValidKeyIds());
       return 2;
     }
     keyId = argv[++i];
   }
   if (!keyId.empty() && FindKey(keyId) == nullptr) {
-    std::fprintf(stderr, "veltrano: %s\n", UnknownKeyMessage(keyId).c_str());
+    ReportError(UnknownKeyMessage(keyId));
     return 2;
   }
 
@@ -161,10 +161,10 @@ int RunAnalyzeMode(int argc, char** argv, int optionIndex) {
   if (notesArg != "-") {
     const NoteListParse parse = ParseAnalyzeNotes(notesArg);
     if (!parse.error.empty()) {
-      std::fprintf(stderr, "veltrano: --analyze: %s\n", parse.error.c_str());
+      ReportError("--analyze: " + parse.error);
       return 2;
     }
-    WriteConsoleText(AnalyzeJsonLine(parse.notes, keyId) + "\n");
+    platform::WriteConsoleText(AnalyzeJsonLine(parse.notes, keyId) + "\n");
     return 0;
   }
 
@@ -184,11 +184,11 @@ int RunAnalyzeMode(int argc, char** argv, int optionIndex) {
     }
     output += '\n';
     if (output.size() >= 64 * 1024) {
-      WriteConsoleText(output);
+      platform::WriteConsoleText(output);
       output.clear();
     }
   }
-  WriteConsoleText(output);
+  platform::WriteConsoleText(output);
   return anyError ? 2 : 0;
 }
 

@@ -10,10 +10,12 @@
 
 #include "display/draw_context.h"
 #include "display/main_view.h"
+#include "display/ui_text.h"
 #include "input/daw_port.h"
 #include "input/note_state.h"
 #include "input/typing_keyboard.h"
 #include "app/settings.h"
+#include "platform/daw_port.h"
 #include "platform/window.h"
 
 namespace veltrano {
@@ -32,14 +34,12 @@ struct AppState {
   platform::Window* typingWindow = nullptr;
   DrawContext mainContext;
   DrawContext typingContext;
-  MainView view;
+  MainView view;  // also the one owner of the strip mode, the pin and the language
   NoteState noteState;
   DawPort dawPort;
   std::uint32_t dawStatus = 0;  // DawPortStatus: 0 Starting, 1 Ready, 2 Unavailable, 3 Failed
   std::int32_t dawResult = 0;
   TypingKeyboard typingKeyboard;
-  bool stripMode = false;
-  bool pinned = false;
   bool updateCheckRunning = false;
   platform::Rect savedWindowRect;
   bool restoringFromStrip = false;
@@ -53,9 +53,6 @@ struct AppState {
   std::chrono::steady_clock::time_point shownSince;
   platform::Rect fittedClient;  // where and how large the main window was asked to be
 };
-
-// The published pointer; null before the interactive start builds the state.
-AppState* PublishedApp();
 
 int RunInteractive();
 void SyncViewFromNotes(AppState& app);
@@ -103,5 +100,9 @@ void ShowKeyMenu(AppState& app);
 void ShowDawStatus(AppState& app);
 std::string DawStatusTitle(const std::string& language);
 std::string DawStatusBody(const AppState& app, const std::string& language);
+// The body's text for a status, its result code, whether a loopback port exists, and
+// the facility in use; every body but Ready, loopback and Starting gets the facility's
+// suffix.
+Text DawStatusText(std::uint32_t status, std::uint32_t result, bool loopbackFound, platform::MidiFacility facility);
 
 }  // namespace veltrano

@@ -11,6 +11,7 @@
 
 #include "app/analyze_mode.h"
 #include "app/console.h"
+#include "platform/process.h"
 #include "engine/chord_display.h"
 #include "engine/key_context.h"
 #include "input/note_state.h"
@@ -282,7 +283,7 @@ std::string ChartJsonLines(const Chart& chart) {
 namespace {
 
 int Fail(const std::string& message) {
-  std::fprintf(stderr, "veltrano: --chart: %s\n", message.c_str());
+  ReportError("--chart: " + message);
   return 2;
 }
 
@@ -346,7 +347,7 @@ int RunChartMode(int argc, char** argv, int optionIndex) {
   MidiFile file;
   if (!ReadMidiFile(bytes, file, error)) return Fail(Printable(path) + ": " + error);
   const Chart chart = BuildChart(file, options);
-  WriteConsoleText(options.json ? ChartJsonLines(chart) : ChartText(chart));
+  platform::WriteConsoleText(options.json ? ChartJsonLines(chart) : ChartText(chart));
   return 0;
 }
 

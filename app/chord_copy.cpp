@@ -85,18 +85,18 @@ void CopyNotes(AppState& app) { Copy(SoundingNoteNames(app.view)); }
 
 void ShowChordMenu(AppState& app) {
   const std::string& language = app.view.language;
-  std::vector<platform::MenuItem> items = {{kCopyChord, UiText(language, "Copy chord")},
-                                           {kCopyNotes, UiText(language, "Copy notes")}};
+  std::vector<platform::MenuItem> items = {{kCopyChord, UiText(language, Text::CopyChord)},
+                                           {kCopyNotes, UiText(language, Text::CopyNotes)}};
   if (!app.view.recentChords.empty()) {
     items.push_back({0, ""});
     for (size_t i = 0; i < app.view.recentChords.size(); ++i)
       items.push_back({kRecentFirst + static_cast<int>(i), app.view.recentChords[i]});
-    items.push_back({kClearRecent, UiText(language, "Clear recent chords")});
+    items.push_back({kClearRecent, UiText(language, Text::ClearRecentChords)});
   }
   items.push_back({0, ""});
-  items.push_back({kMiddleC3, UiText(language, "Middle C: C3"), app.view.middleC == 3});
-  items.push_back({kMiddleC4, UiText(language, "Middle C: C4"), app.view.middleC == 4});
-  const int chosen = platform::TrackPopupMenu(app.mainWindow, items);
+  items.push_back({kMiddleC3, UiText(language, Text::MiddleCC3), app.view.middleC == 3});
+  items.push_back({kMiddleC4, UiText(language, Text::MiddleCC4), app.view.middleC == 4});
+  const int chosen = platform::ShowPopupMenu(app.mainWindow, items);
   if (chosen == kCopyChord) {
     CopyChord(app);
   } else if (chosen == kCopyNotes) {

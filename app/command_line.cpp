@@ -10,7 +10,8 @@
 #include "app/chart_mode.h"
 #include "app/console.h"
 #include "app/image_modes.h"
-#include "engine/self_test.h"
+#include "app/self_test.h"
+#include "platform/process.h"
 
 namespace veltrano {
 namespace {
@@ -65,21 +66,21 @@ int FindOption(int argc, char** argv, std::string_view option, int following) {
 }  // namespace
 
 int RunSelfTestMode(const SelfTestExpectations& expectations) {
-  // The verdict line goes to standard output, which is this program's console; it is
-  // not written a second time.
-  const bool passed = RunSelfTestWith(expectations, stdout, stderr);
-  const std::string line = std::string(passed ? kSelfTestPassed : kSelfTestFailed) + "\r\n";
-  WriteWholeFile(ExeDirectory() + "/self_test_result.txt", line);
-  return passed ? 0 : 1;
+  // The verdict line goes to the console once; the result file gets it with CR LF.
+  const SelfTestReport report = RunSelfTestWith(expectations);
+  platform::WriteErrorText(report.groupFailures);
+  platform::WriteConsoleText(std::string(report.verdict) + "\n");
+  platform::WriteWholeFile(platform::FileBesideProgram("self_test_result.txt"), std::string(report.verdict) + "\r\n");
+  return report.passed ? 0 : 1;
 }
 
 std::optional<int> RunConsoleMode(int argc, char** argv) {
   if (HasArgument(argc, argv, "--help")) {
-    WriteConsoleText(kUsage);
+    platform::WriteConsoleText(kUsage);
     return 0;
   }
   if (HasArgument(argc, argv, "--version")) {
-    WriteConsoleText(std::string("veltrano ") + kProgramVersion + "\n");
+    platform::WriteConsoleText(std::string("veltrano ") + kProgramVersion + "\n");
     return 0;
   }
   if (HasArgument(argc, argv, "--list-midi")) return RunListMidiMode();

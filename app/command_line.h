@@ -4,11 +4,10 @@
 
 #include <optional>
 
-#include "engine/self_test.h"
+#include "app/self_test.h"
+#include "veltrano/version.h"
 
 namespace veltrano {
-
-inline constexpr const char* kProgramVersion = "1.1.1";
 
 std::optional<int> RunConsoleMode(int argc, char** argv);
 // Runs the self-test, prints its verdict and writes self_test_result.txt beside the program.

@@ -1,15 +1,15 @@
-// Program directory, console text and whole-file writes.
+// Error lines and printable values.
 #include "app/console.h"
 
 #include "platform/process.h"
 
 namespace veltrano {
 
-std::string ExeDirectory() { return platform::ExeDirectory(); }
-
-void WriteConsoleText(std::string_view text) { platform::WriteConsole(text); }
-
-bool WriteWholeFile(const std::string& path, std::string_view bytes) { return platform::WriteFile(path, bytes); }
+void ReportError(std::string_view message) {
+  std::string line = "veltrano: ";
+  line.append(message).append("\n");
+  platform::WriteErrorText(line);
+}
 
 std::string Printable(std::string_view text) {
   std::string out;

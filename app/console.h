@@ -1,5 +1,4 @@
-// Command-line plumbing shared by the modes: the program's directory, console output,
-// and writing a whole file beside the program.
+// Command-line plumbing shared by the modes: error lines and values made safe to echo.
 #pragma once
 
 #include <string>
@@ -7,11 +6,8 @@
 
 namespace veltrano {
 
-// Directory of the program file, without a trailing separator; "." when unknown.
-std::string ExeDirectory();
-void WriteConsoleText(std::string_view text);
-// Creates or truncates `path` and writes `bytes`; false when the file cannot be written.
-bool WriteWholeFile(const std::string& path, std::string_view bytes);
+// Writes "veltrano: MESSAGE" and a line end to the error output.
+void ReportError(std::string_view message);
 // A value made safe to echo in a one-line message: control and non-ASCII bytes become '?'.
 std::string Printable(std::string_view text);
 

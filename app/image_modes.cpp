@@ -4,12 +4,13 @@
 #include <climits>
 #include <cstdio>
 
+#include "app/console.h"
+#include "app/render_log.h"
 #include "display/draw_context.h"
 #include "display/glyphs.h"
 #include "display/main_view.h"
 #include "display/strip_view.h"
-#include "input/typing_keyboard.h"
-#include "input/typing_window.h"
+#include "display/typing_view.h"
 
 namespace veltrano {
 namespace {
@@ -20,7 +21,7 @@ constexpr int kTypingHeight = 198;
 bool Save(DrawContext& context, const std::string& path) {
   std::string error;
   if (SavePng(context, path, error)) return true;
-  std::fprintf(stderr, "veltrano: cannot write %s: %s\n", path.c_str(), error.c_str());
+  ReportError("cannot write " + path + ": " + error);
   return false;
 }
 
@@ -60,10 +61,10 @@ std::set<int> ReadNoteList(std::string_view text) {
 bool RenderViewToPng(MainView& view, int width, int height, const std::string& path) {
   DrawContext context;
   if (!InitOffscreen(context, width, height, 96) || !BeginFrame(context)) {
-    std::fprintf(stderr, "veltrano: cannot create a %d x %d image for %s\n", width, height, path.c_str());
+    ReportError("cannot create a " + std::to_string(width) + " x " + std::to_string(height) + " image for " + path);
     return false;
   }
-  Render(view, context, static_cast<float>(width), static_cast<float>(height));
+  Render(view, context, static_cast<float>(width), static_cast<float>(height), WriteRenderLog);
   EndFrame(context);
   return Save(context, path);
 }
@@ -82,7 +83,6 @@ int ReadMiddleC(std::string_view text, int current) {
 int RunScreenshotMode(int argc, char** argv, int optionIndex) {
   const std::string path = argv[optionIndex + 1];
   MainView view;
-  view.versionText = "1.1.1";
   view.notes = {60, 64, 67, 71};
   int width = 920;
   int height = 520;
@@ -116,7 +116,7 @@ int RunGlyphMode(int argc, char** argv, int optionIndex) {
   const std::string path = argv[optionIndex + 2];
   DrawContext context;
   if (!InitOffscreen(context, 200, 200, 96) || !BeginFrame(context)) {
-    std::fprintf(stderr, "veltrano: cannot create the 200 x 200 image for %s\n", path.c_str());
+    ReportError("cannot create the 200 x 200 image for " + path);
     return 1;
   }
   Clear(context, {1, 1, 1, 1});
@@ -133,23 +133,22 @@ int RunGlyphMode(int argc, char** argv, int optionIndex) {
 
 int RunTypingMode(int argc, char** argv, int optionIndex) {
   const std::string path = argv[optionIndex + 1];
-  TypingKeyboard keyboard;
-  std::set<int> notes = {60, 64, 67, 71};
-  int middleC = 3;
+  TypingView view;
+  view.notes = {60, 64, 67, 71};
   for (int i = optionIndex + 2; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if (arg == "--notes" && i + 1 < argc) notes = ReadNoteList(argv[++i]);
-    else if (arg == "--base" && i + 1 < argc) keyboard.baseNote = ReadModeInteger(argv[++i]);
-    else if (arg == "--zh") keyboard.language = "zh";
-    else if (arg == "--middle-c" && i + 1 < argc) middleC = ReadMiddleC(argv[++i], middleC);
+    if (arg == "--notes" && i + 1 < argc) view.notes = ReadNoteList(argv[++i]);
+    else if (arg == "--base" && i + 1 < argc) view.baseNote = ReadModeInteger(argv[++i]);
+    else if (arg == "--zh") view.language = "zh";
+    else if (arg == "--middle-c" && i + 1 < argc) view.middleC = ReadMiddleC(argv[++i], view.middleC);
   }
   DrawContext context;
   if (!InitOffscreen(context, kTypingWidth, kTypingHeight, 96) || !BeginFrame(context)) {
-    std::fprintf(stderr, "veltrano: cannot create the %d x %d image for %s\n", kTypingWidth, kTypingHeight,
-                 path.c_str());
+    ReportError("cannot create the " + std::to_string(kTypingWidth) + " x " + std::to_string(kTypingHeight) +
+                " image for " + path);
     return 1;
   }
-  DrawTypingWindow(keyboard, context, kTypingWidth, kTypingHeight, notes, false, middleC);
+  DrawTypingWindow(view, context, kTypingWidth, kTypingHeight);
   EndFrame(context);
   return Save(context, path) ? 0 : 1;
 }

@@ -1,18 +1,18 @@
 // The interactive run: start-up in order, the window procedure, teardown.
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
 
 #include "app/app_state.h"
 #include "app/console.h"
 #include "app/diagnostics.h"
+#include "app/render_log.h"
 #include "app/update_check.h"
+#include "display/strip_view.h"
+#include "display/typing_view.h"
+#include "platform/app_messages.h"
 #include "platform/daw_port.h"
 #include "platform/http.h"
 #include "platform/process.h"
-#include "display/strip_view.h"
-#include "input/messages.h"
-#include "input/typing_window.h"
 
 namespace veltrano {
 namespace {
@@ -24,7 +24,7 @@ std::atomic<bool> gRescanPending{false};
 // once for a burst of changes.
 void DevicesChanged(void* window) {
   if (!gRescanPending.exchange(true))
-    platform::PostAppMessage(static_cast<platform::Window*>(window), MsgMidiDevicesChanged, 0, 0);
+    platform::PostAppMessage(static_cast<platform::Window*>(window), platform::MsgMidiDevicesChanged, 0, 0);
 }
 
 constexpr int kTimerDawStartup = 1;
@@ -53,20 +53,24 @@ void Paint(AppState& app, platform::Window* window) {
     int width = 0, height = 0;
     platform::ClientSize(window, width, height);
     if (BeginFrame(app.typingContext)) {
-      DrawTypingWindow(app.typingKeyboard, app.typingContext, static_cast<float>(width) / scale,
-                       static_cast<float>(height) / scale, CurrentNotes(app.noteState), IsSustainActive(app.noteState),
-                       app.view.middleC);
+      TypingView view;
+      view.language = app.view.language;
+      view.baseNote = app.typingKeyboard.baseNote;
+      view.middleC = app.view.middleC;
+      view.notes = CurrentNotes(app.noteState);
+      view.sustain = IsSustainActive(app.noteState);
+      DrawTypingWindow(view, app.typingContext, static_cast<float>(width) / scale, static_cast<float>(height) / scale);
       EndFrame(app.typingContext);
     }
   } else if (IsMain(app, window)) {
-    if (app.fitPending && !app.stripMode) RefitToFrame(app);
+    if (app.fitPending && !app.view.strip) RefitToFrame(app);
     const float scale = Scale(app.mainContext);
     int width = 0, height = 0;
     platform::ClientSize(window, width, height);
     if (BeginFrame(app.mainContext)) {
       const float w = static_cast<float>(width) / scale;
-      if (app.stripMode) ComputeStripLayout(app.view, w);
-      Render(app.view, app.mainContext, w, static_cast<float>(height) / scale);
+      if (app.view.strip) ComputeStripLayout(app.view, w);
+      Render(app.view, app.mainContext, w, static_cast<float>(height) / scale, WriteRenderLog);
       EndFrame(app.mainContext);
     }
   }
@@ -78,11 +82,11 @@ void Click(AppState& app, int rawX, int rawY) {
   const int x = static_cast<int>(static_cast<float>(rawX) / scale);
   const int y = static_cast<int>(static_cast<float>(rawY) / scale);
   WriteTraceFormat(256, "LBtnDown: raw=(%d,%d) scale=%.2f logical=(%d,%d) strip=%d\n", rawX, rawY, scale, x, y,
-                   app.stripMode ? 1 : 0);
+                   app.view.strip ? 1 : 0);
   const float fx = static_cast<float>(x), fy = static_cast<float>(y);
-  if (!app.stripMode && HitDeviceSelector(fx, fy)) ShowDeviceMenu(app);
-  else if (!app.stripMode && HitKeySelector(fx, fy)) ShowKeyMenu(app);
-  else if (HitStripButton(app.view, fx, fy)) SetStripMode(app, !app.stripMode);
+  if (!app.view.strip && HitDeviceSelector(fx, fy)) ShowDeviceMenu(app);
+  else if (!app.view.strip && HitKeySelector(fx, fy)) ShowKeyMenu(app);
+  else if (HitStripButton(app.view, fx, fy)) SetStripMode(app, !app.view.strip);
   else if (HitTypingButton(app.view, fx, fy)) ToggleTyping(app);
   else if (HitPinButton(app.view, fx, fy)) TogglePinned(app);
   else if (HitLanguageButton(app.view, fx, fy)) ToggleLanguage(app);
@@ -101,10 +105,10 @@ void DisplayLost() {
 
 bool AppMessageArrived(AppState& app, const platform::AppMessage& m) {
   switch (m.message) {
-    case MsgMidiShortMessage:
+    case platform::MsgMidiShortMessage:
       ApplyMidiMessage(app.noteState, static_cast<std::uint32_t>(m.wParam), static_cast<std::uintptr_t>(m.lParam));
       return true;
-    case MsgDawPortStatus:
+    case platform::MsgDawPortStatus:
       platform::KillAppTimer(app.mainWindow, kTimerDawStartup);
       app.dawStatus = static_cast<std::uint32_t>(m.wParam);
       app.dawResult = static_cast<std::int32_t>(static_cast<std::uint32_t>(m.lParam));
@@ -114,14 +118,14 @@ bool AppMessageArrived(AppState& app, const platform::AppMessage& m) {
         WriteTraceFormat(160, "DAW MIDI In: client name Veltrano is taken; published as %s\n",
                          platform::DawPortClientName().c_str());
       return true;
-    case MsgMidiDevicesChanged:
+    case platform::MsgMidiDevicesChanged:
       gRescanPending.store(false);
       RefreshDevices(app.noteState);
       return true;
-    case MsgUpdateCheckDone:
+    case platform::MsgUpdateCheckDone:
       if (m.wParam != 0) UpdateCheckDone(&app, reinterpret_cast<UpdateCheckResult*>(static_cast<std::uintptr_t>(m.wParam)));
       return true;
-    case MsgDawPortReleased:
+    case platform::MsgDawPortReleased:
       ReleaseDawSource(app.noteState);
       return true;
     default:
@@ -133,7 +137,7 @@ bool KeyDown(AppState& app, platform::Window* window, const platform::WindowEven
   if (e.alt) return false;  // system keys play nothing
   if (IsMain(app, window)) {
     if (e.key == kVkF11) {
-      if (!e.repeat) SetStripMode(app, !app.stripMode);
+      if (!e.repeat) SetStripMode(app, !app.view.strip);
       return true;
     }
     if (e.key == kVkK && e.ctrl) {
@@ -162,12 +166,10 @@ bool KeyDown(AppState& app, platform::Window* window, const platform::WindowEven
 
 }  // namespace
 
-AppState* PublishedApp() { return gApp; }
-
 void SyncViewFromNotes(AppState& app) {
   app.view.notes = CurrentNotes(app.noteState);
   app.view.sustain = IsSustainActive(app.noteState);
-  app.view.deviceLabel = SelectedDeviceLabel(app.noteState);
+  app.view.deviceLabel = SelectedDeviceName(app.noteState);
   NoteShownChord(app);
   if (app.mainWindow) platform::InvalidateWindow(app.mainWindow);
   if (app.typingWindow) platform::InvalidateWindow(app.typingWindow);
@@ -176,7 +178,6 @@ void SyncViewFromNotes(AppState& app) {
 void ToggleLanguage(AppState& app) {
   const std::string language = app.view.language == "zh" ? "en" : "zh";
   app.view.language = language;
-  app.typingKeyboard.language = language;
   platform::InvalidateWindow(app.mainWindow);
   if (app.typingWindow) platform::InvalidateWindow(app.typingWindow);
 }
@@ -195,7 +196,7 @@ bool MainWindowProc(platform::Window* window, const platform::WindowEvent& e, vo
     case EventKind::Size:
       if (IsTyping(*app, window)) Resize(app->typingContext);
       else if (IsMain(*app, window)) Resize(app->mainContext);
-      if (IsMain(*app, window) && app->fitPending && !app->stripMode) RefitToFrame(*app);
+      if (IsMain(*app, window) && app->fitPending && !app->view.strip) RefitToFrame(*app);
       platform::InvalidateWindow(window);
       return true;
     case EventKind::Paint:
@@ -250,15 +251,70 @@ bool MainWindowProc(platform::Window* window, const platform::WindowEvent& e, vo
   return false;
 }
 
+namespace {
+
+// The main window at its place and size, its drawing context, and the hidden typing
+// window at the main window's corner with its context; false when one cannot be made.
+bool OpenWindows(AppState& app, const platform::Rect& work) {
+  app.mainWindow = platform::CreateAppWindow("Veltrano", false, work.left, work.top);
+  if (app.mainWindow == nullptr) return false;
+  const unsigned dpi = platform::WindowDpi(app.mainWindow);
+  app.fitPending = PlaceMainWindow(app, work, dpi, app.fittedClient);
+  const platform::Rect placed = app.fittedClient;
+  WriteTraceFormat(256, "startup: primary=%d windowDpi=%u client=%dx%d\n",
+                   platform::IsOnPrimaryMonitor(app.mainWindow) ? 1 : 0, platform::WindowDpi(app.mainWindow),
+                   placed.Width(), placed.Height());
+  if (!InitForWindow(app.mainContext, app.mainWindow)) return false;
+  app.typingWindow = platform::CreateAppWindow("Virtual Keyboard - Veltrano", true, placed.left, placed.top);
+  if (app.typingWindow == nullptr) return false;
+  int tw = MulDiv(kTypingLayoutWidth, static_cast<int>(dpi), 96);
+  int th = MulDiv(kTypingLayoutHeight, static_cast<int>(dpi), 96);
+  FitClientToWorkArea(app.typingWindow, work, kTypingLayoutWidth, kTypingLayoutHeight, tw, th);
+  platform::PlaceWindow(app.typingWindow, placed.left, placed.top, tw, th);
+  return InitForWindow(app.typingContext, app.typingWindow);
+}
+
+// MIDI inputs, the kept settings, the first frame, the DAW port; then the main loop until
+// the main window goes, and the inputs and port closed in order. The loop's exit code.
+int RunWindows(AppState& app) {
+  platform::SelectSystemMidi();
+  platform::SetMidiDevicesChangedHandler(DevicesChanged, app.mainWindow);
+  ApplySettingsBeforeShowing(app);
+  app.noteState.notifyWindow = app.mainWindow;
+  app.noteState.onChanged = [&app] { SyncViewFromNotes(app); };
+  app.noteState.onOpenFailed = [](const std::string& name) {
+    WriteTraceFormat(name.size() + 40, "MIDI input not opened: %s\n", name.c_str());
+  };
+  RescanDevices(app.noteState);
+  SyncViewFromNotes(app);
+  platform::ShowAppWindow(app.mainWindow);
+  ApplySettingsAfterShowing(app);
+  platform::SetAppTimer(app.mainWindow, kTimerDawStartup, kDawStartupTimeoutMs);
+  platform::PrepareDawPort();
+  Start(app.dawPort, app.mainWindow);
+  platform::SetDisplayLostHandler(DisplayLost);
+  const int exitCode = platform::RunMainLoop();
+  platform::SetDisplayLostHandler(nullptr);
+  Stop(app.dawPort);
+  CloseDevices(app.noteState);
+  platform::SetMidiDevicesChangedHandler(nullptr, nullptr);
+  platform::CloseSystemMidi();
+  // A dead JACK server can leave libc locks held by threads its library cancelled:
+  // the exit handlers of other libraries would wait on them for ever.
+  if (platform::MidiNeedsQuickExit()) platform::QuickExit(exitCode);
+  return exitCode;
+}
+
+}  // namespace
+
 int RunInteractive() {
   if (!platform::InitWindowing()) {
-    std::fputs(
-        "veltrano: no display could be opened; the window needs one, while --screenshot, --glyph, --typing, "
-        "--self-test and --analyze work without it\n",
-        stderr);
+    ReportError(
+        "no display could be opened; the window needs one, while --screenshot, --glyph, --typing, "
+        "--self-test and --analyze work without it");
     return 1;
   }
-  SetUpCrashLog(ExeDirectory());
+  SetUpLogs();
   platform::InitHttp();
   platform::SetWindowProc(MainWindowProc, nullptr);
 
@@ -266,57 +322,9 @@ int RunInteractive() {
   {
     AppState app;
     gApp = &app;
-    app.view.versionText = "1.1.1";
     platform::Rect work;
     if (!platform::PrimaryWorkArea(work)) work = {0, 0, 1024, 768};
-    app.mainWindow = platform::CreateAppWindow("Veltrano", false, work.left, work.top);
-    if (app.mainWindow != nullptr) {
-      const unsigned dpi = platform::WindowDpi(app.mainWindow);
-      app.fitPending = PlaceMainWindow(app, work, dpi, app.fittedClient);
-      const platform::Rect placed = app.fittedClient;
-      const int x = placed.left, y = placed.top, w = placed.Width(), h = placed.Height();
-      WriteTraceFormat(256, "startup: primary=%d windowDpi=%u client=%dx%d\n",
-                       platform::IsOnPrimaryMonitor(app.mainWindow) ? 1 : 0, platform::WindowDpi(app.mainWindow), w, h);
-      bool ok = InitForWindow(app.mainContext, app.mainWindow);
-      if (ok) {
-        app.typingWindow = platform::CreateAppWindow("Virtual Keyboard - Veltrano", true, x, y);
-        ok = app.typingWindow != nullptr;
-      }
-      if (ok) {
-        int tw = MulDiv(kTypingLayoutWidth, static_cast<int>(dpi), 96);
-        int th = MulDiv(kTypingLayoutHeight, static_cast<int>(dpi), 96);
-        FitClientToWorkArea(app.typingWindow, work, kTypingLayoutWidth, kTypingLayoutHeight, tw, th);
-        platform::PlaceWindow(app.typingWindow, x, y, tw, th);
-        ok = InitForWindow(app.typingContext, app.typingWindow);
-      }
-      if (ok) {
-        platform::SelectSystemMidi();
-        platform::SetMidiDevicesChangedHandler(DevicesChanged, app.mainWindow);
-        ApplySettingsBeforeShowing(app);
-        app.noteState.notifyWindow = app.mainWindow;
-        app.noteState.onChanged = [&app] { SyncViewFromNotes(app); };
-        app.noteState.onOpenFailed = [](const std::string& name) {
-          WriteTraceFormat(name.size() + 40, "MIDI input not opened: %s\n", name.c_str());
-        };
-        RescanDevices(app.noteState);
-        SyncViewFromNotes(app);
-        platform::ShowAppWindow(app.mainWindow);
-        ApplySettingsAfterShowing(app);
-        platform::SetAppTimer(app.mainWindow, kTimerDawStartup, kDawStartupTimeoutMs);
-        platform::PrepareDawPort();
-        Start(app.dawPort, app.mainWindow);
-        platform::SetDisplayLostHandler(DisplayLost);
-        exitCode = platform::RunMainLoop();
-        platform::SetDisplayLostHandler(nullptr);
-        Stop(app.dawPort);
-        CloseDevices(app.noteState);
-        platform::SetMidiDevicesChangedHandler(nullptr, nullptr);
-        platform::CloseSystemMidi();
-        // A dead JACK server can leave libc locks held by threads its library cancelled:
-        // the exit handlers of other libraries would wait on them for ever.
-        if (platform::MidiNeedsQuickExit()) platform::QuickExit(exitCode);
-      }
-    }
+    if (OpenWindows(app, work)) exitCode = RunWindows(app);
     // Teardown: the views and note state go with `app`; then the windows.
     platform::Window* typing = app.typingWindow;
     platform::Window* main = app.mainWindow;

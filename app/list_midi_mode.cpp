@@ -2,10 +2,10 @@
 // midi_devices.txt beside the program (UTF-16 little-endian, no byte-order mark).
 #include <string>
 
-#include "app/console.h"
-#include "app/diagnostics.h"
 #include "input/note_state.h"
 #include "platform/daw_port.h"
+#include "platform/process.h"
+#include "platform/utf.h"
 
 namespace veltrano {
 
@@ -21,8 +21,8 @@ std::string MidiListing() {
 int RunListMidiMode() {
   platform::SelectSystemMidi();
   const std::string listing = MidiListing();
-  WriteConsoleText(listing);
-  WriteWholeFile(ExeDirectory() + "/midi_devices.txt", Utf16LittleEndian(listing));
+  platform::WriteConsoleText(listing);
+  platform::WriteWholeFile(platform::FileBesideProgram("midi_devices.txt"), platform::Utf16LittleEndian(listing));
   return 0;
 }
 

@@ -15,7 +15,6 @@ constexpr size_t kMaxRecent = 8;
 constexpr int kMaxCoordinate = 1 << 20;  // beyond any screen: an absurd place
 constexpr std::uint64_t kMaxFile = 1 << 20;
 
-std::string FilePath(const std::string& folder) { return folder + platform::kPathSeparator + "settings.json"; }
 
 }  // namespace
 
@@ -80,11 +79,11 @@ std::string SettingsJson(const Settings& s) {
 
 bool LoadSettings(Settings& settings, std::vector<std::string>& problems) {
   settings = Settings{};
-  std::string folder;
-  if (!platform::SettingsDirectory(folder)) return false;
+  std::string path;
+  if (!platform::SettingsFile("settings.json", path)) return false;
   std::string text, error;
   bool missing = false;
-  if (!platform::ReadWholeFile(FilePath(folder), kMaxFile, text, error, &missing)) {
+  if (!platform::ReadWholeFile(path, kMaxFile, text, error, &missing)) {
     if (!missing) problems.push_back("settings: cannot read settings.json: " + error);
     return false;
   }
@@ -93,11 +92,11 @@ bool LoadSettings(Settings& settings, std::vector<std::string>& problems) {
 }
 
 bool SaveSettings(const Settings& settings) {
-  std::string folder;
-  if (!platform::SettingsDirectory(folder)) return false;
-  const std::string path = FilePath(folder), temporary = path + ".tmp";
-  if (!platform::WriteFile(temporary, SettingsJson(settings))) return false;
-  return platform::ReplaceFile(temporary, path);
+  std::string path;
+  if (!platform::SettingsFile("settings.json", path)) return false;
+  const std::string temporary = path + ".tmp";
+  if (!platform::WriteWholeFile(temporary, SettingsJson(settings))) return false;
+  return platform::ReplaceFileWith(temporary, path);
 }
 
 }  // namespace veltrano

@@ -13,12 +13,12 @@ Settings CurrentSettings(const AppState& app) {
   const int selected = app.noteState.selectedIndex;
   if (selected >= 0 && selected < static_cast<int>(app.noteState.devices.size()))
     s.device = app.noteState.devices[static_cast<size_t>(selected)].name;
-  s.pinned = app.pinned;
+  s.pinned = app.view.pinned;
   s.middleC = app.view.middleC;
   s.typingShown = app.typingWindow != nullptr && platform::IsAppWindowVisible(app.typingWindow);
   s.recentChords = app.view.recentChords;
   // The normal window's place; in the strip, the place it returns to.
-  const platform::Rect r = app.stripMode ? app.savedWindowRect : platform::OuterRect(app.mainWindow);
+  const platform::Rect r = app.view.strip ? app.savedWindowRect : platform::OuterRect(app.mainWindow);
   s.hasPosition = app.mainWindow != nullptr && r.Width() > 0;
   s.x = r.left;
   s.y = r.top;
@@ -32,7 +32,7 @@ void ApplySettingsBeforeShowing(AppState& app) {
   std::vector<std::string> problems;
   LoadSettings(s, problems);
   for (const std::string& problem : problems) WriteTraceFormat(problem.size() + 2, "%s\n", problem.c_str());
-  app.view.language = app.typingKeyboard.language = s.language;
+  app.view.language = s.language;
   app.view.keyId = s.keyId;
   app.view.middleC = s.middleC;
   app.view.recentChords = s.recentChords;
@@ -63,7 +63,7 @@ void ApplySettingsAfterShowing(AppState& app) {
       break;
     }
   }
-  if (s.pinned != app.pinned) TogglePinned(app);
+  if (s.pinned != app.view.pinned) TogglePinned(app);
   if (s.typingShown) ToggleTyping(app);
   app.settingsReady = true;
   app.writtenSettings = SettingsJson(CurrentSettings(app));

@@ -8,9 +8,10 @@
 #include "app/app_state.h"
 #include "app/command_line.h"
 #include "app/update_config.h"
-#include "input/messages.h"
 #include "platform/app_messages.h"
+#include "display/ui_text.h"
 #include "platform/http.h"
+#include "platform/process.h"
 #include "platform/window.h"
 
 namespace veltrano {
@@ -25,7 +26,7 @@ struct StartRecord {
 
 void UpdateCheckThread(StartRecord* start) {
   auto* result = new UpdateCheckResult(RunUpdateRequest(start->runningVersion));
-  if (!platform::PostAppMessage(start->mainWindow, MsgUpdateCheckDone, reinterpret_cast<std::uintptr_t>(result), 0))
+  if (!platform::PostAppMessage(start->mainWindow, platform::MsgUpdateCheckDone, reinterpret_cast<std::uintptr_t>(result), 0))
     delete result;
   delete start;
 }
@@ -35,16 +36,14 @@ void Box(AppState& app, const char* role, const std::string& title, const std::s
 }
 
 void FailureBox(AppState& app) {
-  const bool zh = app.view.language == "zh";
-  Box(app, "veltrano-update-failed", "Veltrano",
-      zh ? "\u68c0\u67e5\u66f4\u65b0\u5931\u8d25\uff0c\u8bf7\u7a0d\u540e\u91cd\u8bd5\u3002" : "Update check failed. Try again later.",
+  Box(app, "veltrano-update-failed", "Veltrano", UiText(app.view.language, Text::UpdateFailed),
       platform::BoxIcon::Information);
 }
 
 }  // namespace
 
 std::string UpdateRequestUrl() {
-  return std::string("https://") + kUpdateConfig.host + "/update?app_id=veltrano&platform=linux&channel=stable";
+  return std::string("https://") + kUpdateConfig.host + "/update?app_id=veltrano&platform=" + platform::SystemName() + "&channel=stable";
 }
 
 UpdateReply ParseUpdateReply(std::string_view body) {
@@ -151,14 +150,11 @@ void StartUpdateCheck(AppState& app) {
 void UpdateCheckDone(AppState* app, UpdateCheckResult* result) {
   if (app != nullptr) {
     app->updateCheckRunning = false;
-    const bool zh = app->view.language == "zh";
+    const std::string& language = app->view.language;
     if (result->ok && !result->latestVersion.empty()) {
       if (result->newer) {
-        const std::string title = zh ? "\u65b0\u7248\u672c\u53ef\u7528" : "New Version Available";
-        const std::string body =
-            zh ? "\u53d1\u73b0\u65b0\u7248\u672c " + result->latestVersion +
-                     "\u3002\n\n\u662f\u5426\u7acb\u5373\u524d\u5f80\u5b98\u7f51\u4e0b\u8f7d\uff1f"
-               : "New version available: " + result->latestVersion + ".\n\nDownload it now?";
+        const std::string title = UiText(language, Text::UpdateNewerTitle);
+        const std::string body = FillText(UiText(language, Text::UpdateNewerBody), result->latestVersion);
         const platform::BoxResult answer =
             platform::ShowMessageBox(app->mainWindow, title, body, platform::BoxIcon::Information,
                                      platform::BoxButtons::YesNo, "veltrano-update-newer");
@@ -167,13 +163,12 @@ void UpdateCheckDone(AppState* app, UpdateCheckResult* result) {
             platform::OpenUrl(result->downloadUrl);
           else
             Box(*app, "veltrano-update-refused", "Veltrano",
-                zh ? "\u65e0\u6cd5\u6253\u5f00\u4e0b\u8f7d\u9875\u3002" : "Couldn't open the download page.",
+                UiText(language, Text::UpdateRefused),
                 platform::BoxIcon::Warning);
         }
       } else {
         Box(*app, "veltrano-update-current", "Veltrano",
-            std::string(zh ? "\u5f53\u524d\u5df2\u662f\u6700\u65b0\u7248\u672c (Veltrano " : "You're up to date (Veltrano ") +
-                kProgramVersion + ")",
+            FillText(UiText(language, Text::UpdateCurrent), kProgramVersion),
             platform::BoxIcon::Information);
       }
     } else {

@@ -2,7 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "display/draw_context.h"
-#include "input/typing_window.h"
+#include "display/typing_view.h"
 
 namespace veltrano {
 namespace {
@@ -10,11 +10,11 @@ namespace {
 void BM_TypingWindowFrame(benchmark::State& state) {
   DrawContext context;
   InitOffscreen(context, 608, 198, 96);
-  TypingKeyboard keyboard;
-  const std::set<int> notes = {60, 64, 67, 71};
+  TypingView view;
+  view.notes = {60, 64, 67, 71};
   for (auto _ : state) {
     BeginFrame(context);
-    DrawTypingWindow(keyboard, context, 608, 198, notes, false);
+    DrawTypingWindow(view, context, 608, 198);
     EndFrame(context);
   }
 }

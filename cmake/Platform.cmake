@@ -5,18 +5,25 @@ find_package(Threads REQUIRED)
 set(VELTRANO_PLATFORM_SOURCES
   ${CMAKE_SOURCE_DIR}/platform/midi.cpp
   ${CMAKE_SOURCE_DIR}/platform/app_messages.cpp
-  ${CMAKE_SOURCE_DIR}/platform/midi_convert.cpp)
+  ${CMAKE_SOURCE_DIR}/platform/midi_convert.cpp
+  ${CMAKE_SOURCE_DIR}/platform/utf.cpp)
 
-# Program resources, embedded as bytes: 101 icon, 102 staff picture, 103 logo.
-set(VELTRANO_RESOURCES
-  "101=${CMAKE_SOURCE_DIR}/resources/icon-256.png"
-  "102=${CMAKE_SOURCE_DIR}/resources/staff.png"
-  "103=${CMAKE_SOURCE_DIR}/resources/logo.png")
+# Program resources, embedded as bytes: the ids and files of platform/resource_ids.h.
+file(STRINGS ${CMAKE_SOURCE_DIR}/platform/resource_ids.h VELTRANO_RESOURCE_LINES
+     REGEX "^#define VELTRANO_RESOURCE_[A-Z]+ [0-9]+ +// [a-z0-9.-]+$")
+set(VELTRANO_RESOURCES)
 set(VELTRANO_RESOURCE_FILES)
-foreach(entry IN LISTS VELTRANO_RESOURCES)
-  string(REGEX REPLACE "^[0-9]+=" "" file "${entry}")
-  list(APPEND VELTRANO_RESOURCE_FILES "${file}")
+foreach(line IN LISTS VELTRANO_RESOURCE_LINES)
+  string(REGEX REPLACE "^#define [A-Z_]+ ([0-9]+) +// ([a-z0-9.-]+)$" "\\1;\\2" parts "${line}")
+  list(GET parts 0 id)
+  list(GET parts 1 name)
+  list(APPEND VELTRANO_RESOURCES "${id}=${CMAKE_SOURCE_DIR}/resources/${name}")
+  list(APPEND VELTRANO_RESOURCE_FILES "${CMAKE_SOURCE_DIR}/resources/${name}")
 endforeach()
+list(LENGTH VELTRANO_RESOURCES VELTRANO_RESOURCE_COUNT)
+if(NOT VELTRANO_RESOURCE_COUNT EQUAL 3)
+  message(FATAL_ERROR "platform/resource_ids.h: expected 3 resources, read ${VELTRANO_RESOURCE_COUNT}")
+endif()
 string(REPLACE ";" "," VELTRANO_RESOURCES_ARG "${VELTRANO_RESOURCES}")
 set(VELTRANO_RESOURCE_CPP ${CMAKE_BINARY_DIR}/generated/resources_data.cpp)
 add_custom_command(
@@ -25,6 +32,7 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} "-DOUTPUT=${VELTRANO_RESOURCE_CPP}" "-DRESOURCES=${VELTRANO_RESOURCES_ARG}"
           -P ${CMAKE_SOURCE_DIR}/cmake/embed_resources.cmake
   DEPENDS ${VELTRANO_RESOURCE_FILES} ${CMAKE_SOURCE_DIR}/cmake/embed_resources.cmake
+          ${CMAKE_SOURCE_DIR}/platform/resource_ids.h
   COMMENT "Embedding program resources"
   VERBATIM)
 
@@ -45,6 +53,8 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     ${CMAKE_SOURCE_DIR}/platform/linux/midi_alsa.cpp
     ${CMAKE_SOURCE_DIR}/platform/linux/alsa_events.cpp
     ${CMAKE_SOURCE_DIR}/platform/linux/midi_jack.cpp)
+  # The entry point, built into the program's executables only.
+  set(VELTRANO_ENTRY_SOURCE ${CMAKE_SOURCE_DIR}/platform/linux/entry_linux.cpp)
 else()
   message(FATAL_ERROR "No platform backend for ${CMAKE_SYSTEM_NAME} yet")
 endif()

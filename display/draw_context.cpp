@@ -164,7 +164,7 @@ void DrawText(DrawContext& c, std::string_view text, float x, float y, float w, 
   if (c.target == nullptr || text.empty()) return;
   if (alignment < 0 || alignment > 2) alignment = 0;
   // Only what the backend could lay out is listed.
-  if (!platform::DrawText(c.target, text, x, y, w, h, size, color, alignment, weight)) return;
+  if (!platform::DrawTextBox(c.target, text, x, y, w, h, size, color, alignment, weight)) return;
   Record(c, {.kind = "text", .x = x, .y = y, .w = w, .h = h, .color = color, .text = std::string(text),
              .size = size, .weight = weight, .alignment = alignment});
 }
@@ -198,7 +198,7 @@ BitmapHandle LoadPngResource(DrawContext& context, int id) {
   if (context.target == nullptr) return nullptr;
   const unsigned char* bytes = nullptr;
   std::size_t size = 0;
-  if (!platform::FindResource(id, bytes, size) || size == 0) return nullptr;
+  if (!platform::FindProgramResource(id, bytes, size) || size == 0) return nullptr;
   return BitmapHandle(platform::DecodePng(bytes, size));
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/draw.h"
+#include "platform/resource_ids.h"
 
 namespace platform {
 struct Window;
@@ -102,9 +103,9 @@ struct BitmapDeleter {
 };
 using BitmapHandle = std::unique_ptr<platform::Bitmap, BitmapDeleter>;
 
-inline constexpr int kResourceIcon = 101;
-inline constexpr int kResourceStaff = 102;
-inline constexpr int kResourceLogo = 103;
+inline constexpr int kResourceIcon = VELTRANO_RESOURCE_ICON;
+inline constexpr int kResourceStaff = VELTRANO_RESOURCE_STAFF;
+inline constexpr int kResourceLogo = VELTRANO_RESOURCE_LOGO;
 
 void DrawBitmap(DrawContext& context, const platform::Bitmap* bitmap, float x, float y, float w, float h,
                 std::string_view name = "bitmap");

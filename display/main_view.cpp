@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "display/palette.h"
-#include "display/render_log.h"
 #include "display/staff.h"
 #include "display/strip_view.h"
 #include "display/ui_text.h"
@@ -39,7 +38,7 @@ void DrawHeader(MainView& view, DrawContext& c, float width) {
   DrawText(c, "V" + view.versionText, 106 + titleWidth - 52, 50, 52, 13, 9, VersionText, 2, kRegular);
 
   HeaderButton(c, 370, 29, 210, 24);
-  DrawText(c, UiText(view.language, view.deviceLabel), 378, 32, 168, 18, 13, HeaderText, 0, kRegular);
+  DrawText(c, DeviceLabelText(view), 378, 32, 168, 18, 13, HeaderText, 0, kRegular);
   DrawText(c, "\u21c5", 556, 31, 18, 18, 12, HeaderText, 1, kRegular);
   HeaderButton(c, 592, 29, 104, 24);
   DrawText(c, KeyButtonLabel(view.keyId, view.language), 600, 32, 72, 18, 13, HeaderText, 0, kSemibold);
@@ -57,6 +56,10 @@ void DrawHeader(MainView& view, DrawContext& c, float width) {
 }
 
 }  // namespace
+
+std::string DeviceLabelText(const MainView& view) {
+  return view.deviceLabel.empty() ? UiText(view.language, Text::AllDevices) : view.deviceLabel;
+}
 
 bool CompactText(const MainView& view) { return view.strip && view.stripChordScale < 0.99f; }
 
@@ -128,7 +131,7 @@ std::string ChordTonesText(const MainView& view, const ChordResult& result) {
     if (!used[i]) order.push_back(&result.tones[i]);
   std::string text;
   for (const ChordTone* tone : order) {
-    const char* role = tone->pc == result.rootPc ? "root" : tone->pc == result.bassPc ? "bass" : "tone";
+    const Text role = tone->pc == result.rootPc ? Text::RoleRoot : tone->pc == result.bassPc ? Text::RoleBass : Text::RoleTone;
     if (!text.empty()) text += "   ";
     text += DisplayDegreeLabel(*tone, result) + " " + UiText(view.language, role);
   }
@@ -140,7 +143,7 @@ void DrawChordTonesLine(MainView& view, DrawContext& c, float x, float y, float 
 }
 
 std::string RecentChordsLine(const MainView& view, DrawContext& c, float width, float size) {
-  const std::string label = UiText(view.language, "Recent") + ":  ";
+  const std::string label = UiText(view.language, Text::Recent) + ":  ";
   for (size_t shown = view.recentChords.size();; --shown) {
     std::string line = label;
     for (size_t i = 0; i < shown; ++i) line += (i ? "  " : "") + view.recentChords[i];
@@ -153,7 +156,7 @@ std::string RecentChordsLine(const MainView& view, DrawContext& c, float width, 
 std::string AlternatesLineText(const MainView& view, const ChordResult& result) {
   const std::vector<std::string> alternates = DisplayAlternates(result, view.keyId);
   if (alternates.empty()) return "";
-  std::string text = UiText(view.language, "Alternate") + ": ";
+  std::string text = UiText(view.language, Text::Alternate) + ": ";
   for (size_t i = 0; i < alternates.size(); ++i) {
     if (i) text += "  \u00b7  ";
     text += alternates[i];
@@ -196,9 +199,10 @@ void DrawKeyboard(DrawContext& c, float x, float y, float w, float h, const std:
   }
 }
 
-void Render(MainView& view, DrawContext& c, float width, float height) {
+void Render(MainView& view, DrawContext& c, float width, float height, RenderLogSink log) {
   EnsureResources(view, c);
-  WriteRenderLog("Render entry");
+  if (log == nullptr) log = [](std::string_view) {};
+  log("Render entry");
   std::string list;
   int listed = 0;
   for (int note : view.notes) {
@@ -208,10 +212,10 @@ void Render(MainView& view, DrawContext& c, float width, float height) {
   }
   char line[64];
   std::snprintf(line, sizeof line, "  strip=%d notes=%zu", view.strip ? 1 : 0, view.notes.size());
-  WriteRenderLog(line + list);
+  log(line + list);
   const std::vector<int> ascending(view.notes.begin(), view.notes.end());
   const std::optional<ChordResult> result = AnalyzeChord(std::span<const int>(ascending));
-  WriteRenderLog("  AnalyzeChord done");
+  log("  AnalyzeChord done");
 
   if (view.strip) {
     RenderStrip(view, c, width, height, result);
@@ -235,7 +239,7 @@ void Render(MainView& view, DrawContext& c, float width, float height) {
       const float w = MeasureTextWidth(c, roman, 18, kRegular) + 2;
       if (x + w <= 466 + columnWidth) DrawText(c, roman, x, 138, w, 28, 18, MutedColor, 0, kRegular);
     }
-    DrawText(c, UiText(view.language, result->name) + "  " + UiText(view.language, result->inversion), 466, 178,
+    DrawText(c, ShownWord(view.language, result->name) + "  " + ShownWord(view.language, result->inversion), 466, 178,
              columnWidth, 22, 15, MutedColor, 0, kRegular);
     DrawChordTonesLine(view, c, 466, 214, columnWidth, 28, *result);
     DrawAlternatesLine(view, c, 466, 266, columnWidth, 46, *result);
@@ -246,7 +250,7 @@ void Render(MainView& view, DrawContext& c, float width, float height) {
     if (!recent.empty()) DrawText(c, recent, 466, 324, w, 20, 12, MutedColor, 0, kRegular);
   }
   FillEllipse(c, 64, height - 119, 9, 9, view.sustain ? SustainOnColor : MutedColor);
-  DrawText(c, UiText(view.language, "Sustain"), 78, height - 124, 88, 18, 11, InkColor, 0, kRegular);
+  DrawText(c, UiText(view.language, Text::Sustain), 78, height - 124, 88, 18, 11, InkColor, 0, kRegular);
   DrawKeyboard(c, 0, height - 94, width, 92, view.notes, hasChord ? result->rootPc : -1, view.middleC);
 }
 

@@ -7,11 +7,13 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "display/draw_context.h"
 #include "display/glyphs.h"
 #include "engine/chord_analysis.h"
+#include "veltrano/version.h"
 
 namespace veltrano {
 
@@ -21,8 +23,8 @@ struct MainView {
   bool sustain = false;
   std::string keyId;
   std::string language = "en";
-  std::string versionText = "1.1.1";
-  std::string deviceLabel = "All Devices";
+  std::string versionText = kProgramVersion;
+  std::string deviceLabel;  // the chosen input's name; empty for all devices
   bool pinned = false;
   bool strip = false;
   int middleC = 3;  // the octave number of MIDI note 60 in the labels: 3 or 4
@@ -45,9 +47,15 @@ struct MainView {
 
 // [Rendering]
 void EnsureResources(MainView& view, DrawContext& context);
-void Render(MainView& view, DrawContext& context, float width, float height);
+// Receives the lines that describe each paint (the program writes them to render.log).
+using RenderLogSink = void (*)(std::string_view line);
+// Draws the whole view; `log` (none: no lines) gets "Render entry", the strip flag and
+// notes, then "  AnalyzeChord done", before anything is drawn.
+void Render(MainView& view, DrawContext& context, float width, float height, RenderLogSink log = nullptr);
 
 // [Pieces shared with the strip view]
+// The device selector's label: the chosen input, or "All Devices" in the view's language.
+std::string DeviceLabelText(const MainView& view);
 bool CompactText(const MainView& view);
 void DrawNoteChips(MainView& view, DrawContext& context, float ax, float ay, float aw, float ch,
                    const ChordResult& result);

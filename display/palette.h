@@ -1,4 +1,5 @@
-// The colours of the main view, the staff and the strip view, by their names.
+// The colours of the main view, the staff, the strip view and the virtual keyboard window,
+// by their names.
 #pragma once
 
 #include "display/draw_context.h"
@@ -37,5 +38,15 @@ inline constexpr Color StripCardBorder{1, 1, 1, 0.12f};
 inline constexpr Color StripToolFill{0.16f, 0.16f, 0.17f, 1};
 inline constexpr Color StripToolBorder{0.33f, 0.33f, 0.35f, 1};
 inline constexpr Color StripToolText{0.85f, 0.85f, 0.85f, 1};
+
+// Virtual keyboard window.
+inline constexpr Color TypingBackground{0.155f, 0.155f, 0.155f, 1};
+inline constexpr Color TypingPanel{0.125f, 0.125f, 0.125f, 1};
+inline constexpr Color TypingCaption{0.6f, 0.6f, 0.6f, 1};
+inline constexpr Color TypingSustainOn{0.02f, 0.58f, 0.18f, 1};
+inline constexpr Color TypingSustainOff{0.02f, 0.58f, 0.18f, 0.88f};
+inline constexpr Color TypingOctaveText{0.78f, 0.78f, 0.78f, 1};
+inline constexpr Color TypingOctaveKey{0.78f, 0.56f, 0.02f, 1};
+inline constexpr Color TypingBlackCap{0, 0, 0, 1};
 
 }  // namespace veltrano::palette

@@ -62,7 +62,7 @@ void DrawToolPanel(MainView& view, DrawContext& c, float x, float w, float heigh
   if (view.logoImage) DrawBitmap(c, view.logoImage.get(), gx, top + 61, 26 * k, 26 * k, "logo");
   DrawText(c, "Veltrano", gx + 26 * k + 6, top + 63, 94 * k, 21, 15 * k, WhiteColor, 0, 600);
   ToolBox(c, ox, top + 61, dw, 26);
-  DrawText(c, UiText(view.language, view.deviceLabel), ox + 8, top + 65, dw - 24, 18, 11 * k, StripToolText, 0, 400);
+  DrawText(c, DeviceLabelText(view), ox + 8, top + 65, dw - 24, 18, 11 * k, StripToolText, 0, 400);
   DrawText(c, "\u25bc", ox + dw - 16, top + 65, 12, 18, 10 * k, StripToolText, 1, 400);
 }
 
@@ -222,7 +222,7 @@ void RenderStrip(MainView& view, DrawContext& c, float width, float height, cons
 
   DrawText(c, symbol, l.tx, 6, l.sbw, 35, l.fs, StripSymbol, 1, 400);
   if (hasChord) {
-    std::string line = UiText(view.language, result->name) + "  " + UiText(view.language, result->inversion);
+    std::string line = ShownWord(view.language, result->name) + "  " + ShownWord(view.language, result->inversion);
     if (const std::string roman = RomanNumeral(*result, view.keyId); !roman.empty()) line += "  " + roman;
     DrawText(c, line, l.tx, 39, l.sbw, 30, l.compact ? 7.5f : 9, StripMuted, 1, 400);
   }

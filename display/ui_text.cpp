@@ -1,56 +1,140 @@
-// Text catalog, built once on first use.
+// The text catalog, one row per text; built into the program as a constant table.
 #include "display/ui_text.h"
 
 #include "engine/key_context.h"
 
 namespace veltrano {
+namespace {
 
-const std::map<std::string, std::string>& UiTextCatalog() {
-  static const std::map<std::string, std::string> catalog = [] {
-    const std::pair<const char*, const char*> rows[] = {
-        {"Sustain", "\u5ef6\u97f3"},
-        {"Alternate", "\u5176\u4ed6\u53eb\u6cd5"},
-        {"Single note", "\u5355\u97f3"},
-        {"Unclassified pitch set", "\u672a\u5206\u7c7b\u97f3\u7ec4"},
-        {"Root position", "\u539f\u4f4d"},
-        {"1st inversion", "\u7b2c\u4e00\u8f6c\u4f4d"},
-        {"2nd inversion", "\u7b2c\u4e8c\u8f6c\u4f4d"},
-        {"3rd inversion", "\u7b2c\u4e09\u8f6c\u4f4d"},
-        {"Alternate bass", "\u66ff\u4ee3\u4f4e\u97f3"},
-        {"root", "\u6839\u97f3"},
-        {"bass", "\u4f4e\u97f3"},
-        {"tone", "\u97f3"},
-        {"Major", "\u5927\u8c03"},
-        {"Minor", "\u5c0f\u8c03"},
-        {"Diminished", "\u51cf\u4e09\u548c\u5f26"},
-        {"Augmented", "\u589e\u4e09\u548c\u5f26"},
-        {"All Devices", "\u5168\u90e8\u8bbe\u5907"},
-        {"Key: Auto", "\u8c03\u6027: \u81ea\u52a8"},
-        {"DAW Playback Status...", "DAW \u5b9e\u65f6\u8ddf\u968f\u72b6\u6001..."},
-        {"Rescan MIDI devices", "\u91cd\u65b0\u626b\u63cf MIDI \u8bbe\u5907"},
-        {"Copy chord", "\u590d\u5236\u548c\u5f26"},
-        {"Copy notes", "\u590d\u5236\u97f3\u7b26"},
-        {"Clear recent chords", "\u6e05\u9664\u6700\u8fd1\u7684\u548c\u5f26"},
-        {"Middle C: C3", "\u4e2d\u592e C\uff1aC3"},
-        {"Middle C: C4", "\u4e2d\u592e C\uff1aC4"},
-        {"Recent", "\u6700\u8fd1"},
-    };
-    std::map<std::string, std::string> map;
-    for (const auto& [english, chinese] : rows) map.emplace(english, chinese);
-    return map;
-  }();
-  return catalog;
+constexpr TextRow kRows[] = {
+    {Text::Sustain, "Sustain",
+     "\u5ef6\u97f3"},
+    {Text::Alternate, "Alternate",
+     "\u5176\u4ed6\u53eb\u6cd5"},
+    {Text::Recent, "Recent",
+     "\u6700\u8fd1"},
+    {Text::RoleRoot, "root",
+     "\u6839\u97f3"},
+    {Text::RoleBass, "bass",
+     "\u4f4e\u97f3"},
+    {Text::RoleTone, "tone",
+     "\u97f3"},
+    {Text::AllDevices, "All Devices",
+     "\u5168\u90e8\u8bbe\u5907"},
+    {Text::KeyAuto, "Key: Auto",
+     "\u8c03\u6027: \u81ea\u52a8"},
+    {Text::DawStatusItem, "DAW Playback Status...",
+     "DAW \u5b9e\u65f6\u8ddf\u968f\u72b6\u6001..."},
+    {Text::RescanDevices, "Rescan MIDI devices",
+     "\u91cd\u65b0\u626b\u63cf MIDI \u8bbe\u5907"},
+    {Text::CopyChord, "Copy chord",
+     "\u590d\u5236\u548c\u5f26"},
+    {Text::CopyNotes, "Copy notes",
+     "\u590d\u5236\u97f3\u7b26"},
+    {Text::ClearRecentChords, "Clear recent chords",
+     "\u6e05\u9664\u6700\u8fd1\u7684\u548c\u5f26"},
+    {Text::MiddleCC3, "Middle C: C3",
+     "\u4e2d\u592e C\uff1aC3"},
+    {Text::MiddleCC4, "Middle C: C4",
+     "\u4e2d\u592e C\uff1aC4"},
+    {Text::TypingInput, "INPUT",
+     "\u8f93\u5165"},
+    {Text::TypingHomeRow, "HOME ROW PLAYS NOTES",
+     "\u4e3b\u952e\u533a\u6f14\u594f\u97f3\u7b26"},
+    {Text::TypingSustain, "sustain  tab",
+     "\u5ef6\u97f3  Tab"},
+    {Text::TypingOctave, "Octave",
+     "\u516b\u5ea6"},
+    {Text::DawTitle, "DAW Playback",
+     "DAW \u5b9e\u65f6\u8ddf\u968f"},
+    {Text::DawReady, "Veltrano MIDI In is ready.\n\nSelect it as the track's MIDI output in your DAW. If it does not appear, refresh MIDI devices in your DAW or reopen it.\n\nIn Veltrano, select All Devices or Veltrano MIDI In.",
+     "Veltrano MIDI In \u5df2\u5c31\u7eea\u3002\n\n\u5728 DAW \u4e2d\u5c06\u8f68\u9053\u7684 MIDI \u8f93\u51fa\u9009\u4e3a\u300cVeltrano MIDI In\u300d\u3002\u5982\u679c\u5217\u8868\u91cc\u6ca1\u6709\u8fd9\u4e2a\u7aef\u53e3\uff0c\u8bf7\u5237\u65b0 DAW \u7684 MIDI \u8bbe\u5907\u5217\u8868\uff0c\u6216\u91cd\u5f00 DAW\u3002\n\n\u5728 Veltrano \u4e2d\u9009\u62e9\u300c\u5168\u90e8\u8bbe\u5907\u300d\u6216\u300cVeltrano MIDI In\u300d\u3002"},
+    {Text::DawLoopbackFound, "An existing MIDI loopback port was found.\n\nRoute your DAW track to the loopback output, then select the matching input in Veltrano.",
+     "\u68c0\u6d4b\u5230\u5df2\u6709 MIDI \u56de\u73af\u7aef\u53e3\u3002\n\n\u5728 DAW \u4e2d\u5c06\u8f68\u9053\u7684 MIDI \u8f93\u51fa\u8def\u7531\u81f3\u8be5\u56de\u73af\u7aef\u53e3\uff0c\u5e76\u5728 Veltrano \u8bbe\u5907\u83dc\u5355\u4e2d\u9009\u62e9\u5bf9\u5e94\u8f93\u5165\u3002"},
+    {Text::DawStarting, "The DAW playback port is starting. Check again in a moment.",
+     "\u6b63\u5728\u51c6\u5907 DAW \u56de\u653e\u7aef\u53e3\uff0c\u8bf7\u7a0d\u540e\u518d\u67e5\u770b\u3002"},
+    {Text::DawNeedsAlsaOrJack, "DAW playback needs the ALSA sequencer or a JACK server.\n\nNeither is available on this computer: the ALSA sequencer (snd-seq) is not loaded and no JACK server is running.",
+     "DAW \u5b9e\u65f6\u8ddf\u968f\u9700\u8981 ALSA \u97f3\u5e8f\u5668\u6216 JACK \u670d\u52a1\u5668\u3002\n\n\u8fd9\u53f0\u7535\u8111\u76ee\u524d\u4e24\u8005\u90fd\u6ca1\u6709\uff1aALSA \u97f3\u5e8f\u5668\uff08snd-seq\uff09\u672a\u52a0\u8f7d\uff0c\u4e5f\u6ca1\u6709\u6b63\u5728\u8fd0\u884c\u7684 JACK \u670d\u52a1\u5668\u3002"},
+    {Text::DawComingToWindows, "DAW playback is coming soon to Windows.\n\nThis feature requires Windows 11 25H2 or later and new MIDI components delivered through Windows Update. Those components are not available on this PC yet.",
+     "Windows \u7248\u5373\u5c06\u652f\u6301 DAW \u5b9e\u65f6\u8ddf\u968f\u3002\n\n\u6b64\u529f\u80fd\u9700\u8981 Windows 11 25H2 \u6216\u66f4\u65b0\u7248\u672c\uff0c\u4ee5\u53ca\u901a\u8fc7 Windows Update \u63d0\u4f9b\u7684\u65b0\u7248 MIDI \u7ec4\u4ef6\u3002\u8fd9\u53f0\u7535\u8111\u76ee\u524d\u5c1a\u672a\u63d0\u4f9b\u6240\u9700\u7ec4\u4ef6\u3002"},
+    {Text::DawAlsaUnavailable, "The ALSA sequencer is unavailable. Check that it is running and that you may use it, then reopen Veltrano.",
+     "\u5f53\u524d\u65e0\u6cd5\u4f7f\u7528ALSA \u97f3\u5e8f\u5668\u3002\u8bf7\u786e\u8ba4\u5b83\u5df2\u542f\u7528\u4e14\u4f60\u6709\u6743\u9650\u4f7f\u7528\uff0c\u518d\u91cd\u5f00 Veltrano\u3002"},
+    {Text::DawJackUnavailable, "The JACK server is unavailable. Check that it is running and that you may use it, then reopen Veltrano.",
+     "\u5f53\u524d\u65e0\u6cd5\u4f7f\u7528JACK \u670d\u52a1\u5668\u3002\u8bf7\u786e\u8ba4\u5b83\u5df2\u542f\u7528\u4e14\u4f60\u6709\u6743\u9650\u4f7f\u7528\uff0c\u518d\u91cd\u5f00 Veltrano\u3002"},
+    {Text::DawWindowsUnavailable, "Windows MIDI Services is unavailable. Check that it is enabled, then reopen Veltrano.",
+     "\u5f53\u524d\u65e0\u6cd5\u8fde\u63a5 Windows MIDI Services\u3002\u8bf7\u786e\u8ba4\u7cfb\u7edf MIDI \u670d\u52a1\u5df2\u542f\u7528\uff0c\u518d\u91cd\u5f00 Veltrano\u3002"},
+    {Text::DawAlsaStopped, "Veltrano MIDI In is gone: the ALSA sequencer stopped. Start it again, then reopen Veltrano.",
+     "Veltrano MIDI In \u5df2\u7ecf\u6d88\u5931\uff1aALSA \u97f3\u5e8f\u5668\u5df2\u505c\u6b62\u3002\u8bf7\u91cd\u65b0\u542f\u52a8\u5b83\uff0c\u518d\u91cd\u5f00 Veltrano\u3002"},
+    {Text::DawJackStopped, "Veltrano MIDI In is gone: the JACK server stopped. Start it again, then reopen Veltrano.",
+     "Veltrano MIDI In \u5df2\u7ecf\u6d88\u5931\uff1aJACK \u670d\u52a1\u5668\u5df2\u505c\u6b62\u3002\u8bf7\u91cd\u65b0\u542f\u52a8\u5b83\uff0c\u518d\u91cd\u5f00 Veltrano\u3002"},
+    {Text::DawFailed, "The DAW playback port could not start. Reopen Veltrano to try again.",
+     "\u6682\u65f6\u65e0\u6cd5\u542f\u52a8 DAW \u56de\u653e\u7aef\u53e3\u3002\u8bf7\u91cd\u5f00 Veltrano \u518d\u8bd5\u3002"},
+    {Text::DawSuffixLinux, "\n\nAfter loading the ALSA sequencer (modprobe snd-seq) or starting a JACK server, reopen Veltrano. It will automatically try to create Veltrano MIDI In.\n\nYou can still use a MIDI keyboard or the built-in virtual keyboard.",
+     "\n\n\u52a0\u8f7d ALSA \u97f3\u5e8f\u5668\uff08modprobe snd-seq\uff09\u6216\u542f\u52a8 JACK \u670d\u52a1\u5668\u540e\uff0c\u91cd\u5f00 Veltrano\uff0c\u5e94\u7528\u4f1a\u81ea\u52a8\u5c1d\u8bd5\u521b\u5efa\u300cVeltrano MIDI In\u300d\u3002\n\n\u4f60\u4ecd\u7136\u53ef\u4ee5\u4f7f\u7528 MIDI \u952e\u76d8\u548c\u5e94\u7528\u5185\u865a\u62df\u952e\u76d8\u3002"},
+    {Text::DawSuffixWindows, "\n\nAfter Windows receives the required update, reopen Veltrano. It will automatically try to create Veltrano MIDI In. If the final Windows components need a compatibility fix, we'll provide it in a Veltrano update.\n\nYou can still use a MIDI keyboard or the built-in virtual keyboard.",
+     "\n\n\u7cfb\u7edf\u66f4\u65b0\u5230\u4f4d\u540e\uff0c\u91cd\u5f00 Veltrano\uff0c\u5e94\u7528\u4f1a\u81ea\u52a8\u5c1d\u8bd5\u521b\u5efa\u300cVeltrano MIDI In\u300d\u3002\u5982\u679c\u6b63\u5f0f\u7cfb\u7edf\u7ec4\u4ef6\u9700\u8981\u989d\u5916\u9002\u914d\uff0c\u6211\u4eec\u4f1a\u901a\u8fc7 Veltrano \u5c0f\u7248\u672c\u66f4\u65b0\u63d0\u4f9b\u4fee\u8865\u3002\n\n\u4f60\u4ecd\u7136\u53ef\u4ee5\u4f7f\u7528 MIDI \u952e\u76d8\u548c\u5e94\u7528\u5185\u865a\u62df\u952e\u76d8\u3002"},
+    {Text::UpdateFailed, "Update check failed. Try again later.",
+     "\u68c0\u67e5\u66f4\u65b0\u5931\u8d25\uff0c\u8bf7\u7a0d\u540e\u91cd\u8bd5\u3002"},
+    {Text::UpdateNewerTitle, "New Version Available",
+     "\u65b0\u7248\u672c\u53ef\u7528"},
+    {Text::UpdateNewerBody, "New version available: {}.\n\nDownload it now?",
+     "\u53d1\u73b0\u65b0\u7248\u672c {}\u3002\n\n\u662f\u5426\u7acb\u5373\u524d\u5f80\u5b98\u7f51\u4e0b\u8f7d\uff1f"},
+    {Text::UpdateRefused, "Couldn't open the download page.",
+     "\u65e0\u6cd5\u6253\u5f00\u4e0b\u8f7d\u9875\u3002"},
+    {Text::UpdateCurrent, "You're up to date (Veltrano {})",
+     "\u5f53\u524d\u5df2\u662f\u6700\u65b0\u7248\u672c (Veltrano {})"},
+    {Text::WordSingleNote, "Single note",
+     "\u5355\u97f3"},
+    {Text::WordUnclassified, "Unclassified pitch set",
+     "\u672a\u5206\u7c7b\u97f3\u7ec4"},
+    {Text::WordRootPosition, "Root position",
+     "\u539f\u4f4d"},
+    {Text::WordFirstInversion, "1st inversion",
+     "\u7b2c\u4e00\u8f6c\u4f4d"},
+    {Text::WordSecondInversion, "2nd inversion",
+     "\u7b2c\u4e8c\u8f6c\u4f4d"},
+    {Text::WordThirdInversion, "3rd inversion",
+     "\u7b2c\u4e09\u8f6c\u4f4d"},
+    {Text::WordAlternateBass, "Alternate bass",
+     "\u66ff\u4ee3\u4f4e\u97f3"},
+    {Text::WordMajor, "Major",
+     "\u5927\u8c03"},
+    {Text::WordMinor, "Minor",
+     "\u5c0f\u8c03"},
+    {Text::WordDiminished, "Diminished",
+     "\u51cf\u4e09\u548c\u5f26"},
+    {Text::WordAugmented, "Augmented",
+     "\u589e\u4e09\u548c\u5f26"},
+};
+static_assert(std::size(kRows) == static_cast<size_t>(Text::Count), "one row per text");
+
+}  // namespace
+
+std::span<const TextRow> TextCatalog() { return kRows; }
+
+std::string UiText(std::string_view language, Text id) {
+  const TextRow& row = kRows[static_cast<size_t>(id)];
+  return language == "zh" ? row.chinese : row.english;
 }
 
-std::string UiText(std::string_view language, std::string_view english) {
-  if (language != "zh") return std::string(english);
-  const auto& catalog = UiTextCatalog();
-  const auto found = catalog.find(std::string(english));
-  return found == catalog.end() ? std::string(english) : found->second;
+std::string ShownWord(std::string_view language, std::string_view english) {
+  if (language == "zh") {
+    for (size_t i = static_cast<size_t>(Text::WordSingleNote); i < std::size(kRows); ++i)
+      if (english == kRows[i].english) return kRows[i].chinese;
+  }
+  return std::string(english);
+}
+
+std::string FillText(std::string_view text, std::string_view value) {
+  const size_t at = text.find("{}");
+  if (at == std::string_view::npos) return std::string(text);
+  std::string out(text.substr(0, at));
+  out.append(value).append(text.substr(at + 2));
+  return out;
 }
 
 std::string KeyButtonLabel(std::string_view keyId, std::string_view language) {
-  if (keyId.empty()) return UiText(language, "Key: Auto");
+  if (keyId.empty()) return UiText(language, Text::KeyAuto);
   return KeyLabel(keyId, language);
 }
 

@@ -1,14 +1,50 @@
-// The interface text catalog: English is the source; "zh" translates the 20 entries.
+// The text catalog: every text the program shows, keyed, in English and Chinese. Words
+// the chord engine writes (quality names, inversions) are shown through the rows that
+// carry the same English text.
 #pragma once
 
-#include <map>
+#include <span>
 #include <string>
 #include <string_view>
 
 namespace veltrano {
 
-const std::map<std::string, std::string>& UiTextCatalog();
-std::string UiText(std::string_view language, std::string_view english);
+enum class Text {
+  // Main view and strip
+  Sustain, Alternate, Recent, RoleRoot, RoleBass, RoleTone,
+  // Header selectors and menus
+  AllDevices, KeyAuto, DawStatusItem, RescanDevices, CopyChord, CopyNotes, ClearRecentChords, MiddleCC3, MiddleCC4,
+  // The virtual keyboard window
+  TypingInput, TypingHomeRow, TypingSustain, TypingOctave,
+  // The DAW playback status box
+  DawTitle, DawReady, DawLoopbackFound, DawStarting,
+  DawNeedsAlsaOrJack, DawComingToWindows,
+  DawAlsaUnavailable, DawJackUnavailable, DawWindowsUnavailable,
+  DawAlsaStopped, DawJackStopped,
+  DawFailed, DawSuffixLinux, DawSuffixWindows,
+  // The update check ({} stands for the version)
+  UpdateFailed, UpdateNewerTitle, UpdateNewerBody, UpdateRefused, UpdateCurrent,
+  // Words the chord engine writes
+  WordSingleNote, WordUnclassified, WordRootPosition, WordFirstInversion, WordSecondInversion, WordThirdInversion,
+  WordAlternateBass, WordMajor, WordMinor, WordDiminished, WordAugmented,
+  Count
+};
+
+struct TextRow {
+  Text id;
+  const char* english;
+  const char* chinese;
+};
+
+// The rows, one per Text value, in the order of the enumeration.
+std::span<const TextRow> TextCatalog();
+// The text in `language` ("zh" Chinese, anything else English).
+std::string UiText(std::string_view language, Text id);
+// A word the engine wrote, in `language`: the Chinese of the word row with that English
+// text, else the word as it stands.
+std::string ShownWord(std::string_view language, std::string_view english);
+// `text` with its "{}" replaced by `value`.
+std::string FillText(std::string_view text, std::string_view value);
 // The key selector's label: "Key: Auto" translated, or the key's label.
 std::string KeyButtonLabel(std::string_view keyId, std::string_view language);
 

@@ -2,6 +2,7 @@
 // Works on a 12-bit pitch-class mask; strings are built only for the winning candidate.
 #include "engine/chord_analysis.h"
 
+#include <bit>
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -79,7 +80,7 @@ bool Evaluate(std::uint16_t s, bool rootIsBass, Candidate& out) {
   } else if (Has(s, 9) && (triad == TriadKind::Major || triad == TriadKind::Minor)) {
     explained |= Bits({9});
   }
-  const int labelCount = __builtin_popcount(static_cast<unsigned>(s & ~explained));
+  const int labelCount = std::popcount(static_cast<unsigned>(s & ~explained));
   out.triad = triad;
   out.intervals = s;
   out.explained = explained;
@@ -193,7 +194,7 @@ std::optional<ChordResult> AnalyzeChord(std::span<const int> notes) {
   const int bass = PitchClass(lowest);
   std::uint16_t pcMask = 0;
   for (int n : notes) pcMask |= static_cast<std::uint16_t>(1u << PitchClass(n));
-  const int pcCount = __builtin_popcount(pcMask);
+  const int pcCount = std::popcount(pcMask);
 
   ChordResult result;
   if (pcCount == 1) {
@@ -258,7 +259,7 @@ std::optional<ChordResult> AnalyzeChord(std::span<const int> notes) {
   result.bassPc = bass;
   result.name = std::move(bestName);
   // Every sounding interval is in the list, so the bass is always found.
-  result.inversion = InversionForPosition(__builtin_popcount(intervalMask & ((1u << bassInterval) - 1u)));
+  result.inversion = InversionForPosition(std::popcount(intervalMask & ((1u << bassInterval) - 1u)));
   result.symbol.reserve(table[r].size() + bestSuffix.size() + 4);
   result.symbol += table[r];
   result.symbol += bestSuffix;

@@ -2,7 +2,6 @@
 // (listing, name filters, selection kept by name, one-time loopback choice).
 #include "input/note_state.h"
 
-#include "input/messages.h"
 #include "platform/app_messages.h"
 
 namespace veltrano {
@@ -281,13 +280,13 @@ void RefreshDevices(NoteState& state) {
 void MidiInCallback(platform::MidiHandle handle, std::uint32_t message, void* instance) {
   const NoteState* state = static_cast<const NoteState*>(instance);
   if (state == nullptr || state->notifyWindow == nullptr) return;
-  platform::PostAppMessage(state->notifyWindow, MsgMidiShortMessage, message, static_cast<std::int64_t>(handle));
+  platform::PostAppMessage(state->notifyWindow, platform::MsgMidiShortMessage, message, static_cast<std::int64_t>(handle));
 }
 
-std::string SelectedDeviceLabel(const NoteState& state) {
+std::string SelectedDeviceName(const NoteState& state) {
   if (state.selectedIndex >= 0 && state.selectedIndex < static_cast<int>(state.devices.size()))
     return state.devices[static_cast<size_t>(state.selectedIndex)].name;
-  return "All Devices";
+  return "";
 }
 
 }  // namespace veltrano

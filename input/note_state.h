@@ -81,7 +81,7 @@ bool IsOwnPortName(std::string_view name);
 bool IsNetworkSessionName(std::string_view name);
 // The device layer's callback: posts MsgMidiShortMessage to the notify window.
 void MidiInCallback(platform::MidiHandle handle, std::uint32_t message, void* instance);
-// The label of the selected entry, or "All Devices".
-std::string SelectedDeviceLabel(const NoteState& state);
+// The name of the selected input; empty when all devices are chosen.
+std::string SelectedDeviceName(const NoteState& state);
 
 }  // namespace veltrano

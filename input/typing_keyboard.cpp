@@ -5,46 +5,6 @@
 
 namespace veltrano {
 
-int KeyOffset(int virtualKey) {
-  switch (virtualKey) {
-    case 0x41: return 0;   // A
-    case 0x57: return 1;   // W
-    case 0x53: return 2;   // S
-    case 0x45: return 3;   // E
-    case 0x44: return 4;   // D
-    case 0x46: return 5;   // F
-    case 0x54: return 6;   // T
-    case 0x47: return 7;   // G
-    case 0x59: return 8;   // Y
-    case 0x48: return 9;   // H
-    case 0x55: return 10;  // U
-    case 0x4A: return 11;  // J
-    case 0x4B: return 12;  // K
-    case 0x4F: return 13;  // O
-    case 0x4C: return 14;  // L
-    case 0x50: return 15;  // P
-    case kVkOem1: return 16;
-    case kVkOem7: return 17;
-    default: return -1;
-  }
-}
-
-const std::map<std::string, int>& LetterOffsets() {
-  static const std::map<std::string, int> offsets = {
-      {"a", 0}, {"w", 1},  {"s", 2},  {"e", 3},  {"d", 4},  {"f", 5},  {"t", 6},  {"g", 7},  {"y", 8},
-      {"h", 9}, {"u", 10}, {"j", 11}, {"k", 12}, {"o", 13}, {"l", 14}, {"p", 15}, {";", 16}, {"'", 17}};
-  return offsets;
-}
-
-int WhiteKeysBelow(int count) {
-  int whites = 0;
-  for (int j = 0; j < count; ++j) {
-    const int s = j % 12;
-    if (s != 1 && s != 3 && s != 6 && s != 8 && s != 10) ++whites;
-  }
-  return std::max(whites - 1, 0);
-}
-
 void KeyDown(TypingKeyboard& keyboard, int virtualKey, NoteState& notes) {
   if (virtualKey == kVkTab) {
     if (!keyboard.sustainHeld) {

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 #include <map>
-#include <string>
 
+#include "engine/typing_layout.h"
 #include "input/note_state.h"
 
 namespace veltrano {
@@ -22,7 +22,6 @@ constexpr int kVkOem7 = 0xDE;  // '
 
 struct TypingKeyboard {
   std::int32_t baseNote = 60;
-  std::string language = "en";
   std::map<int, int> pressedKeys;  // virtual key -> note it started
   bool sustainHeld = false;
 };
@@ -30,9 +29,5 @@ struct TypingKeyboard {
 void KeyDown(TypingKeyboard& keyboard, int virtualKey, NoteState& notes);
 void KeyUp(TypingKeyboard& keyboard, int virtualKey, NoteState& notes);
 void ReleaseAll(TypingKeyboard& keyboard, NoteState& notes);
-// Semitone offset of a note key, or -1 for keys that play nothing.
-int KeyOffset(int virtualKey);
-const std::map<std::string, int>& LetterOffsets();
-int WhiteKeysBelow(int count);
 
 }  // namespace veltrano

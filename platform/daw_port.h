@@ -1,5 +1,9 @@
 // The program's own MIDI input port "Veltrano MIDI In" that other programs (a DAW) send
-// to, on the MIDI facility in use. Handlers run on the facility's threads.
+// to, on the MIDI facility in use; and the choice of that facility. Handlers run on the
+// facility's threads.
+// A backend provides: SelectSystemMidi (which also sets the MIDI input backend of
+// platform/midi.h), CurrentMidiFacility, PrepareDawPort, OpenDawPort, CloseDawPort,
+// DawPortClientName, CloseSystemMidi, SetMidiDevicesChangedHandler, MidiNeedsQuickExit.
 #pragma once
 
 #include <cstdint>
@@ -16,11 +20,15 @@ struct DawPortHandlers {
 
 enum DawOpenStatus { kDawReady = 1, kDawUnavailable = 2, kDawFailed = 3 };
 
+// Result codes reported with a status; backends turn their native codes into these or
+// into 0x8007xxxx codes of their own.
 constexpr std::uint32_t kResultNoFacility = 0x80040154u;  // no MIDI facility at all
-constexpr std::uint32_t kResultPortLost = 0x80070020u;    // the server stopped (EPIPE)
+constexpr std::uint32_t kResultPortLost = 0x80070020u;    // the facility went away with the port
 constexpr std::uint32_t kResultFailed = 0x80004005u;      // any other failure
-// errno or a JACK status as a result code: 0x80070000 | (code & 0xFFFF).
-std::uint32_t ResultFromCode(int code);
+
+// The MIDI facility in use, which the status texts name.
+enum class MidiFacility { None, AlsaSequencer, Jack, WindowsMidiServices };
+MidiFacility CurrentMidiFacility();
 
 // Makes, on the main thread before the port worker starts, what the facility cannot make
 // from another thread (the ALSA sequencer has no locking).

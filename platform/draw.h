@@ -58,7 +58,7 @@ void PushClip(DrawTarget* target, float x0, float y0, float x1, float y1);
 void PopClip(DrawTarget* target);
 // Text in the UI family list, wrapped in the box, top aligned. alignment 0 leading,
 // 1 centre, 2 trailing. False when it could not be laid out (nothing drawn).
-bool DrawText(DrawTarget* target, std::string_view utf8, float x, float y, float w, float h, float size,
+bool DrawTextBox(DrawTarget* target, std::string_view utf8, float x, float y, float w, float h, float size,
               Rgba color, int alignment, int weight);
 // Width of the laid-out text without trailing white space; 0 when it cannot be measured.
 float MeasureTextWidth(DrawTarget* target, std::string_view utf8, float size, int weight);
@@ -77,6 +77,6 @@ std::uint32_t BitmapPixel(const Bitmap* bitmap, int x, int y);
 
 // Program resources (PNG bytes embedded in the executable). False when there is no
 // resource with that id.
-bool FindResource(int id, const unsigned char*& bytes, std::size_t& size);
+bool FindProgramResource(int id, const unsigned char*& bytes, std::size_t& size);
 
 }  // namespace platform

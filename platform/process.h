@@ -1,4 +1,7 @@
-// The running program's own path and its console.
+// The running program: its path and the files beside it, its console, its settings
+// folder, whole-file reads and writes, and a quick exit.
+// A backend provides every function below. Files are written byte for byte (binary
+// mode on every system): texts that end their lines with CR LF write the CR themselves.
 #pragma once
 
 #include <cstdint>
@@ -9,25 +12,28 @@ namespace platform {
 
 // Full path of the running executable; empty when it cannot be read.
 std::string ModulePath();
-// Directory of the executable without a trailing separator; "." when unknown.
-std::string ExeDirectory();
-// Writes text to the console the program was started from (standard output here).
-void WriteConsole(std::string_view text);
+// The path of `name` in the executable's folder (the current folder when that is unknown).
+std::string FileBesideProgram(std::string_view name);
+// The system's name in the update query: "linux", "windows".
+const char* SystemName();
+// Writes UTF-8 text to the console the program was started from: its standard output,
+// or on a system whose consoles take UTF-16, the console itself.
+void WriteConsoleText(std::string_view text);
+// The same for error messages (standard error).
+void WriteErrorText(std::string_view text);
 
-// The folder for this user's settings of the program, without a trailing separator:
+// The path of `name` in the folder for this user's settings of the program:
 // VELTRANO_CONFIG_DIR when set, else the desktop's place for them (on Linux
-// $XDG_CONFIG_HOME/veltrano, or ~/.config/veltrano); empty when there is none. It is
-// made, with its parents, when missing; false when it cannot be.
-bool SettingsDirectory(std::string& directory);
-// The separator between a folder and a name in paths of this system.
-inline constexpr char kPathSeparator = '/';
+// $XDG_CONFIG_HOME/veltrano, or ~/.config/veltrano). The folder is made, with its
+// parents, when missing; false when there is none or it cannot be made.
+bool SettingsFile(std::string_view name, std::string& path);
 
 // Ends the process at once with `code`: standard streams are flushed, but no exit handler
 // or destructor runs.
 [[noreturn]] void QuickExit(int code);
 
 // Creates or truncates `path` and writes all of `bytes`.
-bool WriteFile(const std::string& path, std::string_view bytes);
+bool WriteWholeFile(const std::string& path, std::string_view bytes);
 // Appends `bytes` to `path` with one write, creating the file when absent; with `sizeAfter`,
 // the file's size after the write.
 bool AppendFile(const std::string& path, std::string_view bytes, std::int64_t* sizeAfter = nullptr);
@@ -37,6 +43,6 @@ bool AppendFile(const std::string& path, std::string_view bytes, std::int64_t* s
 bool ReadWholeFile(const std::string& path, std::uint64_t limit, std::string& bytes, std::string& error,
                    bool* missing = nullptr);
 // Renames `from` to `to`, replacing a file already there.
-bool ReplaceFile(const std::string& from, const std::string& to);
+bool ReplaceFileWith(const std::string& from, const std::string& to);
 
 }  // namespace platform

@@ -89,7 +89,7 @@ struct MenuItem {
   bool checked = false;
 };
 // A modal popup menu at the pointer; the chosen id, or 0 when dismissed.
-int TrackPopupMenu(Window* owner, const std::vector<MenuItem>& items);
+int ShowPopupMenu(Window* owner, const std::vector<MenuItem>& items);
 
 enum class BoxIcon { Information, Warning };
 enum class BoxButtons { Ok, YesNo };

@@ -374,7 +374,7 @@ void PopClip(DrawTarget* target) {
   --target->clipDepth;
 }
 
-bool DrawText(DrawTarget* target, std::string_view utf8, float x, float y, float w, float h, float size,
+bool DrawTextBox(DrawTarget* target, std::string_view utf8, float x, float y, float w, float h, float size,
               Rgba color, int alignment, int weight) {
   if (!Ready(target) || target->text == nullptr || utf8.empty()) return false;
   if (!(w >= 0) || !(h >= 0) || !(size > 0)) return false;

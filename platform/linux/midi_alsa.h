@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/daw_port.h"
+#include "platform/linux/result_code.h"
 #include "platform/midi.h"
 
 namespace platform::alsa {

@@ -20,6 +20,15 @@ std::uint32_t ResultFromCode(int code) {
   return code > 0 ? 0x80070000u | (static_cast<std::uint32_t>(code) & 0xFFFFu) : kResultFailed;
 }
 
+MidiFacility CurrentMidiFacility() {
+  switch (gFacility) {
+    case Facility::Alsa: return MidiFacility::AlsaSequencer;
+    case Facility::Jack: return MidiFacility::Jack;
+    case Facility::None: break;
+  }
+  return MidiFacility::None;
+}
+
 void SelectSystemMidi() {
   const char* choice = std::getenv("VELTRANO_MIDI");
   const std::string wanted = choice ? choice : "";

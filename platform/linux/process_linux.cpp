@@ -1,4 +1,4 @@
-// Program path from /proc/self/exe; the console is standard output.
+// Program path from /proc/self/exe; the console is standard output and standard error.
 #include "platform/process.h"
 
 #include <fcntl.h>
@@ -14,8 +14,9 @@
 
 namespace platform {
 
-bool SettingsDirectory(std::string& directory) {
-  directory.clear();
+bool SettingsFile(std::string_view name, std::string& path) {
+  path.clear();
+  std::string directory;
   const char* chosen = std::getenv("VELTRANO_CONFIG_DIR");
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
   const char* home = std::getenv("HOME");
@@ -31,7 +32,9 @@ bool SettingsDirectory(std::string& directory) {
     if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
   }
   struct stat info;
-  return ::stat(directory.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  if (::stat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+  path = directory + "/" + std::string(name);
+  return true;
 }
 
 void QuickExit(int code) {
@@ -47,18 +50,26 @@ std::string ModulePath() {
   return std::string(buffer, static_cast<size_t>(length));
 }
 
-std::string ExeDirectory() {
+std::string FileBesideProgram(std::string_view name) {
   const std::string path = ModulePath();
-  const size_t cut = path.find_last_of("/\\");
-  if (cut == std::string::npos) return ".";
-  return path.substr(0, cut);
+  const size_t cut = path.find_last_of('/');
+  return (cut == std::string::npos ? std::string(".") : path.substr(0, cut)) + "/" + std::string(name);
 }
 
-void WriteConsole(std::string_view text) {
+const char* SystemName() { return "linux"; }
+
+namespace {
+
+void WriteStream(std::FILE* stream, std::string_view text) {
   if (text.empty()) return;
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
+  std::fwrite(text.data(), 1, text.size(), stream);
+  std::fflush(stream);
 }
+
+}  // namespace
+
+void WriteConsoleText(std::string_view text) { WriteStream(stdout, text); }
+void WriteErrorText(std::string_view text) { WriteStream(stderr, text); }
 
 namespace {
 
@@ -84,7 +95,7 @@ bool WriteWithFlags(const std::string& path, std::string_view bytes, int flags, 
 
 }  // namespace
 
-bool WriteFile(const std::string& path, std::string_view bytes) { return WriteWithFlags(path, bytes, O_TRUNC); }
+bool WriteWholeFile(const std::string& path, std::string_view bytes) { return WriteWithFlags(path, bytes, O_TRUNC); }
 bool AppendFile(const std::string& path, std::string_view bytes, std::int64_t* sizeAfter) {
   return WriteWithFlags(path, bytes, O_APPEND, sizeAfter);
 }
@@ -131,6 +142,6 @@ bool ReadWholeFile(const std::string& path, std::uint64_t limit, std::string& by
   return ok;
 }
 
-bool ReplaceFile(const std::string& from, const std::string& to) { return std::rename(from.c_str(), to.c_str()) == 0; }
+bool ReplaceFileWith(const std::string& from, const std::string& to) { return std::rename(from.c_str(), to.c_str()) == 0; }
 
 }  // namespace platform

@@ -21,6 +21,7 @@
 #include <set>
 
 #include "platform/linux/cairo_target.h"
+#include "platform/resource_ids.h"
 #include "platform/window.h"
 
 namespace platform {
@@ -319,7 +320,7 @@ bool InitWindowing() {
   // The program icon for every window.
   const unsigned char* bytes = nullptr;
   std::size_t size = 0;
-  if (FindResource(101, bytes, size)) {
+  if (FindProgramResource(VELTRANO_RESOURCE_ICON, bytes, size)) {
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
     if (loader != nullptr) {
       if (gdk_pixbuf_loader_write(loader, bytes, size, nullptr) && gdk_pixbuf_loader_close(loader, nullptr)) {
@@ -614,7 +615,7 @@ void OnMenuDeactivate(GtkMenuShell*, gpointer data) {
 
 }  // namespace
 
-int TrackPopupMenu(Window* owner, const std::vector<MenuItem>& items) {
+int ShowPopupMenu(Window* owner, const std::vector<MenuItem>& items) {
   ForgetHeldKeys();  // the menu takes the keyboard; key-ups go there
   GtkWidget* menu = gtk_menu_new();
   MenuRun run{g_main_loop_new(nullptr, FALSE)};

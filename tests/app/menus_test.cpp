@@ -7,6 +7,7 @@ namespace veltrano {
 namespace {
 
 TEST(DawStatus, CasesInOrder) {
+  // The box on this machine's facility (none here: no MIDI facility was chosen).
   AppState app;
   const struct { std::uint32_t status; std::uint32_t result; bool loopback; const char* start; bool suffix; } rows[] = {
       {1, 0, true, "Veltrano MIDI In is ready.\n\nSelect it as the track's MIDI output", false},
@@ -14,9 +15,9 @@ TEST(DawStatus, CasesInOrder) {
       {3, 0, true, "An existing MIDI loopback port was found.", false},
       {0, 0, false, "The DAW playback port is starting. Check again in a moment.", false},
       {2, 0x80040154, false, "DAW playback needs the ALSA sequencer or a JACK server.", true},
-      {2, 0, false, "The ALSA sequencer is unavailable.", true},
+      {2, 0, false, "DAW playback needs the ALSA sequencer or a JACK server.", true},
       {3, 0x80004005, false, "The DAW playback port could not start. Reopen Veltrano to try again.", true},
-      {3, 0x80070020, false, "Veltrano MIDI In is gone: the ALSA sequencer stopped.", true},
+      {3, 0x80070020, false, "The DAW playback port could not start.", true},
   };
   for (const auto& row : rows) {
     app.dawStatus = row.status;
@@ -35,6 +36,28 @@ TEST(DawStatus, CasesInOrder) {
   EXPECT_EQ(DawStatusTitle("en"), "DAW Playback");
   EXPECT_EQ(DawStatusTitle("zh"), "DAW \u5b9e\u65f6\u8ddf\u968f");
   EXPECT_EQ(DawStatusTitle("fr"), "DAW Playback");
+}
+
+TEST(DawStatus, TextsNameTheFacility) {
+  using F = platform::MidiFacility;
+  const struct { std::uint32_t status; std::uint32_t result; F facility; Text text; } rows[] = {
+      {2, 0x80040154, F::None, Text::DawNeedsAlsaOrJack},
+      {2, 0x80040154, F::AlsaSequencer, Text::DawNeedsAlsaOrJack},
+      {2, 0x80040154, F::WindowsMidiServices, Text::DawComingToWindows},
+      {2, 0x80070005, F::AlsaSequencer, Text::DawAlsaUnavailable},
+      {2, 0, F::Jack, Text::DawJackUnavailable},
+      {2, 0, F::WindowsMidiServices, Text::DawWindowsUnavailable},
+      {3, 0x80070020, F::AlsaSequencer, Text::DawAlsaStopped},
+      {3, 0x80070020, F::Jack, Text::DawJackStopped},
+      {3, 0x80070020, F::WindowsMidiServices, Text::DawFailed},
+      {3, 0x80004005, F::Jack, Text::DawFailed},
+      {1, 0, F::WindowsMidiServices, Text::DawReady},
+      {0, 0, F::Jack, Text::DawStarting},
+  };
+  for (const auto& row : rows)
+    EXPECT_EQ(DawStatusText(row.status, row.result, false, row.facility), row.text)
+        << row.status << " " << std::hex << row.result << " " << static_cast<int>(row.facility);
+  EXPECT_EQ(DawStatusText(2, 0, true, F::Jack), Text::DawLoopbackFound);
 }
 
 TEST(WindowModes, MulDivRounds) {

@@ -189,20 +189,30 @@ TEST(Icons, StrokeScalesFromTwentyFour) {
 }
 
 TEST(UiText, CatalogRows) {
-  EXPECT_EQ(UiTextCatalog().size(), 26u);  // with the right-click menu and the recent line
-  for (const auto& [english, chinese] : UiTextCatalog()) {
-    EXPECT_FALSE(chinese.empty()) << english;
-    EXPECT_NE(chinese, english);
-    EXPECT_EQ(UiText("en", english), english);
-    EXPECT_EQ(UiText("zh", english), chinese);
+  // One row per text, in the order of the keys, each with a Chinese text of its own.
+  ASSERT_EQ(TextCatalog().size(), static_cast<size_t>(Text::Count));
+  for (size_t i = 0; i < TextCatalog().size(); ++i) {
+    const TextRow& row = TextCatalog()[i];
+    EXPECT_EQ(static_cast<size_t>(row.id), i);
+    EXPECT_STRNE(row.chinese, "") << row.english;
+    EXPECT_STRNE(row.chinese, row.english);
+    EXPECT_EQ(UiText("en", row.id), row.english);
+    EXPECT_EQ(UiText("zh", row.id), row.chinese);
+    EXPECT_EQ(UiText("fr", row.id), row.english);
+    EXPECT_EQ(UiText("zh-CN", row.id), row.english);
+    // A text with a value in it has exactly one place for it, in both languages.
+    const bool english = std::string_view(row.english).find("{}") != std::string_view::npos;
+    EXPECT_EQ(english, std::string_view(row.chinese).find("{}") != std::string_view::npos) << row.english;
   }
-  EXPECT_EQ(UiText("zh", "Key: Auto"), "\u8c03\u6027: \u81ea\u52a8");
-  EXPECT_EQ(UiText("zh", "key: auto"), "key: auto");
-  EXPECT_EQ(UiText("zh", "Major 7th"), "Major 7th");
-  EXPECT_EQ(UiText("zh", "Major"), "\u5927\u8c03");
-  EXPECT_EQ(UiText("en", "Major"), "Major");
-  EXPECT_EQ(UiText("fr", "Sustain"), "Sustain");
-  EXPECT_EQ(UiText("zh-CN", "Sustain"), "Sustain");
+  EXPECT_EQ(UiText("zh", Text::KeyAuto), "\u8c03\u6027: \u81ea\u52a8");
+  // The engine's words: only those with a row are translated.
+  EXPECT_EQ(ShownWord("zh", "Major"), "\u5927\u8c03");
+  EXPECT_EQ(ShownWord("en", "Major"), "Major");
+  EXPECT_EQ(ShownWord("zh", "Major 7th"), "Major 7th");
+  EXPECT_EQ(ShownWord("zh", "major"), "major");
+  EXPECT_EQ(ShownWord("zh", "Sustain"), "Sustain");  // a text, not a word of the engine
+  EXPECT_EQ(FillText("New version available: {}.", "2.0"), "New version available: 2.0.");
+  EXPECT_EQ(FillText("no value", "2.0"), "no value");
   EXPECT_EQ(KeyButtonLabel("", "zh"), "\u8c03\u6027: \u81ea\u52a8");
   EXPECT_EQ(KeyButtonLabel("", "en"), "Key: Auto");
   EXPECT_EQ(KeyButtonLabel("Eb", "en"), "E\u266D major");

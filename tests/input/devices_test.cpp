@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "input/messages.h"
 #include "input/note_state.h"
 #include "platform/app_messages.h"
 #include "tests/input/fake_midi.h"
@@ -59,7 +58,7 @@ TEST_F(DevicesTest, UnreadableAndUnopenableDevices) {
   SelectDevice(state, 0);  // B alone: nothing open, still selected
   EXPECT_EQ(state.selectedIndex, 0);
   EXPECT_TRUE(state.openHandles.empty());
-  EXPECT_EQ(SelectedDeviceLabel(state), "B");
+  EXPECT_EQ(SelectedDeviceName(state), "B");
 }
 
 TEST_F(DevicesTest, DawPortEntryHidesOwnPorts) {
@@ -189,7 +188,7 @@ TEST_F(DevicesTest, AutomaticRescansFollowTheChoice) {
   ApplyMidiMessage(state, 0x90 | 62 << 8 | 100 << 16, b);
   log.devices = {{"X"}, {"B"}, {"A"}};
   RefreshDevices(state);  // B stays chosen and keeps its note; nothing else opens
-  EXPECT_EQ(SelectedDeviceLabel(state), "B");
+  EXPECT_EQ(SelectedDeviceName(state), "B");
   EXPECT_EQ(state.openHandles, std::vector<platform::MidiHandle>{b});
   EXPECT_FALSE(state.dawSourceEnabled);
   EXPECT_EQ(CurrentNotes(state), std::set<int>{62});
@@ -211,7 +210,7 @@ TEST_F(DevicesTest, NoDevices) {
   TypingNoteOn(state, 60);
   RescanDevices(state);
   EXPECT_TRUE(state.devices.empty());
-  EXPECT_EQ(SelectedDeviceLabel(state), "All Devices");
+  EXPECT_EQ(SelectedDeviceName(state), "");
   EXPECT_EQ(CurrentNotes(state), std::set<int>{60});  // an empty list does not clear
   EXPECT_FALSE(HasLoopbackPort(state));
 }
@@ -228,7 +227,7 @@ TEST_F(DevicesTest, CallbackPostsOnlyWithANotifyWindow) {
   state.notifyWindow = reinterpret_cast<platform::Window*>(&window);
   log.callback(test::FakeHandleOf(0), 0x90 | 60 << 8 | 1 << 16, log.instance);
   ASSERT_TRUE(platform::TakeAppMessage(message));
-  EXPECT_EQ(message.message, MsgMidiShortMessage);
+  EXPECT_EQ(message.message, platform::MsgMidiShortMessage);
   EXPECT_EQ(message.wParam, 0x90u | 60u << 8 | 1u << 16);
   EXPECT_EQ(static_cast<platform::MidiHandle>(message.lParam), test::FakeHandleOf(0));
   state.notifyWindow = nullptr;

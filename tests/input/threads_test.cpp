@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "input/daw_port.h"
-#include "input/messages.h"
 #include "platform/app_messages.h"
 #include "platform/daw_port.h"
 
@@ -41,7 +40,7 @@ TEST(MessagePosting, EveryMessageArrivesInEachThreadsOrder) {
   std::vector<std::thread> senders;
   for (int t = 0; t < kThreads; ++t)
     senders.emplace_back([t] {
-      for (int i = 0; i < kEach; ++i) platform::PostAppMessage(FakeWindow(), MsgMidiShortMessage, i, t);
+      for (int i = 0; i < kEach; ++i) platform::PostAppMessage(FakeWindow(), platform::MsgMidiShortMessage, i, t);
     });
   const std::vector<platform::AppMessage> received = Receive(kThreads * kEach);
   for (std::thread& s : senders) s.join();
@@ -54,7 +53,7 @@ TEST(MessagePosting, EveryMessageArrivesInEachThreadsOrder) {
     ASSERT_EQ(m.wParam, next[m.lParam]) << "thread " << m.lParam;
     ++next[m.lParam];
   }
-  EXPECT_FALSE(platform::PostAppMessage(nullptr, MsgMidiShortMessage, 0, 0));
+  EXPECT_FALSE(platform::PostAppMessage(nullptr, platform::MsgMidiShortMessage, 0, 0));
 }
 
 TEST(DawPortWorker, WithoutAFacilityReportsUnavailableEveryTime) {
@@ -67,7 +66,7 @@ TEST(DawPortWorker, WithoutAFacilityReportsUnavailableEveryTime) {
     Start(port, FakeWindow());  // already running: no second worker
     const std::vector<platform::AppMessage> received = Receive(1);
     ASSERT_EQ(received.size(), 1u) << "round " << round;
-    EXPECT_EQ(received[0].message, MsgDawPortStatus);
+    EXPECT_EQ(received[0].message, platform::MsgDawPortStatus);
     EXPECT_EQ(received[0].wParam, static_cast<std::uint64_t>(platform::kDawUnavailable));
     EXPECT_EQ(static_cast<std::uint32_t>(received[0].lParam), platform::kResultNoFacility);
     Stop(port);

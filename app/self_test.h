@@ -1,12 +1,12 @@
 // The built-in self-test: chord naming, symbol well-formedness, key spelling, MIDI
 // playback note state, the typing-key map, and spelling/staff positions. It spans the
-// engine and the note input, so it is built as its own library above both.
+// engine and the note input, so it lives with the program above both.
 // Every group reads its expectations from tables so a test can show a wrong row fails.
 #pragma once
 
-#include <cstdio>
 #include <set>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace veltrano {
@@ -100,16 +100,19 @@ const SelfTestExpectations& DefaultSelfTestExpectations();
 
 bool RunChordNamingGroup(std::span<const ChordNamingCase> cases);
 bool RunWellFormednessGroup(std::span<const ForbiddenFragment> fragments);
-bool RunKeySpellingSelfTest();
 bool RunKeySpellingGroup(const KeySpellingExpectations& expectations);
-bool RunMidiPlaybackSelfTest();
 bool RunMidiPlaybackGroup(const MidiPlaybackExpectations& expectations);
 bool RunTypingMapGroup(std::span<const LetterOffsetCase> offsets, std::span<const WhiteKeysCase> whites);
 bool RunSpellingStaffGroup(std::span<const SpellingStaffCase> cases);
 
-// Runs every group; writes the sub-suite failure lines to `err` and the verdict line to `out`.
-bool RunSelfTestWith(const SelfTestExpectations& expectations, std::FILE* out, std::FILE* err);
-bool RunSelfTest();
+struct SelfTestReport {
+  bool passed = false;
+  std::string groupFailures;  // a line for each failed sub-suite that reports itself
+  const char* verdict = "";   // kSelfTestPassed or kSelfTestFailed
+};
+
+// Runs every group.
+SelfTestReport RunSelfTestWith(const SelfTestExpectations& expectations);
 
 inline constexpr const char* kSelfTestPassed = "Chord engine self-test passed";
 inline constexpr const char* kSelfTestFailed = "Chord engine self-test failed";

@@ -1,22 +1,12 @@
-#include "engine/self_test.h"
+#include "app/self_test.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 namespace veltrano {
 namespace {
-
-std::string ReadAll(std::FILE* file) {
-  std::rewind(file);
-  std::string text;
-  char buffer[256];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
-  return text;
-}
 
 struct SuiteRun {
   bool passed;
@@ -25,22 +15,28 @@ struct SuiteRun {
 };
 
 SuiteRun RunWith(const SelfTestExpectations& expectations) {
-  std::FILE* out = std::tmpfile();
-  std::FILE* err = std::tmpfile();
-  const bool passed = RunSelfTestWith(expectations, out, err);
-  SuiteRun run{passed, ReadAll(out), ReadAll(err)};
-  std::fclose(out);
-  std::fclose(err);
-  return run;
+  const SelfTestReport report = RunSelfTestWith(expectations);
+  return {report.passed, std::string(report.verdict) + "\n", report.groupFailures};
 }
+
+// The row of `rows` that `matches` picks; rows are found by what they check, not by place.
+template <typename Row, typename Match>
+Row& RowWhere(std::vector<Row>& rows, Match matches) {
+  for (Row& row : rows)
+    if (matches(row)) return row;
+  ADD_FAILURE() << "no such row";
+  return rows.front();
+}
+
+bool Is(const char* a, const char* b) { return std::string_view(a) == b; }
 
 TEST(SelfTest, PassesWithOneLine) {
   const SuiteRun run = RunWith(DefaultSelfTestExpectations());
   EXPECT_TRUE(run.passed);
   EXPECT_EQ(run.out, "Chord engine self-test passed\n");
   EXPECT_EQ(run.err, "");
-  EXPECT_TRUE(RunKeySpellingSelfTest());
-  EXPECT_TRUE(RunMidiPlaybackSelfTest());
+  EXPECT_TRUE(RunKeySpellingGroup(DefaultSelfTestExpectations().keySpelling));
+  EXPECT_TRUE(RunMidiPlaybackGroup(DefaultSelfTestExpectations().midiPlayback));
 }
 
 // Each group must be able to fail: one wrong expectation per group turns the verdict.
@@ -48,12 +44,12 @@ TEST(SelfTest, AWrongRowInEachGroupFails) {
   const SelfTestExpectations& base = DefaultSelfTestExpectations();
 
   std::vector<ChordNamingCase> naming(base.chordNaming.begin(), base.chordNaming.end());
-  naming[1].inversion = "2nd inversion";
+  RowWhere(naming, [](auto& r) { return Is(r.notes, "64 67 72"); }).inversion = "2nd inversion";
   SelfTestExpectations a = base;
   a.chordNaming = naming;
   EXPECT_EQ(RunWith(a).out, "Chord engine self-test failed\n");
   naming = {base.chordNaming.begin(), base.chordNaming.end()};
-  naming[13].alternateB = "Abm7/G";
+  RowWhere(naming, [](auto& r) { return Is(r.notes, "55 59 63 65 68"); }).alternateB = "Abm7/G";
   a.chordNaming = naming;
   EXPECT_FALSE(RunWith(a).passed);
 
@@ -69,12 +65,12 @@ TEST(SelfTest, AWrongRowInEachGroupFails) {
   EXPECT_EQ(run.err, "Major/minor key spelling self-test failed\n");
   EXPECT_EQ(run.out, "Chord engine self-test failed\n");
   std::vector<KeyDisplayCase> displays(base.keySpelling.displays.begin(), base.keySpelling.displays.end());
-  displays[3].display = "G#maj";
+  RowWhere(displays, [](auto& r) { return Is(r.notes, "56 60 63"); }).display = "G#maj";
   c = base;
   c.keySpelling.displays = displays;
   EXPECT_FALSE(RunWith(c).passed);
   std::vector<AccidentalWordCase> words(base.keySpelling.words.begin(), base.keySpelling.words.end());
-  words[0].word = "sharp";
+  RowWhere(words, [](auto& r) { return Is(r.note, "F##"); }).word = "sharp";
   c = base;
   c.keySpelling.words = words;
   EXPECT_FALSE(RunWith(c).passed);
@@ -89,7 +85,7 @@ TEST(SelfTest, AWrongRowInEachGroupFails) {
   EXPECT_FALSE(RunWith(d).passed);
 
   std::vector<LetterOffsetCase> offsets(base.letterOffsets.begin(), base.letterOffsets.end());
-  offsets[17].offset = 18;
+  RowWhere(offsets, [](auto& r) { return Is(r.letter, "'"); }).offset = 18;
   SelfTestExpectations e = base;
   e.letterOffsets = offsets;
   EXPECT_FALSE(RunWith(e).passed);

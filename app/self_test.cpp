@@ -1,6 +1,7 @@
 // Self-test groups A to F and their shipped expectation tables.
-#include "engine/self_test.h"
+#include "app/self_test.h"
 
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -224,7 +225,7 @@ bool RunChordNamingGroup(std::span<const ChordNamingCase> cases) {
 
 bool RunWellFormednessGroup(std::span<const ForbiddenFragment> fragments) {
   for (unsigned mask = 1; mask < 4096; ++mask) {
-    const int size = __builtin_popcount(mask);
+    const int size = std::popcount(mask);
     if (size < 3 || size > 6) continue;
     std::vector<int> notes;
     for (int i = 0; i < 12; ++i)
@@ -251,8 +252,6 @@ bool RunKeySpellingGroup(const KeySpellingExpectations& expectations) {
   return true;
 }
 
-bool RunKeySpellingSelfTest() { return RunKeySpellingGroup(DefaultSelfTestExpectations().keySpelling); }
-
 bool RunMidiPlaybackGroup(const MidiPlaybackExpectations& expectations) {
   ChannelMap channels;
   NoteOn(channels[0], 60);
@@ -271,8 +270,6 @@ bool RunMidiPlaybackGroup(const MidiPlaybackExpectations& expectations) {
   return channels.empty() == expectations.emptyAfterStop;
 }
 
-bool RunMidiPlaybackSelfTest() { return RunMidiPlaybackGroup(DefaultSelfTestExpectations().midiPlayback); }
-
 bool RunTypingMapGroup(std::span<const LetterOffsetCase> offsets, std::span<const WhiteKeysCase> whites) {
   const std::map<std::string, int>& map = LetterOffsets();
   for (const LetterOffsetCase& c : offsets) {
@@ -290,7 +287,7 @@ bool RunSpellingStaffGroup(std::span<const SpellingStaffCase> cases) {
   return true;
 }
 
-bool RunSelfTestWith(const SelfTestExpectations& expectations, std::FILE* out, std::FILE* err) {
+SelfTestReport RunSelfTestWith(const SelfTestExpectations& expectations) {
   bool ok = RunChordNamingGroup(expectations.chordNaming);
   ok = RunWellFormednessGroup(expectations.forbidden) && ok;
   const bool keys = RunKeySpellingGroup(expectations.keySpelling);
@@ -298,15 +295,12 @@ bool RunSelfTestWith(const SelfTestExpectations& expectations, std::FILE* out, s
   ok = keys && midi && ok;
   ok = RunTypingMapGroup(expectations.letterOffsets, expectations.whiteKeys) && ok;
   ok = RunSpellingStaffGroup(expectations.spelling) && ok;
-  if (!keys && err) std::fputs("Major/minor key spelling self-test failed\n", err);
-  if (!midi && err) std::fputs("MIDI playback self-test failed\n", err);
-  if (out) {
-    std::fprintf(out, "%s\n", ok ? kSelfTestPassed : kSelfTestFailed);
-    std::fflush(out);
-  }
-  return ok;
+  SelfTestReport report;
+  report.passed = ok;
+  if (!keys) report.groupFailures += "Major/minor key spelling self-test failed\n";
+  if (!midi) report.groupFailures += "MIDI playback self-test failed\n";
+  report.verdict = ok ? kSelfTestPassed : kSelfTestFailed;
+  return report;
 }
-
-bool RunSelfTest() { return RunSelfTestWith(DefaultSelfTestExpectations(), stdout, stderr); }
 
 }  // namespace veltrano

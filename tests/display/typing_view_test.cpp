@@ -1,4 +1,4 @@
-#include "input/typing_window.h"
+#include "display/typing_view.h"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +8,14 @@ namespace {
 struct Picture {
   DrawContext context;
   DrawRecorder recorder;
-  Picture(const TypingKeyboard& keyboard, const std::set<int>& notes, bool sustain, float w = 608, float h = 198,
-          int middleC = 3) {
+  Picture(TypingView view, const std::set<int>& notes, bool sustain, float w = 608, float h = 198, int middleC = 3) {
     context.recorder = &recorder;
     InitOffscreen(context, static_cast<int>(w), static_cast<int>(h), 96);
     BeginFrame(context);
-    DrawTypingWindow(keyboard, context, w, h, notes, sustain, middleC);
+    view.notes = notes;
+    view.sustain = sustain;
+    view.middleC = middleC;
+    DrawTypingWindow(view, context, w, h);
     EndFrame(context);
   }
   // The rounded rectangle whose left edge is at x and top at y.
@@ -27,7 +29,7 @@ struct Picture {
 bool IsLit(const DrawRecord* r) { return r && r->color.r == 0.86f && r->color.g == 0.24f; }
 
 TEST(TypingWindow, Layout) {
-  TypingKeyboard keyboard;
+  TypingView keyboard;
   const Picture p(keyboard, {}, false);
   const auto& first = p.recorder.records.front();
   EXPECT_EQ(first.kind, "rect");
@@ -65,7 +67,7 @@ TEST(TypingWindow, Layout) {
 }
 
 TEST(TypingWindow, LitCapsFollowTheNotesAndTheOctave) {
-  TypingKeyboard keyboard;
+  TypingView keyboard;
   const Picture c3(keyboard, {60, 61, 77}, true);
   EXPECT_TRUE(IsLit(c3.CapAt(146, 48)));        // A plays 60
   EXPECT_TRUE(IsLit(c3.CapAt(172.6f, 48)));     // W plays 61
@@ -82,12 +84,12 @@ TEST(TypingWindow, LitCapsFollowTheNotesAndTheOctave) {
 TEST(TypingWindow, OctaveLabelsAndChinese) {
   for (auto [base, label] : {std::pair{24, "Octave C0"}, {36, "Octave C1"}, {48, "Octave C2"}, {60, "Octave C3"},
                              {72, "Octave C4"}, {84, "Octave C5"}, {96, "Octave C6"}}) {
-    TypingKeyboard keyboard;
+    TypingView keyboard;
     keyboard.baseNote = base;
     const Picture p(keyboard, {}, false);
     EXPECT_TRUE(p.recorder.FindText(label)) << base;
   }
-  TypingKeyboard zh;
+  TypingView zh;
   zh.language = "zh";
   const Picture p(zh, {}, false);
   EXPECT_TRUE(p.recorder.FindText("\u8f93\u5165"));
@@ -96,17 +98,16 @@ TEST(TypingWindow, OctaveLabelsAndChinese) {
   EXPECT_TRUE(p.recorder.FindText("\u516b\u5ea6 C3"));
   EXPECT_TRUE(p.recorder.FindText("Z  \u2212"));
   EXPECT_TRUE(p.recorder.FindText("A"));
-  EXPECT_EQ(TypingText(zh, "Sustain"), "Sustain");
 }
 
 TEST(TypingWindow, OctaveLabelWithMiddleCAsC4) {
-  TypingKeyboard keyboard;
+  TypingView keyboard;
   EXPECT_TRUE(Picture(keyboard, {}, false).recorder.FindText("Octave C3"));
   EXPECT_TRUE(Picture(keyboard, {}, false, 608, 198, 4).recorder.FindText("Octave C4"));
 }
 
 TEST(TypingWindow, LargerWindowGrowsOnlyThePanel) {
-  TypingKeyboard keyboard;
+  TypingView keyboard;
   const Picture p(keyboard, {}, false, 800, 300);
   EXPECT_FLOAT_EQ(p.CapAt(12, 20)->w, 776);
   EXPECT_FLOAT_EQ(p.CapAt(12, 20)->h, 268);

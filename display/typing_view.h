@@ -1,0 +1,25 @@
+// The "Virtual Keyboard" window's picture: sustain indicator, octave, octave keys and
+// the key caps of the typing layout, lit while their notes sound from any source.
+#pragma once
+
+#include <set>
+#include <string>
+
+#include "display/draw_context.h"
+
+namespace veltrano {
+
+// What the window shows.
+struct TypingView {
+  std::string language = "en";
+  int baseNote = 60;          // the note of the A key
+  int middleC = 3;            // the octave number of MIDI note 60 in the octave label (3 or 4)
+  std::set<int> notes;        // sounding notes, from any source
+  bool sustain = false;       // the pedal is down, from any source
+};
+
+// Draws the window, `width` x `height` DIP, from the top-left corner; only the panel
+// follows the window size.
+void DrawTypingWindow(const TypingView& view, DrawContext& context, float width, float height);
+
+}  // namespace veltrano
