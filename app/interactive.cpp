@@ -84,13 +84,16 @@ void Click(AppState& app, int rawX, int rawY) {
   WriteTraceFormat(256, "LBtnDown: raw=(%d,%d) scale=%.2f logical=(%d,%d) strip=%d\n", rawX, rawY, scale, x, y,
                    app.view.strip ? 1 : 0);
   const float fx = static_cast<float>(x), fy = static_cast<float>(y);
-  if (!app.view.strip && HitDeviceSelector(fx, fy)) ShowDeviceMenu(app);
-  else if (!app.view.strip && HitKeySelector(fx, fy)) ShowKeyMenu(app);
-  else if (HitStripButton(app.view, fx, fy)) SetStripMode(app, !app.view.strip);
-  else if (HitTypingButton(app.view, fx, fy)) ToggleTyping(app);
-  else if (HitPinButton(app.view, fx, fy)) TogglePinned(app);
-  else if (HitLanguageButton(app.view, fx, fy)) ToggleLanguage(app);
-  else if (!app.view.strip && HitUpdateButton(fx, fy)) StartUpdateCheck(app);
+  switch (HitButton(app.view, fx, fy)) {
+    case ViewButton::DeviceSelector: ShowDeviceMenu(app); break;
+    case ViewButton::KeySelector: ShowKeyMenu(app); break;
+    case ViewButton::Strip: SetStripMode(app, !app.view.strip); break;
+    case ViewButton::Typing: ToggleTyping(app); break;
+    case ViewButton::Pin: TogglePinned(app); break;
+    case ViewButton::Language: ToggleLanguage(app); break;
+    case ViewButton::Update: StartUpdateCheck(app); break;
+    case ViewButton::None: break;
+  }
 }
 
 // The display is gone and the program is about to end: stop the DAW port worker and close

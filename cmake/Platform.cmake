@@ -1,5 +1,6 @@
-# The platform layer: common dispatch code plus the backend folder of the target system.
-find_package(PkgConfig REQUIRED)
+# The platform layer: shared code plus the backend folder of the target system. A backend
+# adds its sources to VELTRANO_PLATFORM_SOURCES, its libraries to VELTRANO_PLATFORM_LIBRARIES
+# and its entry point as VELTRANO_ENTRY_SOURCE.
 find_package(Threads REQUIRED)
 
 set(VELTRANO_PLATFORM_SOURCES
@@ -37,6 +38,7 @@ add_custom_command(
   VERBATIM)
 
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  find_package(PkgConfig REQUIRED)
   pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo pangocairo)
   pkg_check_modules(GTK REQUIRED IMPORTED_TARGET gtk+-3.0)
   pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
@@ -53,6 +55,8 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     ${CMAKE_SOURCE_DIR}/platform/linux/midi_alsa.cpp
     ${CMAKE_SOURCE_DIR}/platform/linux/alsa_events.cpp
     ${CMAKE_SOURCE_DIR}/platform/linux/midi_jack.cpp)
+  set(VELTRANO_PLATFORM_LIBRARIES PkgConfig::CAIRO PkgConfig::GTK PkgConfig::X11 PkgConfig::CURL PkgConfig::ALSA
+      PkgConfig::JACK)
   # The entry point, built into the program's executables only.
   set(VELTRANO_ENTRY_SOURCE ${CMAKE_SOURCE_DIR}/platform/linux/entry_linux.cpp)
 else()
@@ -61,7 +65,7 @@ endif()
 
 add_library(veltrano_platform STATIC ${VELTRANO_PLATFORM_SOURCES})
 target_include_directories(veltrano_platform PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(veltrano_platform PUBLIC Threads::Threads PRIVATE PkgConfig::CAIRO PkgConfig::GTK PkgConfig::X11 PkgConfig::CURL PkgConfig::ALSA PkgConfig::JACK)
+target_link_libraries(veltrano_platform PUBLIC Threads::Threads PRIVATE ${VELTRANO_PLATFORM_LIBRARIES})
 
 # Resources live in their own library so tools can draw without them.
 add_library(veltrano_resources STATIC ${VELTRANO_RESOURCE_CPP})

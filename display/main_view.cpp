@@ -22,11 +22,21 @@ using namespace palette;
 constexpr int kRegular = 400;
 constexpr int kSemibold = 600;
 
-bool Inside(float x, float y, float x0, float x1, float y0, float y1) { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
+constexpr ButtonRect kHeaderButtons[] = {
+    {ViewButton::DeviceSelector, 370, 29, 210, 24}, {ViewButton::KeySelector, 592, 29, 104, 24},
+    {ViewButton::Typing, 708, 29, 42, 24},          {ViewButton::Strip, 762, 29, 32, 24},
+    {ViewButton::Pin, 806, 29, 32, 24},             {ViewButton::Language, 850, 30, 28, 22},
+    {ViewButton::Update, 890, 30, 22, 22},
+};
 
-void HeaderButton(DrawContext& c, float x, float y, float w, float h) {
-  FillRoundedRect(c, x, y, w, h, 5, HeaderButtonFill);
-  StrokeRoundedRect(c, x, y, w, h, 5, HeaderButtonBorder, 0.5f);
+bool Inside(const ButtonRect& r, float x, float y) { return x >= r.x && x <= r.x + r.w && y >= r.y && y <= r.y + r.h; }
+
+// The button's box; the rectangle for its contents.
+const ButtonRect& DrawHeaderButton(DrawContext& c, ViewButton button) {
+  const ButtonRect& r = HeaderButton(button);
+  FillRoundedRect(c, r.x, r.y, r.w, r.h, 5, HeaderButtonFill);
+  StrokeRoundedRect(c, r.x, r.y, r.w, r.h, 5, HeaderButtonBorder, 0.5f);
+  return r;
 }
 
 void DrawHeader(MainView& view, DrawContext& c, float width) {
@@ -37,22 +47,23 @@ void DrawHeader(MainView& view, DrawContext& c, float width) {
   DrawText(c, "by Ostrander", 106, 48, 160, 16, 11, MakerLine, 0, kRegular);
   DrawText(c, "V" + view.versionText, 106 + titleWidth - 52, 50, 52, 13, 9, VersionText, 2, kRegular);
 
-  HeaderButton(c, 370, 29, 210, 24);
-  DrawText(c, DeviceLabelText(view), 378, 32, 168, 18, 13, HeaderText, 0, kRegular);
-  DrawText(c, "\u21c5", 556, 31, 18, 18, 12, HeaderText, 1, kRegular);
-  HeaderButton(c, 592, 29, 104, 24);
-  DrawText(c, KeyButtonLabel(view.keyId, view.language), 600, 32, 72, 18, 13, HeaderText, 0, kSemibold);
-  DrawText(c, "\u21c5", 676, 31, 18, 18, 12, HeaderText, 1, kRegular);
-  HeaderButton(c, 708, 29, 42, 24);
-  StrokeIcon(c, view.icons.keyboard, 721, 33, 16, 16, HeaderText);
-  HeaderButton(c, 762, 29, 32, 24);
-  StrokeIcon(c, view.icons.collapse, 771, 34, 14, 14, HeaderText);
-  HeaderButton(c, 806, 29, 32, 24);
-  StrokeIcon(c, view.icons.pin, 815, 34, 14, 14, view.pinned ? AccentColor : HeaderText);
-  HeaderButton(c, 850, 30, 28, 22);
-  StrokeIcon(c, view.icons.languages, 857, 34, 14, 14, HeaderText);
-  HeaderButton(c, 890, 30, 22, 22);
-  StrokeIcon(c, view.icons.refresh, 894, 34, 14, 14, HeaderText);
+  // Each button's contents sit at fixed offsets inside its box.
+  ButtonRect r = DrawHeaderButton(c, ViewButton::DeviceSelector);
+  DrawText(c, DeviceLabelText(view), r.x + 8, r.y + 3, 168, 18, 13, HeaderText, 0, kRegular);
+  DrawText(c, "\u21c5", r.x + r.w - 24, r.y + 2, 18, 18, 12, HeaderText, 1, kRegular);
+  r = DrawHeaderButton(c, ViewButton::KeySelector);
+  DrawText(c, KeyButtonLabel(view.keyId, view.language), r.x + 8, r.y + 3, 72, 18, 13, HeaderText, 0, kSemibold);
+  DrawText(c, "\u21c5", r.x + r.w - 20, r.y + 2, 18, 18, 12, HeaderText, 1, kRegular);
+  r = DrawHeaderButton(c, ViewButton::Typing);
+  StrokeIcon(c, view.icons.keyboard, r.x + 13, r.y + 4, 16, 16, HeaderText);
+  r = DrawHeaderButton(c, ViewButton::Strip);
+  StrokeIcon(c, view.icons.collapse, r.x + 9, r.y + 5, 14, 14, HeaderText);
+  r = DrawHeaderButton(c, ViewButton::Pin);
+  StrokeIcon(c, view.icons.pin, r.x + 9, r.y + 5, 14, 14, view.pinned ? AccentColor : HeaderText);
+  r = DrawHeaderButton(c, ViewButton::Language);
+  StrokeIcon(c, view.icons.languages, r.x + 7, r.y + 4, 14, 14, HeaderText);
+  r = DrawHeaderButton(c, ViewButton::Update);
+  StrokeIcon(c, view.icons.refresh, r.x + 4, r.y + 4, 14, 14, HeaderText);
 }
 
 }  // namespace
@@ -254,30 +265,34 @@ void Render(MainView& view, DrawContext& c, float width, float height, RenderLog
   DrawKeyboard(c, 0, height - 94, width, 92, view.notes, hasChord ? result->rootPc : -1, view.middleC);
 }
 
-namespace {
+std::span<const ButtonRect> HeaderButtons() { return kHeaderButtons; }
 
-bool HitStripToolButton(const MainView& view, int index, float x, float y) {
+const ButtonRect& HeaderButton(ViewButton button) {
+  for (const ButtonRect& r : kHeaderButtons)
+    if (r.button == button) return r;
+  return kHeaderButtons[0];
+}
+
+std::array<ButtonRect, 4> StripToolButtons(const MainView& view) {
   const float k = std::min(std::max(view.stripLeftWidth / 300, 0.86f), 1.0f);
-  const float left = view.stripToolbarX + 10 + static_cast<float>(index) * 33 * k;
-  return x >= left && x <= left + 28 * k && y >= 17 && y <= 43;
+  const float top = std::max((view.stripHeight - 100) / 2, 0.0f);
+  const ViewButton order[4] = {ViewButton::Language, ViewButton::Typing, ViewButton::Strip, ViewButton::Pin};
+  std::array<ButtonRect, 4> buttons{};
+  for (int i = 0; i < 4; ++i)
+    buttons[static_cast<size_t>(i)] = {order[i], view.stripToolbarX + 10 + 33 * k * static_cast<float>(i), top + 17,
+                                       28 * k, 26};
+  return buttons;
 }
 
-}  // namespace
-
-bool HitTypingButton(const MainView& view, float x, float y) {
-  return view.strip ? HitStripToolButton(view, 1, x, y) : Inside(x, y, 708, 750, 29, 53);
+ViewButton HitButton(const MainView& view, float x, float y) {
+  if (view.strip) {
+    for (const ButtonRect& r : StripToolButtons(view))
+      if (Inside(r, x, y)) return r.button;
+    return ViewButton::None;
+  }
+  for (const ButtonRect& r : kHeaderButtons)
+    if (Inside(r, x, y)) return r.button;
+  return ViewButton::None;
 }
-bool HitStripButton(const MainView& view, float x, float y) {
-  return view.strip ? HitStripToolButton(view, 2, x, y) : Inside(x, y, 762, 794, 29, 53);
-}
-bool HitPinButton(const MainView& view, float x, float y) {
-  return view.strip ? HitStripToolButton(view, 3, x, y) : Inside(x, y, 806, 838, 29, 53);
-}
-bool HitLanguageButton(const MainView& view, float x, float y) {
-  return view.strip ? HitStripToolButton(view, 0, x, y) : Inside(x, y, 850, 878, 30, 52);
-}
-bool HitDeviceSelector(float x, float y) { return Inside(x, y, 370, 580, 29, 53); }
-bool HitKeySelector(float x, float y) { return Inside(x, y, 592, 696, 29, 53); }
-bool HitUpdateButton(float x, float y) { return Inside(x, y, 890, 912, 30, 52); }
 
 }  // namespace veltrano

@@ -4,7 +4,9 @@
 // Index: [View record] [Rendering] [Pieces shared with the strip view] [Hit tests]
 #pragma once
 
+#include <array>
 #include <optional>
+#include <span>
 #include <set>
 #include <string>
 #include <string_view>
@@ -36,6 +38,7 @@ struct MainView {
   float stripToolbarX = 0;
   float stripLeftWidth = 300;
   float stripLeftWidthWide = 360;
+  float stripHeight = 100;  // the strip's height at its last frame
   MusicGlyphSet glyphs;
   IconSet icons = BuildIcons();
   bool resourcesBuilt = false;
@@ -78,12 +81,20 @@ float NoteChipsWidth(const MainView& view, const ChordResult& result);
 std::string RecentChordsLine(const MainView& view, DrawContext& context, float width, float size);
 
 // [Hit tests] (DIP)
-bool HitTypingButton(const MainView& view, float x, float y);
-bool HitStripButton(const MainView& view, float x, float y);
-bool HitPinButton(const MainView& view, float x, float y);
-bool HitLanguageButton(const MainView& view, float x, float y);
-bool HitDeviceSelector(float x, float y);
-bool HitKeySelector(float x, float y);
-bool HitUpdateButton(float x, float y);
+// The buttons a click can hit. The drawing and the hit tests read the same rectangles.
+enum class ViewButton { None, DeviceSelector, KeySelector, Typing, Strip, Pin, Language, Update };
+struct ButtonRect {
+  ViewButton button;
+  float x, y, w, h;
+};
+// The main view's header buttons, left to right.
+std::span<const ButtonRect> HeaderButtons();
+const ButtonRect& HeaderButton(ViewButton button);
+// The strip's four tool buttons (language, typing, strip, pin) as the last strip frame
+// laid them out.
+std::array<ButtonRect, 4> StripToolButtons(const MainView& view);
+// The button under (x, y), edges included; None for none. The strip hits only its tool
+// buttons, the main view only its header's.
+ViewButton HitButton(const MainView& view, float x, float y);
 
 }  // namespace veltrano

@@ -2,6 +2,7 @@
 #include "display/strip_view.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -42,6 +43,9 @@ void ComputeStripLayout(MainView& view, float width) {
 }
 
 void DrawToolPanel(MainView& view, DrawContext& c, float x, float w, float height) {
+  view.stripToolbarX = x;
+  view.stripLeftWidth = w;
+  view.stripHeight = height;
   const float k = std::min(std::max(w / 300, 0.86f), 1.0f);
   const float top = std::max((height - 100) / 2, 0.0f);
   const float gx = x + 10;
@@ -49,12 +53,12 @@ void DrawToolPanel(MainView& view, DrawContext& c, float x, float w, float heigh
   const float dw = std::max(w - 144 * k - 10, 142.0f);
   const StrokeIconShape* icons[4] = {&view.icons.languages, &view.icons.keyboard, &view.icons.expand, &view.icons.pin};
   const Color colors[4] = {StripToolText, StripToolText, AccentColor, view.pinned ? AccentColor : StripToolText};
-  for (int i = 0; i < 4; ++i) {
-    const float bx = gx + 33 * k * static_cast<float>(i);
-    const float bwidth = 28 * k;
-    ToolBox(c, bx, top + 17, bwidth, 26);
+  const std::array<ButtonRect, 4> buttons = StripToolButtons(view);
+  for (size_t i = 0; i < 4; ++i) {
+    const ButtonRect& b = buttons[i];
+    ToolBox(c, b.x, b.y, b.w, b.h);
     const float size = 12 * k;
-    StrokeIcon(c, *icons[i], bx + (bwidth - size) / 2, top + 17 + (26 - size) / 2, size, size, colors[i]);
+    StrokeIcon(c, *icons[i], b.x + (b.w - size) / 2, b.y + (b.h - size) / 2, size, size, colors[i]);
   }
   ToolBox(c, ox, top + 17, dw, 26);
   DrawText(c, KeyButtonLabel(view.keyId, view.language), ox + 8, top + 21, dw - 24, 18, 11 * k, StripToolText, 0, 600);
@@ -204,9 +208,6 @@ void RenderStrip(MainView& view, DrawContext& c, float width, float height, cons
   const StripLayout l = width < kNarrowBelow ? NarrowLayout(view, c, width, symbol, result, hasChord)
                                              : WideLayout(view, c, width, symbol);
   const float B = l.B, C = l.C, F = l.F;
-  view.stripLeftWidth = l.I;
-  view.stripToolbarX = C - l.I;
-
   DrawToolPanel(view, c, C - l.I, l.I, height);
   DrawLine(c, F, 0, F, height, StripSeparator, 1);
 

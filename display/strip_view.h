@@ -14,6 +14,7 @@ namespace veltrano {
 void ComputeStripLayout(MainView& view, float width);
 void RenderStrip(MainView& view, DrawContext& context, float width, float height,
                  const std::optional<ChordResult>& result);
+// The tool panel `w` wide from `x`; it records its place in the view for the hit tests.
 void DrawToolPanel(MainView& view, DrawContext& context, float x, float w, float height);
 
 }  // namespace veltrano

@@ -1,15 +1,17 @@
-// The crash log: one line for the first fatal signal after the interactive start.
+// The crash log: one line for the first fatal fault after the interactive start.
+// A backend provides InstallCrashHandler.
 #pragma once
 
 #include <string>
 
 namespace platform {
 
-// Installs handlers for fatal signals that append "Veltrano crash: exception 0x%08X at
-// 0x%p\n" (UTF-16 little-endian) to `path`, then end the process. Signals map to
-// exception codes: SIGSEGV and SIGBUS 0xC0000005 (access violation), SIGILL 0xC000001D
-// (illegal instruction), SIGFPE 0xC0000094 (arithmetic), SIGABRT 0xC0000409 (fail-fast).
-// False when the path does not fit or the handlers cannot be installed.
+// Installs the system's handler for fatal faults; it appends "Veltrano crash: exception
+// 0x%08X at 0x%p\n" (UTF-16 little-endian) to `path`, then ends the process. The code is
+// the system's exception code for the fault (0xC0000005 access violation, 0xC000001D
+// illegal instruction, 0xC0000094 arithmetic, 0xC0000409 fail-fast); a backend whose
+// system reports faults otherwise maps them onto these. False when the path does not fit
+// or the handler cannot be installed.
 bool InstallCrashHandler(const std::string& path);
 
 }  // namespace platform

@@ -31,7 +31,7 @@ enum class MidiFacility { None, AlsaSequencer, Jack, WindowsMidiServices };
 MidiFacility CurrentMidiFacility();
 
 // Makes, on the main thread before the port worker starts, what the facility cannot make
-// from another thread (the ALSA sequencer has no locking).
+// from another thread (nothing, for a facility that locks for itself).
 void PrepareDawPort();
 // Creates the port; the status and, for failures, a result code.
 int OpenDawPort(const DawPortHandlers& handlers, std::uint32_t& result);
@@ -39,8 +39,9 @@ void CloseDawPort();
 // The client name the port was published under ("Veltrano" unless it was taken).
 std::string DawPortClientName();
 
-// Chooses the MIDI facility: VELTRANO_MIDI (alsa, jack, none), else the ALSA sequencer
-// when it opens, else a JACK server that already runs, else none. Sets the MIDI backend.
+// Chooses the system's MIDI facility and sets the MIDI input backend to it (the Linux
+// backend: VELTRANO_MIDI = alsa, jack or none, else the ALSA sequencer when it opens,
+// else a JACK server that already runs, else none).
 void SelectSystemMidi();
 // Lets go of the facility at the end of the run (main thread).
 void CloseSystemMidi();

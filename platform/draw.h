@@ -1,6 +1,8 @@
 // 2-D drawing backend: a target surface with rectangles, ellipses, lines, bitmaps, text,
 // and filled or stroked paths in a neutral form. Coordinates are DIP; the target maps
 // them to pixels with its DPI. Every call does nothing on a null target.
+// A backend provides every function below but FindProgramResource, which the build
+// generates from resources/ (or, on a system with resource scripts, the backend reads).
 #pragma once
 
 #include <cstddef>

@@ -1,4 +1,5 @@
-// HTTPS GET for the update check: TLS peer and host verification always on.
+// HTTPS GET for the update check: TLS peer and host verification always on, no
+// redirects followed. A backend provides InitHttp and HttpGet.
 #pragma once
 
 #include <cstddef>

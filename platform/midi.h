@@ -1,6 +1,8 @@
 // MIDI input devices: a count, a name per device number, and open/start/stop/reset/close
 // of a handle that delivers packed short messages. Backends are tables of functions;
-// the no-device backend is always there.
+// the no-device backend is always there (midi.cpp, shared). A backend provides a
+// MidiBackend table and installs it with SetMidiBackend from its SelectSystemMidi
+// (platform/daw_port.h).
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,8 @@
 // MIDI decoding shared by the backends, free of any system header: raw MIDI bytes and
 // sequencer events become packed short messages (status | data1 << 8 | data2 << 16).
 // Channel-voice messages of any channel pass, and Stop (0xFC) and Reset (0xFF); all
-// else (system exclusive, clock, active sensing, ...) is dropped.
+// else (system exclusive, clock, active sensing, ...) is dropped. Shared code: no backend
+// provides anything here.
 #pragma once
 
 #include <cstddef>

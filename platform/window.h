@@ -1,6 +1,8 @@
 // Windows, the main loop, timers, popup menus, message boxes and monitors. Sizes and
 // positions are physical pixels. One procedure receives every event of every window on
 // the main thread; returning false asks for the default handling.
+// A backend provides every function below; its main loop delivers the queued app
+// messages of platform/app_messages.h as App events, in order.
 #pragma once
 
 #include <cstdint>
@@ -94,7 +96,8 @@ int ShowPopupMenu(Window* owner, const std::vector<MenuItem>& items);
 enum class BoxIcon { Information, Warning };
 enum class BoxButtons { Ok, YesNo };
 enum class BoxResult { Ok, Yes, No };
-// `role` names the box for the window system (WM_WINDOW_ROLE), so tools can tell boxes apart.
+// `role` names the box for the window system where it keeps such names, so tools can
+// tell boxes apart.
 BoxResult ShowMessageBox(Window* owner, const std::string& title, const std::string& body, BoxIcon icon,
                          BoxButtons buttons, const std::string& role = "");
 // Puts UTF-8 text on the desktop's clipboard (the one Ctrl+V pastes).

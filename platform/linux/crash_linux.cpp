@@ -1,5 +1,7 @@
 // Fatal-signal handlers on an alternate stack. The handler only uses async-signal-safe
 // calls: it formats into a static buffer by hand and writes it with open/write/close.
+// Signals map to exception codes: SIGSEGV and SIGBUS 0xC0000005, SIGILL 0xC000001D,
+// SIGFPE 0xC0000094, SIGABRT 0xC0000409.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ucontext.h>

@@ -313,46 +313,62 @@ TEST(MainView, NarrowWindowAndChinese) {
   EXPECT_TRUE(alt.recorder.FindText("\u5176\u4ed6\u53eb\u6cd5: G7(b9,#5)  \u00b7  Abm6/G"));
 }
 
-TEST(MainView, HitTests) {
-  MainView view;
-  const struct { float x, y; bool typing, strip, pin, language, device, key, update; } rows[] = {
-      {708, 29, true, false, false, false, false, false, false},
-      {751, 29, false, false, false, false, false, false, false},
-      {750, 53, true, false, false, false, false, false, false},
-      {762, 40, false, true, false, false, false, false, false},
-      {838, 53, false, false, true, false, false, false, false},
-      {850, 30, false, false, false, true, false, false, false},
-      {878, 53, false, false, false, false, false, false, false},
-      {375, 40, false, false, false, false, true, false, false},
-      {696, 29, false, false, false, false, false, true, false},
-      {912, 52, false, false, false, false, false, false, true},
-  };
-  for (const auto& r : rows) {
-    EXPECT_EQ(HitTypingButton(view, r.x, r.y), r.typing) << r.x << "," << r.y;
-    EXPECT_EQ(HitStripButton(view, r.x, r.y), r.strip) << r.x << "," << r.y;
-    EXPECT_EQ(HitPinButton(view, r.x, r.y), r.pin) << r.x << "," << r.y;
-    EXPECT_EQ(HitLanguageButton(view, r.x, r.y), r.language) << r.x << "," << r.y;
-    EXPECT_EQ(HitDeviceSelector(r.x, r.y), r.device) << r.x << "," << r.y;
-    EXPECT_EQ(HitKeySelector(r.x, r.y), r.key) << r.x << "," << r.y;
-    EXPECT_EQ(HitUpdateButton(r.x, r.y), r.update) << r.x << "," << r.y;
+// The button boxes drawn with `fill`, in drawing order.
+std::vector<ButtonRect> DrawnBoxes(const DrawRecorder& recorder, Color fill) {
+  std::vector<ButtonRect> boxes;
+  for (const DrawRecord* r : recorder.OfKind("roundrect"))
+    if (SameColor(r->color, fill)) boxes.push_back({ViewButton::None, r->x, r->y, r->w, r->h});
+  return boxes;
+}
+
+void ExpectSameRects(const std::vector<ButtonRect>& drawn, std::span<const ButtonRect> hit) {
+  ASSERT_EQ(drawn.size(), hit.size());
+  for (size_t i = 0; i < hit.size(); ++i) {
+    EXPECT_FLOAT_EQ(drawn[i].x, hit[i].x) << i;
+    EXPECT_FLOAT_EQ(drawn[i].y, hit[i].y) << i;
+    EXPECT_FLOAT_EQ(drawn[i].w, hit[i].w) << i;
+    EXPECT_FLOAT_EQ(drawn[i].h, hit[i].h) << i;
   }
-  // Strip mode: four tool buttons 28 x 26 from the panel's left edge + 10, 33 apart.
-  view.strip = true;
-  view.stripToolbarX = 85;
-  view.stripLeftWidth = 300;
-  EXPECT_TRUE(HitLanguageButton(view, 95, 17));
-  EXPECT_TRUE(HitLanguageButton(view, 123, 43));
-  EXPECT_FALSE(HitLanguageButton(view, 124, 30));
-  EXPECT_TRUE(HitTypingButton(view, 128, 30));
-  EXPECT_TRUE(HitStripButton(view, 161, 30));
-  EXPECT_TRUE(HitPinButton(view, 194 + 28, 30));
-  EXPECT_FALSE(HitPinButton(view, 194 + 29, 30));
-  EXPECT_FALSE(HitTypingButton(view, 708, 40));  // the normal rectangles no longer apply
-  EXPECT_FALSE(HitStripButton(view, 128, 44));
-  // A narrow panel scales the buttons down to 0.86.
-  view.stripLeftWidth = 200;
-  EXPECT_TRUE(HitTypingButton(view, 85 + 10 + 33 * 0.86f + 24, 30));
-  EXPECT_FALSE(HitTypingButton(view, 85 + 10 + 33 * 0.86f + 24.2f, 30));
+}
+
+// Every button hits on its edges and corners, and nothing hits just outside them.
+void ExpectHitsOnTheEdges(const MainView& view, std::span<const ButtonRect> buttons) {
+  for (const ButtonRect& r : buttons) {
+    const int id = static_cast<int>(r.button);
+    for (auto [x, y] : {std::pair{r.x, r.y}, {r.x + r.w, r.y + r.h}, {r.x + r.w / 2, r.y + r.h / 2}})
+      EXPECT_EQ(HitButton(view, x, y), r.button) << id << " at " << x << "," << y;
+    for (auto [x, y] : {std::pair{r.x - 0.3f, r.y + 1}, {r.x + r.w + 0.3f, r.y + 1}, {r.x + 1, r.y - 0.3f},
+                        {r.x + 1, r.y + r.h + 0.3f}})
+      EXPECT_NE(HitButton(view, x, y), r.button) << id << " at " << x << "," << y;
+  }
+}
+
+TEST(MainView, HitTestsReadTheDrawnRectangles) {
+  ViewScene scene({60, 64, 67});
+  scene.Draw();
+  ExpectSameRects(DrawnBoxes(scene.recorder, palette::HeaderButtonFill), HeaderButtons());
+  ExpectHitsOnTheEdges(scene.view, HeaderButtons());
+  EXPECT_EQ(HitButton(scene.view, 751, 40), ViewButton::None);  // between two buttons
+  EXPECT_EQ(HitButton(scene.view, 466, 150), ViewButton::None);
+}
+
+TEST(StripView, HitTestsReadTheDrawnRectangles) {
+  // Wide and narrow panels (the buttons scale down to 0.86), and a band taller than 100
+  // DIP, whose panel is centred: the buttons move down with it.
+  for (auto [width, height] : {std::pair{1920.0f, 100.0f}, {900.0f, 100.0f}, {1920.0f, 160.0f}}) {
+    ViewScene scene({60, 64, 67}, static_cast<int>(width), static_cast<int>(height));
+    scene.view.strip = true;
+    ComputeStripLayout(scene.view, width);
+    scene.Draw(width, height);
+    const std::array<ButtonRect, 4> buttons = StripToolButtons(scene.view);
+    std::vector<ButtonRect> drawn = DrawnBoxes(scene.recorder, palette::StripToolFill);
+    ASSERT_EQ(drawn.size(), 6u) << width;  // and the key and device boxes
+    drawn.resize(4);
+    ExpectSameRects(drawn, buttons);
+    ExpectHitsOnTheEdges(scene.view, buttons);
+    EXPECT_EQ(HitButton(scene.view, 720, 40), ViewButton::None) << "the header's buttons are not in the strip";
+    EXPECT_EQ(HitButton(scene.view, buttons[0].x + 1, (height - 100) / 2 + 16), ViewButton::None) << height;
+  }
 }
 
 TEST(StripView, LayoutValues) {
