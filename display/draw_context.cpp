@@ -14,7 +14,7 @@ void Record(DrawContext& c, DrawRecord record) {
 
 }  // namespace
 
-std::vector<const DrawRecord*> DrawRecorder::OfKind(std::string_view kind) const {
+std::vector<const DrawRecord*> DrawRecorder::OfKind(DrawKind kind) const {
   std::vector<const DrawRecord*> found;
   for (const DrawRecord& r : records)
     if (r.kind == kind) found.push_back(&r);
@@ -23,7 +23,7 @@ std::vector<const DrawRecord*> DrawRecorder::OfKind(std::string_view kind) const
 
 const DrawRecord* DrawRecorder::FindText(std::string_view text) const {
   for (const DrawRecord& r : records)
-    if (r.kind == "text" && r.text == text) return &r;
+    if (r.kind == DrawKind::Text && r.text == text) return &r;
   return nullptr;
 }
 
@@ -118,44 +118,44 @@ float Scale(const DrawContext& context) {
 }
 
 void Clear(DrawContext& c, Color color) {
-  Record(c, {.kind = "clear", .color = color});
+  Record(c, {.kind = DrawKind::Clear, .color = color});
   platform::ClearTarget(c.target, color);
 }
 
 void FillRect(DrawContext& c, float x, float y, float w, float h, Color color) {
-  Record(c, {.kind = "rect", .x = x, .y = y, .w = w, .h = h, .color = color});
+  Record(c, {.kind = DrawKind::Rect, .x = x, .y = y, .w = w, .h = h, .color = color});
   platform::FillRect(c.target, x, y, w, h, color);
 }
 
 void FillRoundedRect(DrawContext& c, float x, float y, float w, float h, float radius, Color color) {
-  Record(c, {.kind = "roundrect", .x = x, .y = y, .w = w, .h = h, .color = color, .size = radius});
+  Record(c, {.kind = DrawKind::RoundRect, .x = x, .y = y, .w = w, .h = h, .color = color, .size = radius});
   platform::FillRoundedRect(c.target, x, y, w, h, radius, color);
 }
 
 void StrokeRoundedRect(DrawContext& c, float x, float y, float w, float h, float radius, Color color,
                        float strokeWidth) {
-  Record(c, {.kind = "strokeroundrect", .x = x, .y = y, .w = w, .h = h, .color = color, .size = radius,
+  Record(c, {.kind = DrawKind::StrokeRoundRect, .x = x, .y = y, .w = w, .h = h, .color = color, .size = radius,
              .strokeWidth = strokeWidth});
   platform::StrokeRoundedRect(c.target, x, y, w, h, radius, color, strokeWidth);
 }
 
 void FillEllipse(DrawContext& c, float x, float y, float w, float h, Color color) {
-  Record(c, {.kind = "ellipse", .x = x, .y = y, .w = w, .h = h, .color = color});
+  Record(c, {.kind = DrawKind::Ellipse, .x = x, .y = y, .w = w, .h = h, .color = color});
   platform::FillEllipse(c.target, x, y, w, h, color);
 }
 
 void DrawLine(DrawContext& c, float x0, float y0, float x1, float y1, Color color, float strokeWidth) {
-  Record(c, {.kind = "line", .x = x0, .y = y0, .w = x1, .h = y1, .color = color, .strokeWidth = strokeWidth});
+  Record(c, {.kind = DrawKind::Line, .x = x0, .y = y0, .w = x1, .h = y1, .color = color, .strokeWidth = strokeWidth});
   platform::DrawLine(c.target, x0, y0, x1, y1, color, strokeWidth);
 }
 
 void PushClip(DrawContext& c, float x0, float y0, float x1, float y1) {
-  Record(c, {.kind = "clip", .x = x0, .y = y0, .w = x1, .h = y1});
+  Record(c, {.kind = DrawKind::Clip, .x = x0, .y = y0, .w = x1, .h = y1});
   platform::PushClip(c.target, x0, y0, x1, y1);
 }
 
 void PopClip(DrawContext& c) {
-  Record(c, {.kind = "unclip"});
+  Record(c, {.kind = DrawKind::Unclip});
   platform::PopClip(c.target);
 }
 
@@ -165,7 +165,7 @@ void DrawText(DrawContext& c, std::string_view text, float x, float y, float w, 
   if (alignment < 0 || alignment > 2) alignment = 0;
   // Only what the backend could lay out is listed.
   if (!platform::DrawTextBox(c.target, text, x, y, w, h, size, color, alignment, weight)) return;
-  Record(c, {.kind = "text", .x = x, .y = y, .w = w, .h = h, .color = color, .text = std::string(text),
+  Record(c, {.kind = DrawKind::Text, .x = x, .y = y, .w = w, .h = h, .color = color, .text = std::string(text),
              .size = size, .weight = weight, .alignment = alignment});
 }
 
@@ -176,13 +176,13 @@ float MeasureTextWidth(DrawContext& c, std::string_view text, float size, int we
 
 void FillPathData(DrawContext& c, const platform::PathData& path, const platform::Transform& transform, Color color,
                   std::string_view name, float x, float y, float w, float h) {
-  Record(c, {.kind = "glyph", .x = x, .y = y, .w = w, .h = h, .color = color, .text = std::string(name)});
+  Record(c, {.kind = DrawKind::Glyph, .x = x, .y = y, .w = w, .h = h, .color = color, .text = std::string(name)});
   platform::FillPath(c.target, path, transform, color);
 }
 
 void StrokePathData(DrawContext& c, const platform::PathData& path, const platform::Transform& transform,
                     Color color, float strokeWidth, std::string_view name, float x, float y, float w, float h) {
-  Record(c, {.kind = "icon", .x = x, .y = y, .w = w, .h = h, .color = color, .text = std::string(name),
+  Record(c, {.kind = DrawKind::Icon, .x = x, .y = y, .w = w, .h = h, .color = color, .text = std::string(name),
              .strokeWidth = strokeWidth});
   platform::StrokePath(c.target, path, transform, color, strokeWidth);
 }
@@ -190,7 +190,7 @@ void StrokePathData(DrawContext& c, const platform::PathData& path, const platfo
 void DrawBitmap(DrawContext& c, const platform::Bitmap* bitmap, float x, float y, float w, float h,
                 std::string_view name) {
   if (bitmap == nullptr || c.target == nullptr) return;
-  Record(c, {.kind = "bitmap", .x = x, .y = y, .w = w, .h = h, .text = std::string(name)});
+  Record(c, {.kind = DrawKind::Bitmap, .x = x, .y = y, .w = w, .h = h, .text = std::string(name)});
   platform::DrawBitmap(c.target, bitmap, x, y, w, h);
 }
 

@@ -24,9 +24,10 @@ namespace veltrano {
 using Color = platform::Rgba;
 
 // [Recorder]
+enum class DrawKind { Clear, Rect, RoundRect, StrokeRoundRect, Ellipse, Line, Bitmap, Clip, Unclip, Text, Glyph, Icon };
+
 struct DrawRecord {
-  std::string kind;  // "clear", "rect", "roundrect", "strokeroundrect", "ellipse", "line",
-                     // "bitmap", "clip", "unclip", "text", "glyph", "icon"
+  DrawKind kind = DrawKind::Clear;
   float x = 0, y = 0, w = 0, h = 0;  // lines: x, y = start, w, h = end point
   Color color{0, 0, 0, 0};
   std::string text;  // text, or the name of a glyph, icon or bitmap
@@ -38,7 +39,7 @@ struct DrawRecord {
 
 struct DrawRecorder {
   std::vector<DrawRecord> records;
-  std::vector<const DrawRecord*> OfKind(std::string_view kind) const;
+  std::vector<const DrawRecord*> OfKind(DrawKind kind) const;
   const DrawRecord* FindText(std::string_view text) const;
 };
 

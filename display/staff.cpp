@@ -59,19 +59,18 @@ StaffFrame ComputeStaffFrame(double bx, double by, double bw, double bh) {
   return f;
 }
 
-void DrawAccidental(DrawContext& context, const MusicGlyphSet& glyphs, std::string_view word, float x, float y,
+void DrawAccidental(DrawContext& context, const MusicGlyphSet& glyphs, Accidental accidental, float x, float y,
                     float size) {
-  if (word == "natural") {
-    FillCentred(context, glyphs.natural, x, y, 1.71, 0, size);
-  } else if (word == "flat") {
-    FillCentred(context, glyphs.flat, x, y, 2.28, -0.08 * size, size);
-  } else if (word == "double-sharp") {
-    FillCentred(context, glyphs.doubleSharp, x, y, 0.93, 0, size);
-  } else if (word == "double-flat") {
-    DrawAccidental(context, glyphs, "flat", x - 0.26f * size, y, size);
-    DrawAccidental(context, glyphs, "flat", x + 0.26f * size, y, size);
-  } else {
-    FillCentred(context, glyphs.sharp, x, y, 1.9, 0, size);
+  switch (accidental) {
+    case Accidental::None: break;
+    case Accidental::Natural: FillCentred(context, glyphs.natural, x, y, 1.71, 0, size); break;
+    case Accidental::Flat: FillCentred(context, glyphs.flat, x, y, 2.28, -0.08 * size, size); break;
+    case Accidental::DoubleSharp: FillCentred(context, glyphs.doubleSharp, x, y, 0.93, 0, size); break;
+    case Accidental::DoubleFlat:
+      DrawAccidental(context, glyphs, Accidental::Flat, x - 0.26f * size, y, size);
+      DrawAccidental(context, glyphs, Accidental::Flat, x + 0.26f * size, y, size);
+      break;
+    case Accidental::Sharp: FillCentred(context, glyphs.sharp, x, y, 1.9, 0, size); break;
   }
 }
 
@@ -79,30 +78,29 @@ void DrawLedgerLine(DrawContext& context, float y, float x, float size) {
   DrawLine(context, x - 1.05f * size, y, x + 1.05f * size, y, palette::InkColor, 1.1f);
 }
 
-void DrawStaff(DrawContext& context, float bx, float by, float bw, float bh, const std::set<int>& notes,
-               std::string_view keyId, const platform::Bitmap* staffImage, const MusicGlyphSet& glyphs,
-               const std::optional<ChordResult>& chord) {
-  const StaffFrame f = ComputeStaffFrame(bx, by, bw, bh);
-  if (staffImage != nullptr)
-    DrawBitmap(context, staffImage, static_cast<float>(f.x0), static_cast<float>(f.y0), static_cast<float>(248 * f.s),
-               static_cast<float>(200 * f.s), "staff");
-  const KeyInfo* key = FindKey(keyId);
-  const float sp = static_cast<float>(f.sp);
+namespace {
+
+// [Signature] The key's sharps or flats on both staves.
+void DrawSignature(DrawContext& context, const StaffFrame& f, const KeyInfo* key, std::string_view keyId,
+                   const MusicGlyphSet& glyphs) {
+  if (key == nullptr || key->accidentals == 0) return;
+  const bool flats = key->accidentals < 0;
+  const std::vector<KeySignatureMark> marks = KeySignatureMarks(keyId);
+  for (size_t i = 0; i < marks.size(); ++i) {
+    const double x = f.sigX + static_cast<double>(i) * 0.78 * f.sp;
+    const double trebleY = f.trebleTop + 4 * f.sp - (StaffStep(marks[i].trebleNote, flats) - StaffStep(64, flats)) * f.sp / 2;
+    const double bassY = f.bassTop + 4 * f.sp - (StaffStep(marks[i].bassNote, flats) - StaffStep(43, flats)) * f.sp / 2;
+    const float sp = static_cast<float>(f.sp);
+    DrawAccidental(context, glyphs, marks[i].accidental, static_cast<float>(x), static_cast<float>(trebleY), sp);
+    DrawAccidental(context, glyphs, marks[i].accidental, static_cast<float>(x), static_cast<float>(bassY), sp);
+  }
+}
+
+// [Placement] Each note spelled for the chord and key, on its staff, lowest first per staff.
+std::vector<PlacedNote> PlaceNotes(const StaffFrame& f, const std::set<int>& notes, std::string_view keyId,
+                                   const std::optional<ChordResult>& chord) {
   const int trebleReference = StaffStep(64, false);
   const int bassReference = StaffStep(43, false);
-
-  if (key != nullptr && key->accidentals != 0) {
-    const bool flats = key->accidentals < 0;
-    const std::vector<KeySignatureMark> marks = KeySignatureMarks(keyId);
-    for (size_t i = 0; i < marks.size(); ++i) {
-      const double x = f.sigX + static_cast<double>(i) * 0.78 * f.sp;
-      const double trebleY = f.trebleTop + 4 * f.sp - (StaffStep(marks[i].trebleNote, flats) - StaffStep(64, flats)) * f.sp / 2;
-      const double bassY = f.bassTop + 4 * f.sp - (StaffStep(marks[i].bassNote, flats) - StaffStep(43, flats)) * f.sp / 2;
-      DrawAccidental(context, glyphs, marks[i].kind, static_cast<float>(x), static_cast<float>(trebleY), sp);
-      DrawAccidental(context, glyphs, marks[i].kind, static_cast<float>(x), static_cast<float>(bassY), sp);
-    }
-  }
-
   std::vector<PlacedNote> placed;
   placed.reserve(notes.size());
   for (int note : notes) {
@@ -118,12 +116,57 @@ void DrawStaff(DrawContext& context, float bx, float by, float bw, float bh, con
     if (a.onTreble != b.onTreble) return a.onTreble;
     return a.step < b.step;
   });
+  return placed;
+}
+
+// [Accidental columns] The column for a new accidental at `p`: one left of the highest
+// column of the accidentals already near it on its staff, at most 2.
+int AccidentalColumn(const std::vector<PlacedAccidental>& accidentals, const PlacedNote& p, double sp) {
+  bool any = false;
+  int highest = 0;
+  for (const PlacedAccidental& a : accidentals) {
+    if (a.onTreble == p.onTreble && std::fabs(a.y - p.y) < 1.1 * sp) {
+      highest = any ? std::max(highest, a.column) : a.column;
+      any = true;
+    }
+  }
+  return any ? std::min(highest + 1, 2) : 0;
+}
+
+// [Ledger lines] Below and above the staff, every other step out to the note.
+void DrawLedgerLines(DrawContext& context, const StaffFrame& f, const PlacedNote& p, double columnX) {
+  const double top = p.onTreble ? f.trebleTop : f.bassTop;
+  const float sp = static_cast<float>(f.sp);
+  int drawn = 0;
+  if (p.step <= -2) {
+    for (long long i = -2; i >= p.step && drawn < kMaxLedgerLines; i -= 2, ++drawn)
+      DrawLedgerLine(context, static_cast<float>(top + 4 * f.sp - static_cast<double>(i) * f.sp / 2),
+                     static_cast<float>(columnX), sp);
+  } else if (p.step >= 10) {
+    for (long long i = 10; i <= p.step && drawn < kMaxLedgerLines; i += 2, ++drawn)
+      DrawLedgerLine(context, static_cast<float>(top + 4 * f.sp - static_cast<double>(i) * f.sp / 2),
+                     static_cast<float>(columnX), sp);
+  }
+}
+
+}  // namespace
+
+void DrawStaff(DrawContext& context, float bx, float by, float bw, float bh, const std::set<int>& notes,
+               std::string_view keyId, const platform::Bitmap* staffImage, const MusicGlyphSet& glyphs,
+               const std::optional<ChordResult>& chord) {
+  const StaffFrame f = ComputeStaffFrame(bx, by, bw, bh);
+  if (staffImage != nullptr)
+    DrawBitmap(context, staffImage, static_cast<float>(f.x0), static_cast<float>(f.y0), static_cast<float>(248 * f.s),
+               static_cast<float>(200 * f.s), "staff");
+  const KeyInfo* key = FindKey(keyId);
+  DrawSignature(context, f, key, keyId, glyphs);
 
   std::vector<PlacedAccidental> accidentals;
-  int run = 0;
+  int run = 0;  // notes a second apart in a row: every other one moves to the left column
   const PlacedNote* previous = nullptr;
   const double noteheadHeight = 1.14 * f.sp;
   const double noteheadWidth = 1.42 * noteheadHeight;
+  const std::vector<PlacedNote> placed = PlaceNotes(f, notes, keyId, chord);
   for (const PlacedNote& p : placed) {
     if (previous != nullptr && previous->onTreble == p.onTreble && static_cast<long long>(p.step) - previous->step == 1)
       ++run;
@@ -132,37 +175,17 @@ void DrawStaff(DrawContext& context, float bx, float by, float bw, float bh, con
     previous = &p;
     const double columnX = (run % 2 == 1) ? f.shiftX : f.noteX;
 
-    const std::string word = AccidentalWord(p.name, key);
-    if (!word.empty()) {
-      int column = 0;
-      bool any = false;
-      int highest = 0;
-      for (const PlacedAccidental& a : accidentals) {
-        if (a.onTreble == p.onTreble && std::fabs(a.y - p.y) < 1.1 * f.sp) {
-          highest = any ? std::max(highest, a.column) : a.column;
-          any = true;
-        }
-      }
-      if (any) column = std::min(highest + 1, 2);
+    const Accidental accidental = AccidentalAgainstKey(p.name, key);
+    if (accidental != Accidental::None) {
+      const int column = AccidentalColumn(accidentals, p, f.sp);
       accidentals.push_back({p.onTreble, column, p.y});
       const double x = std::min(f.shiftX, f.noteX) - 2.35 * f.sp - 1.05 * f.sp * column;
-      DrawAccidental(context, glyphs, word, static_cast<float>(x), static_cast<float>(p.y), sp);
+      DrawAccidental(context, glyphs, accidental, static_cast<float>(x), static_cast<float>(p.y),
+                     static_cast<float>(f.sp));
     }
-
     Glyph(context, glyphs.notehead, columnX - noteheadWidth / 2, p.y - noteheadHeight / 2, noteheadWidth,
           noteheadHeight);
-
-    const double top = p.onTreble ? f.trebleTop : f.bassTop;
-    int drawn = 0;
-    if (p.step <= -2) {
-      for (long long i = -2; i >= p.step && drawn < kMaxLedgerLines; i -= 2, ++drawn)
-        DrawLedgerLine(context, static_cast<float>(top + 4 * f.sp - static_cast<double>(i) * f.sp / 2),
-                       static_cast<float>(columnX), sp);
-    } else if (p.step >= 10) {
-      for (long long i = 10; i <= p.step && drawn < kMaxLedgerLines; i += 2, ++drawn)
-        DrawLedgerLine(context, static_cast<float>(top + 4 * f.sp - static_cast<double>(i) * f.sp / 2),
-                       static_cast<float>(columnX), sp);
-    }
+    DrawLedgerLines(context, f, p, columnX);
   }
 }
 

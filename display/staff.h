@@ -10,6 +10,7 @@
 #include "display/draw_context.h"
 #include "display/glyphs.h"
 #include "engine/chord_analysis.h"
+#include "engine/key_context.h"
 
 namespace veltrano {
 
@@ -21,7 +22,7 @@ StaffFrame ComputeStaffFrame(double bx, double by, double bw, double bh);
 void DrawStaff(DrawContext& context, float bx, float by, float bw, float bh, const std::set<int>& notes,
                std::string_view keyId, const platform::Bitmap* staffImage, const MusicGlyphSet& glyphs,
                const std::optional<ChordResult>& chord);
-void DrawAccidental(DrawContext& context, const MusicGlyphSet& glyphs, std::string_view word, float x, float y,
+void DrawAccidental(DrawContext& context, const MusicGlyphSet& glyphs, Accidental accidental, float x, float y,
                     float size);
 void DrawLedgerLine(DrawContext& context, float y, float x, float size);
 

@@ -127,7 +127,7 @@ std::vector<KeySignatureMark> KeySignatureMarks(std::string_view id) {
   const bool sharp = key->accidentals > 0;
   const int count = std::abs(key->accidentals);
   for (int i = 0; i < count; ++i) {
-    marks.push_back({sharp ? "sharp" : "flat", sharp ? kSharpTreble[i] : kFlatTreble[i],
+    marks.push_back({sharp ? Accidental::Sharp : Accidental::Flat, sharp ? kSharpTreble[i] : kFlatTreble[i],
                      sharp ? kSharpBass[i] : kFlatBass[i]});
   }
   return marks;
@@ -186,21 +186,37 @@ RootSpelling RootSpellingInKey(const ChordResult& chord, std::string_view id) {
   return {IsBlackKey(r) ? FlatNames()[r] : SharpNames()[r]};
 }
 
-std::string AccidentalWord(std::string_view noteName, const KeyInfo* key) {
+Accidental AccidentalAgainstKey(std::string_view noteName, const KeyInfo* key) {
   const int a = AccidentalCount(noteName);
   int b = 0;
   if (key != nullptr && key->scale.size() == 7) {
     b = AccidentalCount(key->scale[static_cast<size_t>(Mod(LetterIndex(noteName) - LetterIndex(key->tonic), 7))]);
   }
-  if (a == b) return "";
+  if (a == b) return Accidental::None;
   switch (a) {
-    case 0: return "natural";
-    case 1: return "sharp";
-    case 2: return "double-sharp";
-    case -1: return "flat";
-    case -2: return "double-flat";
-    default: return "";
+    case 0: return Accidental::Natural;
+    case 1: return Accidental::Sharp;
+    case 2: return Accidental::DoubleSharp;
+    case -1: return Accidental::Flat;
+    case -2: return Accidental::DoubleFlat;
+    default: return Accidental::None;
   }
+}
+
+std::string AccidentalWordOf(Accidental accidental) {
+  switch (accidental) {
+    case Accidental::Natural: return "natural";
+    case Accidental::Sharp: return "sharp";
+    case Accidental::DoubleSharp: return "double-sharp";
+    case Accidental::Flat: return "flat";
+    case Accidental::DoubleFlat: return "double-flat";
+    case Accidental::None: break;
+  }
+  return "";
+}
+
+std::string AccidentalWord(std::string_view noteName, const KeyInfo* key) {
+  return AccidentalWordOf(AccidentalAgainstKey(noteName, key));
 }
 
 }  // namespace veltrano

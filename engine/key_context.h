@@ -19,8 +19,11 @@ struct KeyInfo {
   std::vector<std::string> parallelMinorScale;
 };
 
+// The sign before a note on the staff.
+enum class Accidental { None, Natural, Sharp, DoubleSharp, Flat, DoubleFlat };
+
 struct KeySignatureMark {
-  std::string kind;  // "sharp" or "flat"
+  Accidental accidental = Accidental::Sharp;  // Sharp or Flat
   int trebleNote = 0;
   int bassNote = 0;
 };
@@ -40,6 +43,12 @@ struct RootSpelling {
   int secondaryTarget = -1;
 };
 RootSpelling RootSpellingInKey(const ChordResult& chord, std::string_view id);
+// The sign a spelled note needs against the key's signature (no key: against C major);
+// None when the signature already gives it.
+Accidental AccidentalAgainstKey(std::string_view noteName, const KeyInfo* key);
+// "natural", "sharp", "double-sharp", "flat" or "double-flat"; empty for None.
+std::string AccidentalWordOf(Accidental accidental);
+// The word of the sign a spelled note needs against the key.
 std::string AccidentalWord(std::string_view noteName, const KeyInfo* key);
 
 }  // namespace veltrano

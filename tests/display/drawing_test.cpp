@@ -29,10 +29,10 @@ TEST(DrawContext, OffscreenPrimitivesDrawAndRecord) {
   EXPECT_TRUE(EndFrame(context));
   EXPECT_EQ(platform::TargetPixel(context.target, 20, 20), 0xFFFF0000u);
   EXPECT_EQ(platform::TargetPixel(context.target, 5, 5), 0xFFFFFFFFu);
-  ASSERT_EQ(recorder.OfKind("text").size(), 1u);
-  EXPECT_EQ(recorder.OfKind("text")[0]->alignment, 0);
-  EXPECT_EQ(recorder.OfKind("text")[0]->weight, 600);
-  EXPECT_EQ(recorder.records[1].kind, "rect");
+  ASSERT_EQ(recorder.OfKind(DrawKind::Text).size(), 1u);
+  EXPECT_EQ(recorder.OfKind(DrawKind::Text)[0]->alignment, 0);
+  EXPECT_EQ(recorder.OfKind(DrawKind::Text)[0]->weight, 600);
+  EXPECT_EQ(recorder.records[1].kind, DrawKind::Rect);
   EXPECT_FLOAT_EQ(recorder.records[1].w, 20);
 }
 
@@ -80,7 +80,7 @@ TEST(DrawContext, ImpossibleImagesFailCleanly) {
     EXPECT_FALSE(BeginFrame(context));
     FillRect(context, 0, 0, 1, 1, {0, 0, 0, 1});  // a missing target draws nothing
     DrawText(context, "x", 0, 0, 10, 10, 10, {0, 0, 0, 1}, 0, 400);
-    EXPECT_EQ(recorder.OfKind("text").size(), 0u);
+    EXPECT_EQ(recorder.OfKind(DrawKind::Text).size(), 0u);
     EXPECT_FALSE(LoadPngResource(context, kResourceStaff));
   }
 }
@@ -148,7 +148,7 @@ TEST(Glyphs, FillMapsTheDesignBox) {
   Clear(context, {1, 1, 1, 1});
   FillGlyph(context, glyphs.sharp, 10, 10, 180, 180, {0, 0, 0, 1});
   EndFrame(context);
-  const auto drawn = recorder.OfKind("glyph");
+  const auto drawn = recorder.OfKind(DrawKind::Glyph);
   ASSERT_EQ(drawn.size(), 1u);
   EXPECT_EQ(drawn[0]->text, "sharp");
   // Stretched to the box: the glyph's x 0..72 covers 10..190 (the stems at 22..30
@@ -161,7 +161,7 @@ TEST(Glyphs, FillMapsTheDesignBox) {
   MusicGlyph broken = glyphs.flat;
   broken.height = 0;
   FillGlyph(context, broken, 0, 0, 10, 10, {0, 0, 0, 1});
-  EXPECT_EQ(recorder.OfKind("glyph").size(), 1u);
+  EXPECT_EQ(recorder.OfKind(DrawKind::Glyph).size(), 1u);
   EXPECT_EQ(glyphs.notehead.width, 112);
   EXPECT_FALSE(glyphs.notehead.geometry.winding);
   EXPECT_TRUE(glyphs.doubleSharp.geometry.winding);
@@ -179,7 +179,7 @@ TEST(Icons, StrokeScalesFromTwentyFour) {
   BeginFrame(context);
   StrokeIcon(context, icons.keyboard, 0, 0, 48, 48, {0, 0, 0, 1});
   EndFrame(context);
-  EXPECT_EQ(recorder.OfKind("icon").size(), 9u);
+  EXPECT_EQ(recorder.OfKind(DrawKind::Icon).size(), 9u);
   // "M14 8h.01" is a dot as wide as the stroke (2 units = 4 pixels at this size).
   EXPECT_GT(Alpha(platform::TargetPixel(context.target, 28, 16)), 200u);
   EXPECT_GT(Alpha(platform::TargetPixel(context.target, 27, 15)), 200u);

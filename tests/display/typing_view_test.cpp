@@ -20,7 +20,7 @@ struct Picture {
   }
   // The rounded rectangle whose left edge is at x and top at y.
   const DrawRecord* CapAt(float x, float y) const {
-    for (const DrawRecord* r : recorder.OfKind("roundrect"))
+    for (const DrawRecord* r : recorder.OfKind(DrawKind::RoundRect))
       if (std::abs(r->x - x) < 0.01f && std::abs(r->y - y) < 0.01f) return r;
     return nullptr;
   }
@@ -32,7 +32,7 @@ TEST(TypingWindow, Layout) {
   TypingView keyboard;
   const Picture p(keyboard, {}, false);
   const auto& first = p.recorder.records.front();
-  EXPECT_EQ(first.kind, "rect");
+  EXPECT_EQ(first.kind, DrawKind::Rect);
   EXPECT_FLOAT_EQ(first.w, 608);
   const DrawRecord* panel = p.CapAt(12, 20);
   ASSERT_TRUE(panel);

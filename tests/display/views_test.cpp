@@ -27,14 +27,14 @@ struct Scene {
   }
   std::vector<const DrawRecord*> Heads() const {
     std::vector<const DrawRecord*> heads;
-    for (const DrawRecord* r : recorder.OfKind("glyph"))
+    for (const DrawRecord* r : recorder.OfKind(DrawKind::Glyph))
       if (r->text == "notehead") heads.push_back(r);
     return heads;
   }
   // Accidental glyphs in drawing order after the first `skip` (the key signature comes first).
   std::vector<const DrawRecord*> Accidentals(size_t skip = 0) const {
     std::vector<const DrawRecord*> found;
-    for (const DrawRecord* r : recorder.OfKind("glyph")) {
+    for (const DrawRecord* r : recorder.OfKind(DrawKind::Glyph)) {
       if (r->text == "notehead") continue;
       if (skip > 0) {
         --skip;
@@ -84,8 +84,8 @@ TEST(Staff, NotePlacementAndLedgerLines) {
     const auto heads = staff.Heads();
     ASSERT_EQ(heads.size(), 1u) << r.note;
     EXPECT_EQ(staff.Step(heads[0], r.treble), r.step) << r.note;
-    EXPECT_EQ(static_cast<int>(staff.recorder.OfKind("line").size()), r.ledgers) << r.note;
-    for (const DrawRecord* line : staff.recorder.OfKind("line")) {
+    EXPECT_EQ(static_cast<int>(staff.recorder.OfKind(DrawKind::Line).size()), r.ledgers) << r.note;
+    for (const DrawRecord* line : staff.recorder.OfKind(DrawKind::Line)) {
       EXPECT_NEAR(line->w - line->x, 2.1 * staff.f.sp, 1e-3);  // 1.05 sp either side
       EXPECT_FLOAT_EQ(line->strokeWidth, 1.1f);
     }
@@ -169,7 +169,7 @@ TEST(Staff, SevenSharpsAndSevenFlats) {
 TEST(Staff, NotesFarOutsideTheMidiRangeDoNotHang) {
   CardStaff staff({INT32_MIN, -500, 1000, INT32_MAX});
   EXPECT_EQ(staff.Heads().size(), 4u);
-  EXPECT_LE(staff.recorder.OfKind("line").size(), 4u * 40u);
+  EXPECT_LE(staff.recorder.OfKind(DrawKind::Line).size(), 4u * 40u);
 }
 
 struct ViewScene : Scene {
@@ -178,7 +178,7 @@ struct ViewScene : Scene {
   void Draw(float w = 920, float h = 520) { Render(view, context, w, h); }
   std::vector<const DrawRecord*> Chips() const {
     std::vector<const DrawRecord*> chips;
-    for (const DrawRecord* r : recorder.OfKind("roundrect"))
+    for (const DrawRecord* r : recorder.OfKind(DrawKind::RoundRect))
       if (r->y == 134 && r->h == 30) chips.push_back(r);
     return chips;
   }
@@ -244,7 +244,7 @@ TEST(MainView, ChordTextsAndAlternates) {
 
 const DrawRecord* KeyRect(const DrawRecorder& recorder, float x, float y) {
   const DrawRecord* found = nullptr;
-  for (const DrawRecord* r : recorder.OfKind("rect"))
+  for (const DrawRecord* r : recorder.OfKind(DrawKind::Rect))
     if (x >= r->x && x < r->x + r->w && y >= r->y && y < r->y + r->h) found = r;  // topmost wins
   return found;
 }
@@ -263,7 +263,7 @@ TEST(MainView, KeyboardColours) {
   EXPECT_TRUE(SameColor(KeyRect(view.recorder, 24 * kw, top + 10)->color, palette::PressedBlackKey));      // C#
   EXPECT_TRUE(SameColor(KeyRect(view.recorder, 25 * kw, top + 10)->color, palette::BlackKey));             // D#
   int keys = 0;
-  for (const DrawRecord* r : view.recorder.OfKind("rect")) keys += r->y == top;
+  for (const DrawRecord* r : view.recorder.OfKind(DrawKind::Rect)) keys += r->y == top;
   EXPECT_EQ(keys, 88);
   // Notes outside 21..108 have chips and heads but no key.
   EXPECT_EQ(view.Heads().size(), 7u);
@@ -281,12 +281,12 @@ TEST(MainView, NoNotes) {
   view.Draw();
   EXPECT_TRUE(view.Chips().empty());
   EXPECT_TRUE(view.Heads().empty());
-  EXPECT_TRUE(view.recorder.OfKind("glyph").empty());
-  const auto ellipses = view.recorder.OfKind("ellipse");
+  EXPECT_TRUE(view.recorder.OfKind(DrawKind::Glyph).empty());
+  const auto ellipses = view.recorder.OfKind(DrawKind::Ellipse);
   ASSERT_EQ(ellipses.size(), 1u);
   EXPECT_TRUE(SameColor(ellipses[0]->color, palette::SustainOnColor));
   EXPECT_FLOAT_EQ(ellipses[0]->y, 520 - 119);
-  for (const DrawRecord* r : view.recorder.OfKind("rect"))
+  for (const DrawRecord* r : view.recorder.OfKind(DrawKind::Rect))
     EXPECT_FALSE(SameColor(r->color, palette::AccentColor) || SameColor(r->color, palette::PressedWhiteKey));
   EXPECT_TRUE(view.recorder.FindText("Sustain"));
   EXPECT_TRUE(view.recorder.FindText("Veltrano"));
@@ -316,7 +316,7 @@ TEST(MainView, NarrowWindowAndChinese) {
 // The button boxes drawn with `fill`, in drawing order.
 std::vector<ButtonRect> DrawnBoxes(const DrawRecorder& recorder, Color fill) {
   std::vector<ButtonRect> boxes;
-  for (const DrawRecord* r : recorder.OfKind("roundrect"))
+  for (const DrawRecord* r : recorder.OfKind(DrawKind::RoundRect))
     if (SameColor(r->color, fill)) boxes.push_back({ViewButton::None, r->x, r->y, r->w, r->h});
   return boxes;
 }
@@ -393,7 +393,7 @@ TEST(StripView, LayoutValues) {
   Render(view, scene.context, 1920, 100);
   EXPECT_FLOAT_EQ(view.stripToolbarX, 85);
   EXPECT_FLOAT_EQ(view.stripLeftWidth, 300);
-  const auto clips = scene.recorder.OfKind("clip");
+  const auto clips = scene.recorder.OfKind(DrawKind::Clip);
   ASSERT_EQ(clips.size(), 1u);
   EXPECT_FLOAT_EQ(clips[0]->x, 385);
   EXPECT_FLOAT_EQ(clips[0]->w, 1335);
@@ -419,8 +419,8 @@ TEST(StripView, NoNotesAndCompactShrink) {
   Scene scene(1920, 100);
   Render(view, scene.context, 1920, 100);
   EXPECT_TRUE(scene.recorder.FindText("\u2014"));
-  EXPECT_TRUE(scene.recorder.OfKind("glyph").empty());
-  for (const DrawRecord* r : scene.recorder.OfKind("rect"))
+  EXPECT_TRUE(scene.recorder.OfKind(DrawKind::Glyph).empty());
+  for (const DrawRecord* r : scene.recorder.OfKind(DrawKind::Rect))
     EXPECT_FALSE(SameColor(r->color, palette::AccentColor));
 
   // A long symbol in compact mode shrinks, but never below 12.5.
@@ -445,7 +445,7 @@ TEST(StripView, NoNotesAndCompactShrink) {
   ASSERT_TRUE(cm);
   EXPECT_LE(cm->size, 21);
   EXPECT_GE(cm->size, 12.5f);
-  const auto chips = mid.recorder.OfKind("roundrect");
+  const auto chips = mid.recorder.OfKind(DrawKind::RoundRect);
   bool compactChip = false;
   for (const DrawRecord* r : chips) compactChip = compactChip || (r->h == 27 && r->size == 7);
   EXPECT_TRUE(compactChip);
@@ -468,25 +468,25 @@ TEST(StripView, NarrowWidthsNeverOverlap) {
     ComputeStripLayout(view, r.width);
     Scene scene(static_cast<int>(r.width), 100);
     Render(view, scene.context, r.width, 100);
-    const auto clips = scene.recorder.OfKind("clip");
+    const auto clips = scene.recorder.OfKind(DrawKind::Clip);
     ASSERT_EQ(clips.size(), 1u);
     const float keysLeft = clips[0]->x, keysRight = clips[0]->w;  // a clip records its corners
 
     // Everything drawn left of the keyboard is the tool panel's and ends before it.
     EXPECT_FLOAT_EQ(view.stripToolbarX + view.stripLeftWidth, view.stripToolbarX > 0 ? keysLeft : view.stripLeftWidth);
     size_t i = 0;
-    for (; i < scene.recorder.records.size() && scene.recorder.records[i].kind != "clip"; ++i) {
+    for (; i < scene.recorder.records.size() && scene.recorder.records[i].kind != DrawKind::Clip; ++i) {
       const DrawRecord& d = scene.recorder.records[i];
-      if (d.kind == "clear" || d.kind == "line") continue;
-      EXPECT_GE(d.x, 0) << d.kind << " " << d.text;
-      EXPECT_LE(d.x + d.w, keysLeft + 0.01f) << d.kind << " " << d.text;
+      if (d.kind == DrawKind::Clear || d.kind == DrawKind::Line) continue;
+      EXPECT_GE(d.x, 0) << static_cast<int>(d.kind) << " " << d.text;
+      EXPECT_LE(d.x + d.w, keysLeft + 0.01f) << static_cast<int>(d.kind) << " " << d.text;
     }
 
     // Two octaves at least, around the sounding notes.
     float whiteWidth = 0;
-    for (const DrawRecord* k : scene.recorder.OfKind("rect")) whiteWidth = std::max(whiteWidth, k->w);
+    for (const DrawRecord* k : scene.recorder.OfKind(DrawKind::Rect)) whiteWidth = std::max(whiteWidth, k->w);
     EXPECT_GE(keysRight - keysLeft, 14 * whiteWidth - 0.01f);
-    for (const DrawRecord* k : scene.recorder.OfKind("rect"))
+    for (const DrawRecord* k : scene.recorder.OfKind(DrawKind::Rect))
       if (SameColor(k->color, palette::AccentColor) || SameColor(k->color, palette::PressedWhiteKey)) {
         EXPECT_GE(k->x + k->w, keysLeft);
         EXPECT_LE(k->x, keysRight);
@@ -502,7 +502,7 @@ TEST(StripView, NarrowWidthsNeverOverlap) {
     EXPECT_LE(drawn->x + drawn->w, r.width);
     float right = drawn->x + drawn->w;
     bool staff = false, tones = false, alternates = false, chips = false;
-    for (const DrawRecord* card : scene.recorder.OfKind("roundrect"))
+    for (const DrawRecord* card : scene.recorder.OfKind(DrawKind::RoundRect))
       if (SameColor(card->color, palette::StripCardFill)) {
         staff = true;
         EXPECT_GE(card->x, right);
@@ -511,16 +511,16 @@ TEST(StripView, NarrowWidthsNeverOverlap) {
     float columnLeft = r.width, columnRight = 0;
     for (const DrawRecord* at = drawn; at != scene.recorder.records.data() + scene.recorder.records.size(); ++at) {
       const DrawRecord& d = *at;  // what the chord panel draws after the symbol
-      if (d.x < right || d.kind == "glyph" || d.kind == "bitmap" || d.kind == "line") continue;
-      if (d.kind == "text" && d.y == 47) {
+      if (d.x < right || d.kind == DrawKind::Glyph || d.kind == DrawKind::Bitmap || d.kind == DrawKind::Line) continue;
+      if (d.kind == DrawKind::Text && d.y == 47) {
         tones = true;
         EXPECT_LE(MeasureTextWidth(scene.context, d.text, d.size, 400), d.w) << d.text;
       }
-      if (d.kind == "text" && d.y == 80) {
+      if (d.kind == DrawKind::Text && d.y == 80) {
         alternates = true;
         EXPECT_LE(MeasureTextWidth(scene.context, d.text, d.size, 400), d.w) << d.text;
       }
-      if (d.kind == "roundrect" && d.h == 27) chips = true;
+      if (d.kind == DrawKind::RoundRect && d.h == 27) chips = true;
       columnLeft = std::min(columnLeft, d.x);
       columnRight = std::max(columnRight, d.x + d.w);
     }
@@ -608,7 +608,7 @@ TEST(MainView, RecentChordsLine) {
   Scene narrow(700, 520);
   Render(view, narrow.context, 700, 520);
   const DrawRecord* cut = nullptr;
-  for (const DrawRecord* r : narrow.recorder.OfKind("text"))
+  for (const DrawRecord* r : narrow.recorder.OfKind(DrawKind::Text))
     if (r->text.rfind("Recent:", 0) == 0) cut = r;
   ASSERT_TRUE(cut);
   EXPECT_NE(cut->text.find("\u2026"), std::string::npos) << cut->text;
@@ -616,7 +616,7 @@ TEST(MainView, RecentChordsLine) {
   view.recentChords.clear();
   Scene none;
   Render(view, none.context, 920, 520);
-  for (const DrawRecord* r : none.recorder.OfKind("text")) EXPECT_NE(r->text.rfind("Recent:", 0), 0u);
+  for (const DrawRecord* r : none.recorder.OfKind(DrawKind::Text)) EXPECT_NE(r->text.rfind("Recent:", 0), 0u);
 }
 
 TEST(MainView, ResourcesLoadPerGeneration) {

@@ -50,11 +50,11 @@ TEST(KeyContext, SignaturesMatchScales) {
     }
   }
   const auto sharps = KeySignatureMarks("C#");
-  EXPECT_EQ(sharps[0].kind, "sharp");
+  EXPECT_EQ(sharps[0].accidental, Accidental::Sharp);
   EXPECT_EQ(sharps[0].trebleNote, 77);
   EXPECT_EQ(sharps[6].bassNote, 47);
   const auto flats = KeySignatureMarks("Abm");
-  EXPECT_EQ(flats[0].kind, "flat");
+  EXPECT_EQ(flats[0].accidental, Accidental::Flat);
   EXPECT_EQ(flats[4].trebleNote, 67);
   EXPECT_EQ(flats[6].bassNote, 41);
   EXPECT_TRUE(KeySignatureMarks("Am").empty());
