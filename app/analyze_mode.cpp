@@ -123,7 +123,7 @@ OrderedJson ChordJson(const std::vector<int>& notes, std::string_view keyId, con
   if (chord->alternates) {
     for (const AlternateName& a : *chord->alternates) {
       Json entry = JsonObject(3);
-      Add(entry, "kind", a.kind);
+      Add(entry, "kind", AlternateKindText(a.kind));
       Add(entry, "suffix", a.suffix);
       Add(entry, "symbol", a.symbol);
       alternates.push_back(std::move(entry));

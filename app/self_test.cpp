@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/chord_analysis.h"
+#include "engine/chord_dictionary.h"
 #include "engine/chord_display.h"
 #include "engine/key_context.h"
 #include "engine/note_names.h"
@@ -136,7 +137,7 @@ bool KeySpellingForKey(const KeyInfo& key, const KeySpellingExpectations& expect
       const std::string& expected = key.scale[(d + 2 * i) % 7];
       if (SpellChordNote(PitchClassOfName(expected), key.id, *chord) != expected) return false;
     }
-    if (chord->name == "Diminished") continue;
+    if (chord->qualityFlags & kDiminishedTriad) continue;
     const int below = Mod(PitchClassOfName(key.scale[d]) - 1, 12);
     const std::vector<int> dim = {below + 48, below + 51, below + 54};
     const std::optional<ChordResult> dimChord = AnalyzeChord(std::span<const int>(dim));

@@ -25,8 +25,6 @@ std::string InversionForPosition(int position);
 
 bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
-enum class TriadKind { None, DominantShell, Major, Minor, Diminished, Augmented, Sus4, Sus2 };
-
 constexpr std::uint16_t Bits(std::initializer_list<int> list) {
   std::uint16_t m = 0;
   for (int i : list) m = static_cast<std::uint16_t>(m | (1u << i));
@@ -84,53 +82,23 @@ bool Evaluate(std::uint16_t s, bool rootIsBass, Candidate& out) {
   out.triad = triad;
   out.intervals = s;
   out.explained = explained;
-  out.score = 15 * 3 - 3 * labelCount + (seventh ? 118 : 100) + (rootIsBass ? 28 : 0) +
-              (triad == TriadKind::DominantShell ? 24 : 0);
+  out.score = kLabelRoom - kLabelCost * labelCount + (seventh ? kSeventhBase : kTriadBase) +
+              (rootIsBass ? kConstructiveRootInBass : 0) + (triad == TriadKind::DominantShell ? kDominantShellBonus : 0);
   return true;
 }
 
-// Suffix and name of the winning candidate (steps 4.4 to 4.8).
-void Describe(const Candidate& c, std::string& suffix, std::string& name) {
+// Suffix, name and flags of the winning candidate: its triad and seventh, a sixth, then
+// the extension labels in parentheses.
+void Describe(const Candidate& c, std::string& suffix, std::string& name, std::uint8_t& flags) {
   const std::uint16_t s = c.intervals;
-  const bool major7 = Has(s, 11);
-  const bool minor7 = Has(s, 10);
-  const bool seventh = major7 || minor7;
-  const char* sfx = "";
-  const char* nm = "";
-  switch (c.triad) {
-    case TriadKind::DominantShell: sfx = "7", nm = "Dominant 7th"; break;
-    case TriadKind::Major:
-      sfx = major7 ? "maj7" : minor7 ? "7" : "maj";
-      nm = major7 ? "Major 7th" : minor7 ? "Dominant 7th" : "Major";
-      break;
-    case TriadKind::Minor:
-      sfx = major7 ? "m(maj7)" : minor7 ? "m7" : "m";
-      nm = major7 ? "Minor Major 7th" : minor7 ? "Minor 7th" : "Minor";
-      break;
-    case TriadKind::Diminished:
-      sfx = major7 ? "dim(maj7)" : minor7 ? "m7b5" : "dim";
-      nm = major7 ? "Diminished Major 7th" : minor7 ? "Half-diminished 7th" : "Diminished";
-      break;
-    case TriadKind::Augmented:
-      sfx = major7 ? "maj7" : minor7 ? "7" : "aug";
-      nm = major7 ? "Major 7 Sharp 5" : minor7 ? "Dominant 7 Sharp 5" : "Augmented";
-      break;
-    case TriadKind::Sus4:
-      sfx = major7 ? "maj7sus4" : minor7 ? "7sus4" : "sus4";
-      nm = major7 ? "Major 7 Sus 4" : minor7 ? "Dominant 7 Sus 4" : "Suspended 4th";
-      break;
-    case TriadKind::Sus2:
-      sfx = major7 ? "maj7sus2" : minor7 ? "7sus2" : "sus2";
-      nm = major7 ? "Major 7 Sus 2" : minor7 ? "Dominant 7 Sus 2" : "Suspended 2nd";
-      break;
-    case TriadKind::None: break;
-  }
-  suffix = sfx;
-  name = nm;
-  if (!seventh && Has(s, 9) && (c.triad == TriadKind::Major || c.triad == TriadKind::Minor)) {
-    suffix += "6";
-    name = c.triad == TriadKind::Minor ? "Minor 6th" : "Major 6th";
-  }
+  const bool seventh = Has(s, 11) || Has(s, 10);
+  const SeventhKind kind = Has(s, 11) ? SeventhKind::Major : Has(s, 10) ? SeventhKind::Minor : SeventhKind::None;
+  const ConstructiveQuality* quality = &ConstructiveName(c.triad, kind);
+  if (!seventh && Has(s, 9) && (c.triad == TriadKind::Major || c.triad == TriadKind::Minor))
+    quality = c.triad == TriadKind::Minor ? &kMinorSixth : &kMajorSixth;
+  suffix = quality->suffix;
+  name = quality->name;
+  flags = quality->flags;
 
   static const std::string kSharpFive = "#5";
   const std::string* labels[12];
@@ -162,6 +130,8 @@ void Describe(const Candidate& c, std::string& suffix, std::string& name) {
 
 }  // namespace
 
+const char* AlternateKindText(AlternateKind kind) { return kind == AlternateKind::Symbol ? "symbol" : "suffix"; }
+
 std::string InversionText(std::vector<int> intervals, int bassInterval) {
   std::sort(intervals.begin(), intervals.end());
   const auto found = std::find(intervals.begin(), intervals.end(), bassInterval);
@@ -188,91 +158,91 @@ std::optional<ChordResult> AnalyzeChord(const std::set<int>& notes) {
   return AnalyzeChord(std::span<const int>(list));
 }
 
-std::optional<ChordResult> AnalyzeChord(std::span<const int> notes) {
-  if (notes.empty()) return std::nullopt;
-  const int lowest = *std::min_element(notes.begin(), notes.end());
-  const int bass = PitchClass(lowest);
-  std::uint16_t pcMask = 0;
-  for (int n : notes) pcMask |= static_cast<std::uint16_t>(1u << PitchClass(n));
-  const int pcCount = std::popcount(pcMask);
+namespace {
 
-  ChordResult result;
-  if (pcCount == 1) {
-    result.symbol = SharpNames()[bass];
-    result.name = "Single note";
-    result.rootPc = result.bassPc = bass;
-    result.inversion = "Root position";
-    result.tones.push_back({bass, "R"});
-    return result;
-  }
+// The winner of a pass: its root (-1 for none) and the quality's texts and flags.
+struct Winner {
+  int root = -1;
+  int score = INT_MIN;
+  std::string suffix;
+  std::string name;
+  std::uint8_t flags = 0;
+};
 
-  int bestScore = INT_MIN;
-  int bestRoot = -1;
-  std::string bestSuffix;
-  std::string bestName;
+// [Exact pass] The dictionary quality whose intervals equal the set from some root.
+Winner ExactPass(std::uint16_t pcMask, int bass) {
+  Winner best;
   for (int r = 0; r < 12; ++r) {
     if (!Has(pcMask, r)) continue;
     const int index = ExactQualityIndex(RotateToRoot(pcMask, r));
     if (index < 0) continue;
     const ChordQuality& quality = ChordDictionary()[static_cast<size_t>(index)];
-    const int score = 100 * static_cast<int>(quality.intervals.size()) + (r == bass ? 24 : 0);
-    if (score > bestScore) {
-      bestScore = score;
-      bestRoot = r;
-      bestSuffix = quality.suffix;
-      bestName = quality.name;
+    const int score = kExactPerInterval * static_cast<int>(quality.intervals.size()) + (r == bass ? kExactRootInBass : 0);
+    if (score > best.score) {
+      best.score = score;
+      best.root = r;
+      best.suffix = quality.suffix;
+      best.name = quality.name;
+      best.flags = quality.flags;
     }
   }
-  if (bestRoot < 0) {
-    Candidate best;
-    for (int r = 0; r < 12; ++r) {
-      if (!Has(pcMask, r)) continue;
-      Candidate candidate;
-      if (!Evaluate(RotateToRoot(pcMask, r), r == bass, candidate)) continue;
-      if (candidate.score > bestScore) {
-        bestScore = candidate.score;
-        bestRoot = r;
-        best = candidate;
-      }
+  return best;
+}
+
+// [Constructive pass] A base triad with its seventh and extension labels, from the root
+// that explains the set best.
+Winner ConstructivePass(std::uint16_t pcMask, int bass) {
+  Winner best;
+  Candidate winner;
+  for (int r = 0; r < 12; ++r) {
+    if (!Has(pcMask, r)) continue;
+    Candidate candidate;
+    if (!Evaluate(RotateToRoot(pcMask, r), r == bass, candidate)) continue;
+    if (candidate.score > best.score) {
+      best.score = candidate.score;
+      best.root = r;
+      winner = candidate;
     }
-    if (bestRoot >= 0) Describe(best, bestSuffix, bestName);
   }
+  if (best.root >= 0) Describe(winner, best.suffix, best.name, best.flags);
+  return best;
+}
 
-  if (bestRoot < 0) {
-    for (int pc = 0; pc < 12; ++pc) {
-      if (!Has(pcMask, pc)) continue;
-      if (!result.symbol.empty()) result.symbol += ' ';
-      result.symbol += SharpNames()[pc];
-      result.tones.push_back({pc, DegreeLabel(pc - bass)});
-    }
-    result.name = "Unclassified pitch set";
-    result.rootPc = result.bassPc = bass;
-    result.inversion = "No reliable chord match";
-    return result;
+// [Single note] and [Unclassified]: the notes by name from the bass, no root but the bass.
+ChordResult SingleNote(int bass) {
+  ChordResult result;
+  result.kind = ChordKind::SingleNote;
+  result.symbol = SharpNames()[static_cast<size_t>(bass)];
+  result.name = "Single note";
+  result.rootPc = result.bassPc = bass;
+  result.inversion = "Root position";
+  result.tones.push_back({bass, "R"});
+  return result;
+}
+
+ChordResult Unclassified(std::uint16_t pcMask, int bass) {
+  ChordResult result;
+  result.kind = ChordKind::Unclassified;
+  for (int pc = 0; pc < 12; ++pc) {
+    if (!Has(pcMask, pc)) continue;
+    if (!result.symbol.empty()) result.symbol += ' ';
+    result.symbol += SharpNames()[static_cast<size_t>(pc)];
+    result.tones.push_back({pc, DegreeLabel(pc - bass)});
   }
+  result.name = "Unclassified pitch set";
+  result.rootPc = result.bassPc = bass;
+  result.inversion = "No reliable chord match";
+  return result;
+}
 
-  const int r = bestRoot;
-  const std::vector<std::string>& table = IsBlackKey(r) ? FlatNames() : SharpNames();
-  const std::uint16_t intervalMask = RotateToRoot(pcMask, r);
-  const int bassInterval = Mod(bass - r, 12);
-  result.rootPc = r;
-  result.bassPc = bass;
-  result.name = std::move(bestName);
-  // Every sounding interval is in the list, so the bass is always found.
-  result.inversion = InversionForPosition(std::popcount(intervalMask & ((1u << bassInterval) - 1u)));
-  result.symbol.reserve(table[r].size() + bestSuffix.size() + 4);
-  result.symbol += table[r];
-  result.symbol += bestSuffix;
-  if (bass != r) {
-    result.symbol += '/';
-    result.symbol += table[bass];
-  }
-
+// The tones' degree labels; with four or more notes the upper intervals read as
+// extensions (b9, 9, 11, #11, b13, 13) unless the suffix names them otherwise.
+void LabelTones(ChordResult& result, std::uint16_t intervalMask, int pcCount, const std::string& suffix) {
   const bool relabel = pcCount >= 4;
-  const bool sharpNine = Contains(bestSuffix, "#9");
-  const bool flatFive = Contains(bestSuffix, "b5");
-  const bool sharpFive = Contains(bestSuffix, "#5") || Contains(bestSuffix, "aug");
-  const bool sixth = Contains(bestSuffix, "6") && !Contains(bestSuffix, "13");
+  const bool sharpNine = Contains(suffix, "#9");
+  const bool flatFive = Contains(suffix, "b5");
+  const bool sharpFive = Contains(suffix, "#5") || Contains(suffix, "aug");
+  const bool sixth = Contains(suffix, "6") && !Contains(suffix, "13");
   result.tones.reserve(static_cast<size_t>(pcCount));
   for (int interval = 0; interval < 12; ++interval) {
     if (!Has(intervalMask, interval)) continue;
@@ -289,25 +259,72 @@ std::optional<ChordResult> AnalyzeChord(std::span<const int> notes) {
         default: break;
       }
     }
-    result.tones.push_back({Mod(r + interval, 12), label});
+    result.tones.push_back({Mod(result.rootPc + interval, 12), label});
   }
+}
 
+// Other names of an altered dominant: b13 read as #5, and b9-b13 over the root as the
+// minor sixth chord a semitone up over the bass.
+void AddAlternates(ChordResult& result, std::uint16_t intervalMask, const std::string& suffix,
+                   const std::vector<std::string>& table) {
+  const int r = result.rootPc, bass = result.bassPc;
   std::vector<AlternateName> alternates;
-  const bool dominantSuffix = !bestSuffix.empty() && bestSuffix[0] == '7';
-  if (dominantSuffix && Contains(bestSuffix, "b13")) {
-    std::string alternateSuffix = bestSuffix;
+  const bool dominantSuffix = !suffix.empty() && suffix[0] == '7';
+  if (dominantSuffix && Contains(suffix, "b13")) {
+    std::string alternateSuffix = suffix;
     for (size_t at = alternateSuffix.find("b13"); at != std::string::npos; at = alternateSuffix.find("b13", at + 2))
       alternateSuffix.replace(at, 3, "#5");
-    alternates.push_back({"suffix", std::move(alternateSuffix), ""});
+    alternates.push_back({AlternateKind::Suffix, std::move(alternateSuffix), ""});
   }
-  if (dominantSuffix && Contains(bestSuffix, "b9") && Contains(bestSuffix, "b13") && r == bass &&
-      Has(intervalMask, 1) && Has(intervalMask, 4) && Has(intervalMask, 8) && Has(intervalMask, 10)) {
+  if (dominantSuffix && Contains(suffix, "b9") && Contains(suffix, "b13") && r == bass && Has(intervalMask, 1) &&
+      Has(intervalMask, 4) && Has(intervalMask, 8) && Has(intervalMask, 10)) {
     const int upper = Mod(r + 1, 12);
-    const std::string& upperName = IsBlackKey(upper) ? FlatNames()[upper] : SharpNames()[upper];
-    alternates.push_back({"symbol", "", upperName + "m6/" + table[bass]});
+    const std::string& upperName = IsBlackKey(upper) ? FlatNames()[static_cast<size_t>(upper)] : SharpNames()[static_cast<size_t>(upper)];
+    alternates.push_back({AlternateKind::Symbol, "", upperName + "m6/" + table[static_cast<size_t>(bass)]});
   }
   if (!alternates.empty()) result.alternates = std::move(alternates);
+}
+
+// [Assembly] The named chord of the winner: symbol, inversion, tones, other names.
+ChordResult Assemble(Winner winner, std::uint16_t pcMask, int bass, int pcCount) {
+  ChordResult result;
+  const int r = winner.root;
+  const std::vector<std::string>& table = IsBlackKey(r) ? FlatNames() : SharpNames();
+  const std::uint16_t intervalMask = RotateToRoot(pcMask, r);
+  const int bassInterval = Mod(bass - r, 12);
+  result.kind = ChordKind::Named;
+  result.qualityFlags = winner.flags;
+  result.rootPc = r;
+  result.bassPc = bass;
+  result.name = std::move(winner.name);
+  // Every sounding interval is in the list, so the bass is always found.
+  result.inversion = InversionForPosition(std::popcount(intervalMask & ((1u << bassInterval) - 1u)));
+  result.symbol.reserve(table[static_cast<size_t>(r)].size() + winner.suffix.size() + 4);
+  result.symbol += table[static_cast<size_t>(r)];
+  result.symbol += winner.suffix;
+  if (bass != r) {
+    result.symbol += '/';
+    result.symbol += table[static_cast<size_t>(bass)];
+  }
+  LabelTones(result, intervalMask, pcCount, winner.suffix);
+  AddAlternates(result, intervalMask, winner.suffix, table);
   return result;
+}
+
+}  // namespace
+
+std::optional<ChordResult> AnalyzeChord(std::span<const int> notes) {
+  if (notes.empty()) return std::nullopt;
+  // [Mask] The pitch classes and the bass's.
+  const int bass = PitchClass(*std::min_element(notes.begin(), notes.end()));
+  std::uint16_t pcMask = 0;
+  for (int n : notes) pcMask |= static_cast<std::uint16_t>(1u << PitchClass(n));
+  const int pcCount = std::popcount(pcMask);
+  if (pcCount == 1) return SingleNote(bass);
+  Winner winner = ExactPass(pcMask, bass);
+  if (winner.root < 0) winner = ConstructivePass(pcMask, bass);
+  if (winner.root < 0) return Unclassified(pcMask, bass);
+  return Assemble(std::move(winner), pcMask, bass, pcCount);
 }
 
 }  // namespace veltrano

@@ -2,6 +2,7 @@
 // builds a name from a triad plus extensions, or reports an unclassified set.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <set>
 #include <span>
@@ -15,13 +16,20 @@ struct ChordTone {
   std::string label;
 };
 
+// Another name: the same root with another suffix, or a whole other symbol.
+enum class AlternateKind { Suffix, Symbol };
 struct AlternateName {
-  std::string kind;  // "suffix" or "symbol"
+  AlternateKind kind = AlternateKind::Suffix;
   std::string suffix;
   std::string symbol;
 };
 
+// A single pitch class, a chord with a root and quality, or a set with no reliable name.
+enum class ChordKind { SingleNote, Named, Unclassified };
+
 struct ChordResult {
+  ChordKind kind = ChordKind::Named;
+  std::uint8_t qualityFlags = 0;  // QualityFlag bits of the named quality
   std::string symbol;
   std::string name;
   int rootPc = 0;
@@ -33,6 +41,10 @@ struct ChordResult {
 
 std::optional<ChordResult> AnalyzeChord(std::span<const int> notes);
 std::optional<ChordResult> AnalyzeChord(const std::set<int>& notes);
+// The inversion of a bass interval among the chord's intervals (in any order): "Root
+// position", "1st inversion", ...; "Alternate bass" when the bass is not among them.
 std::string InversionText(std::vector<int> intervals, int bassInterval);
+// The text of an alternate's kind as written in the JSON output: "suffix", "symbol".
+const char* AlternateKindText(AlternateKind kind);
 
 }  // namespace veltrano

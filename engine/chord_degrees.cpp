@@ -1,13 +1,14 @@
 // Chord-tone degrees and spelling by degree.
 #include "engine/chord_degrees.h"
 
+#include "engine/chord_dictionary.h"
 #include "engine/note_names.h"
 
 namespace veltrano {
 
 std::string DisplayDegreeLabel(const ChordTone& tone, const ChordResult& chord) {
-  if (tone.label == "#11" && chord.name == "Diminished") return "b5";
-  if (tone.label == "13" && chord.name == "Diminished 7th") return "bb7";
+  if (tone.label == "#11" && (chord.qualityFlags & kDiminishedTriad)) return "b5";
+  if (tone.label == "13" && (chord.qualityFlags & kDiminishedSeventh)) return "bb7";
   return tone.label;
 }
 

@@ -25,7 +25,7 @@ std::string BassPart(const ChordResult& chord, std::string_view keyId, const std
 }  // namespace
 
 bool IsNamedChord(const ChordResult& chord) {
-  return chord.name != "Single note" && chord.name != "Unclassified pitch set";
+  return chord.kind == ChordKind::Named;
 }
 
 std::string SymbolSuffix(std::string_view symbol) {
@@ -42,8 +42,8 @@ std::string SymbolSuffix(std::string_view symbol) {
 }
 
 std::string SpellChordNote(int pc, std::string_view keyId, const ChordResult& chord) {
-  if (chord.name == "Single note") return keyId.empty() ? SharpNames()[PitchClass(pc)] : SpellInKey(keyId, pc);
-  if (chord.name == "Unclassified pitch set") return keyId.empty() ? RootTableName(chord, pc) : SpellInKey(keyId, pc);
+  if (chord.kind == ChordKind::SingleNote) return keyId.empty() ? SharpNames()[PitchClass(pc)] : SpellInKey(keyId, pc);
+  if (chord.kind == ChordKind::Unclassified) return keyId.empty() ? RootTableName(chord, pc) : SpellInKey(keyId, pc);
   const std::string root = SpellRootInKey(chord, keyId);
   std::string tone = SpellChordTone(root, pc, chord);
   if (!tone.empty()) return tone;
@@ -51,7 +51,7 @@ std::string SpellChordNote(int pc, std::string_view keyId, const ChordResult& ch
 }
 
 std::string DisplaySymbol(const ChordResult& chord, std::string_view keyId) {
-  if (chord.name == "Unclassified pitch set" || chord.name == "Single note") {
+  if (chord.kind != ChordKind::Named) {
     std::vector<int> pcs;
     for (const ChordTone& tone : chord.tones) pcs.push_back(tone.pc);
     std::sort(pcs.begin(), pcs.end());
@@ -72,8 +72,8 @@ std::vector<std::string> DisplayAlternates(const ChordResult& chord, std::string
   if (!chord.alternates) return texts;
   const std::string root = SpellRootInKey(chord, keyId);
   for (const AlternateName& alternate : *chord.alternates) {
-    if (alternate.kind == "suffix") texts.push_back(root + alternate.suffix + BassPart(chord, keyId, root));
-    else if (alternate.kind == "symbol" && !alternate.symbol.empty()) texts.push_back(alternate.symbol);
+    if (alternate.kind == AlternateKind::Suffix) texts.push_back(root + alternate.suffix + BassPart(chord, keyId, root));
+    else if (!alternate.symbol.empty()) texts.push_back(alternate.symbol);
   }
   return texts;
 }

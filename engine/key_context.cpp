@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "engine/chord_degrees.h"
+#include "engine/chord_dictionary.h"
 #include "engine/note_names.h"
 
 namespace veltrano {
@@ -53,14 +54,13 @@ const KeyTables& Tables() {
   return tables;
 }
 
-bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
-bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
 // The secondary-dominant / leading-tone spelling step of the root rule; empty when none applies.
 // With `target`, the index in the scale of the chord's target (V of it, or its leading tone).
 std::string SecondarySpelling(const ChordResult& chord, const KeyInfo& key, int* target = nullptr) {
-  const bool dominant = StartsWith(chord.name, "Dominant") && !Contains(chord.name, "Sus") && !Contains(chord.name, "no 3");
-  const bool diminished = chord.name == "Diminished" || chord.name == "Diminished 7th";
+  const std::uint8_t flags = chord.qualityFlags;
+  const bool dominant = (flags & kDominantFamily) && !(flags & (kSuspended | kNoThird));
+  const bool diminished = (flags & (kDiminishedTriad | kDiminishedSeventh)) != 0;
   if (!dominant && !diminished) return "";
   const int r = chord.rootPc;
   for (size_t k = 0; k < key.scale.size(); ++k) {

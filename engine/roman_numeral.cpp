@@ -3,6 +3,7 @@
 // symbol's suffix turned into the usual marks.
 #include "engine/roman_numeral.h"
 
+#include "engine/chord_dictionary.h"
 #include "engine/chord_display.h"
 #include "engine/key_context.h"
 #include "engine/note_names.h"
@@ -53,7 +54,7 @@ std::string RomanNumeral(const ChordResult& chord, std::string_view keyId) {
   const RootSpelling root = RootSpellingInKey(chord, keyId);
   if (root.secondaryTarget >= 0) {
     // V of x or the leading-tone chord of x; of the tonic it is plain V or vii°.
-    const bool dominant = StartsWith(chord.name, "Dominant");
+    const bool dominant = (chord.qualityFlags & kDominantFamily) != 0;
     std::string numeral = std::string(dominant ? "V" : "vii") + quality;
     if (root.secondaryTarget != 0) numeral.append("/").append(DegreeNumeral(*key, root.secondaryTarget));
     return numeral;

@@ -87,10 +87,10 @@ TEST(AnalyzeChord, RootBassAndAlternates) {
   EXPECT_EQ(altered->name, "Dominant 7 Altered");
   ASSERT_TRUE(altered->alternates);
   ASSERT_EQ(altered->alternates->size(), 2u);
-  EXPECT_EQ((*altered->alternates)[0].kind, "suffix");
+  EXPECT_EQ((*altered->alternates)[0].kind, AlternateKind::Suffix);
   EXPECT_EQ((*altered->alternates)[0].suffix, "7(b9,#5)");
   EXPECT_EQ((*altered->alternates)[0].symbol, "");
-  EXPECT_EQ((*altered->alternates)[1].kind, "symbol");
+  EXPECT_EQ((*altered->alternates)[1].kind, AlternateKind::Symbol);
   EXPECT_EQ((*altered->alternates)[1].symbol, "Abm6/G");
 
   // Same chord over another bass: only the suffix alternate.

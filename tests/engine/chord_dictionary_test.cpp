@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string_view>
 
 namespace veltrano {
 namespace {
@@ -21,6 +22,38 @@ TEST(ChordDictionary, TableInvariants) {
   }
   EXPECT_EQ(dictionary.front().suffix, "maj13");
   EXPECT_EQ(dictionary.back().suffix, "5");
+}
+
+// The flags say in types what the names say in words: each flag matches its name rule for
+// every dictionary quality and every quality of the constructive pass.
+void ExpectFlagsMatchTheName(std::string_view name, std::uint8_t flags) {
+  EXPECT_EQ((flags & kDominantFamily) != 0, name.starts_with("Dominant")) << name;
+  EXPECT_EQ((flags & kSuspended) != 0, name.find("Sus") != std::string_view::npos) << name;
+  EXPECT_EQ((flags & kNoThird) != 0, name.find("no 3") != std::string_view::npos) << name;
+  EXPECT_EQ((flags & kDiminishedTriad) != 0, name == "Diminished") << name;
+  EXPECT_EQ((flags & kDiminishedSeventh) != 0, name == "Diminished 7th") << name;
+}
+
+TEST(ChordDictionary, FlagsFollowTheNames) {
+  for (const ChordQuality& q : ChordDictionary()) ExpectFlagsMatchTheName(q.name, q.flags);
+  const TriadKind triads[] = {TriadKind::DominantShell, TriadKind::Major, TriadKind::Minor, TriadKind::Diminished,
+                              TriadKind::Augmented,     TriadKind::Sus4,  TriadKind::Sus2};
+  for (TriadKind triad : triads) {
+    for (SeventhKind seventh : {SeventhKind::None, SeventhKind::Minor, SeventhKind::Major}) {
+      const ConstructiveQuality& q = ConstructiveName(triad, seventh);
+      ASSERT_STRNE(q.suffix, "") << static_cast<int>(triad);
+      ExpectFlagsMatchTheName(q.name, q.flags);
+      // A seventh shows in the suffix (the dominant shell has its seventh already).
+      const std::string_view suffix = q.suffix;
+      if (seventh == SeventhKind::Major && triad != TriadKind::DominantShell)
+        EXPECT_NE(suffix.find("maj7"), std::string_view::npos) << suffix;
+      if (seventh != SeventhKind::None) EXPECT_NE(suffix.find('7'), std::string_view::npos) << suffix;
+      else if (triad != TriadKind::DominantShell) EXPECT_EQ(suffix.find('7'), std::string_view::npos) << suffix;
+    }
+  }
+  EXPECT_STREQ(ConstructiveName(TriadKind::None, SeventhKind::None).suffix, "");
+  ExpectFlagsMatchTheName(kMajorSixth.name, kMajorSixth.flags);
+  ExpectFlagsMatchTheName(kMinorSixth.name, kMinorSixth.flags);
 }
 
 TEST(ChordDictionary, EarlierEntryWinsForSharedIntervals) {

@@ -34,7 +34,7 @@ TEST(ChordDisplay, Alternates) {
   EXPECT_EQ(DisplayAlternates(Chord("55 59 63 65 68"), ""), (std::vector<std::string>{"G7(b9,#5)", "Abm6/G"}));
   EXPECT_TRUE(DisplayAlternates(Chord("60 64 67"), "").empty());
   ChordResult odd = Chord("60 64 67");
-  odd.alternates = std::vector<AlternateName>{{"other", "x", "y"}, {"symbol", "", ""}, {"suffix", "6", ""}};
+  odd.alternates = std::vector<AlternateName>{{AlternateKind::Symbol, "", ""}, {AlternateKind::Suffix, "6", ""}};
   EXPECT_EQ(DisplayAlternates(odd, ""), (std::vector<std::string>{"C6"}));
 }
 
