@@ -9,27 +9,13 @@
 #include <string>
 #include <string_view>
 
-namespace veltrano {
+#include "engine/reference_chords.h"
 
-struct ChordNamingCase {
-  const char* notes;           // "60 64 67"
-  const char* symbol;
-  int rootPc = -1;             // -1: not checked
-  int bassPc = -1;
-  const char* inversion = nullptr;
-  const char* alternateA = nullptr;  // DisplayAlternates (no key) must contain these
-  const char* alternateB = nullptr;
-};
+namespace veltrano {
 
 struct ForbiddenFragment {
   const char* text;
   bool longSymbolsOnly;  // looked for only in symbols longer than four characters
-};
-
-struct KeyDisplayCase {
-  const char* notes;
-  const char* key;
-  const char* display;
 };
 
 struct AccidentalWordCase {

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
+#include "engine/chord_display.h"
+#include "engine/reference_chords.h"
 #include "tests/support/notes.h"
 
 namespace veltrano {
@@ -25,26 +28,29 @@ struct Row {
   const char* tones;      // degree labels in result order; nullptr: not checked
 };
 
+// The self-test's chord rows, checked here with a message per row.
+TEST(AnalyzeChord, ReferenceRows) {
+  for (const ChordNamingCase& r : ReferenceChordNaming()) {
+    const auto chord = AnalyzeChord(Notes(r.notes));
+    ASSERT_TRUE(chord) << r.notes;
+    EXPECT_EQ(chord->symbol, r.symbol) << r.notes;
+    if (r.rootPc >= 0) { EXPECT_EQ(chord->rootPc, r.rootPc) << r.notes; }
+    if (r.bassPc >= 0) { EXPECT_EQ(chord->bassPc, r.bassPc) << r.notes; }
+    if (r.inversion) { EXPECT_EQ(chord->inversion, r.inversion) << r.notes; }
+    const std::vector<std::string> alternates = DisplayAlternates(*chord, "");
+    for (const char* wanted : {r.alternateA, r.alternateB})
+      if (wanted) { EXPECT_NE(std::find(alternates.begin(), alternates.end(), wanted), alternates.end()) << r.notes; }
+  }
+}
+
+// More rows (beyond the self-test's): names and degree labels too.
 TEST(AnalyzeChord, NamedExamples) {
   const Row rows[] = {
       {"60", "C", "Single note", "Root position", "R"},
       {"48 60", "C", "Single note", "Root position", "R"},
       {"60 64 67", "Cmaj", "Major", "Root position", "R 3 5"},
-      {"64 67 72", "Cmaj/E", nullptr, "1st inversion", nullptr},
-      {"55 60 64", "Cmaj/G", nullptr, "2nd inversion", nullptr},
-      {"50 55 59", "Gmaj/D", nullptr, "2nd inversion", nullptr},
-      {"64 67 71 72", "Cmaj7/E", nullptr, "1st inversion", nullptr},
-      {"55 59 60 64", "Cmaj7/G", nullptr, "2nd inversion", nullptr},
-      {"59 60 64 67", "Cmaj7/B", nullptr, "3rd inversion", nullptr},
       {"60 64 67 71 74", "Cmaj9", nullptr, nullptr, "R 9 3 5 7"},
-      {"60 63 67 70 74 77", "Cm11", nullptr, nullptr, nullptr},
-      {"52 59 62 65 67", "Em7(b9)", nullptr, nullptr, nullptr},
-      {"55 59 62 65 64", "G13(no9)", nullptr, nullptr, nullptr},
-      {"60 64 67 70 73", "C7(b9)", nullptr, nullptr, nullptr},
-      {"60 63 64 67 70", "C7(#9)", nullptr, nullptr, nullptr},
       {"60 65 67 70", "C7sus4", nullptr, nullptr, "R 11 5 b7"},
-      {"48 55 58", "C7(no3)", nullptr, nullptr, nullptr},
-      {"48 55 59 62", "Cmaj9(no3)", nullptr, nullptr, nullptr},
       {"48 55 62", "Cadd9(no3)", "Add 9 (no 3)", nullptr, "R 2 5"},  // never Csus2
       {"60 64 67 69", "C6", "Major 6th", nullptr, nullptr},
       {"57 60 64 67", "Am7", "Minor 7th", nullptr, nullptr},  // bass bonus decides

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/chord_degrees.h"
+#include "engine/reference_chords.h"
 #include "tests/support/notes.h"
 
 namespace veltrano {
@@ -28,6 +29,8 @@ TEST(ChordDisplay, DisplaySymbols) {
       {"60 61 62", "", "C C# D"}, {"60 61 62", "F", "C Db D"}, {"57 60 66", "", "Gbdim/Bbb"},
   };
   for (const auto& r : rows) EXPECT_EQ(DisplaySymbol(Chord(r.notes), r.key), r.display) << r.notes << " " << r.key;
+  for (const KeyDisplayCase& r : ReferenceKeyDisplays())  // the self-test's rows
+    EXPECT_EQ(DisplaySymbol(Chord(r.notes), r.key), r.display) << r.notes << " " << r.key;
 }
 
 TEST(ChordDisplay, Alternates) {
