@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "platform/midi_bytes.h"
+
 namespace veltrano {
 namespace {
 
@@ -60,7 +62,7 @@ bool ReadTrack(Reader& r, std::size_t at, std::size_t end, int track, std::vecto
     } else {
       ++at;
     }
-    if (status == 0xFF) {
+    if (status == platform::midi::kReset) {  // a meta event
       running = 0;  // meta and system exclusive events cancel running status
       if (at >= end) return r.Fail("meta event past the end of its track", eventAt);
       const int type = static_cast<unsigned char>(r.bytes[at++]);
@@ -93,22 +95,22 @@ bool ReadTrack(Reader& r, std::size_t at, std::size_t end, int track, std::vecto
         if (e.sharps >= -7 && e.sharps <= 7) events.push_back(e);
       }
       at += length;
-    } else if (status == 0xF0 || status == 0xF7) {
+    } else if (status == platform::midi::kSystemExclusive || status == platform::midi::kEndOfExclusive) {
       running = 0;
       std::uint32_t length = 0;
       if (!r.Number(at, end, length)) return false;
       if (length > end - at)
         return r.Fail("system exclusive length " + std::to_string(length) + " past the end of its track", eventAt);
       at += length;
-    } else if (status >= 0xF0) {
+    } else if (status >= platform::midi::kSystemExclusive) {
       running = 0;
       const int size = SystemDataBytes(status);
       if (static_cast<std::size_t>(size) > end - at) return r.Fail("event past the end of its track", eventAt);
       at += static_cast<std::size_t>(size);
     } else {
       running = status;
-      const int kind = status & 0xF0;
-      const std::size_t size = kind == 0xC0 || kind == 0xD0 ? 1 : 2;
+      const int kind = status & platform::midi::kKindMask;
+      const std::size_t size = kind == platform::midi::kProgramChange || kind == platform::midi::kChannelPressure ? 1 : 2;
       if (size > end - at) return r.Fail("event past the end of its track", eventAt);
       const int data1 = static_cast<unsigned char>(r.bytes[at]);
       const int data2 = size == 2 ? static_cast<unsigned char>(r.bytes[at + 1]) : 0;
@@ -129,8 +131,8 @@ bool ReadTrack(Reader& r, std::size_t at, std::size_t end, int track, std::vecto
 // Note-offs (and note-ons of velocity 0) come first among events at one tick.
 int Rank(const MidiFileEvent& e) {
   if (e.kind != MidiFileEvent::Kind::Channel) return 0;
-  const std::uint32_t kind = e.message & 0xF0;
-  const bool off = kind == 0x80 || (kind == 0x90 && ((e.message >> 16) & 0x7F) == 0);
+  const std::uint32_t kind = e.message & platform::midi::kKindMask;
+  const bool off = kind == platform::midi::kNoteOff || (kind == platform::midi::kNoteOn && ((e.message >> 16) & platform::midi::kDataMask) == 0);
   return off ? 1 : 2;
 }
 

@@ -3,6 +3,7 @@
 #include "input/note_state.h"
 
 #include "platform/app_messages.h"
+#include "platform/midi_bytes.h"
 
 namespace veltrano {
 namespace {
@@ -51,29 +52,30 @@ void NoteOff(ChannelState& channel, int note) {
 }
 
 void ApplyChannelMessage(ChannelMap& channels, int status, int data1, int data2) {
-  if (status == 0xFC || status == 0xFF) {
+  using namespace platform::midi;
+  if (status == kStop || status == kReset) {
     channels.clear();
     return;
   }
-  const int kind = status & 0xF0;
-  if (kind != 0x80 && kind != 0x90 && kind != 0xB0) return;
-  ChannelState& channel = channels[status & 0x0F];
-  if (kind == 0x90 && data2 > 0) {
+  const int kind = status & kKindMask;
+  if (kind != kNoteOff && kind != kNoteOn && kind != kControlChange) return;
+  ChannelState& channel = channels[status & kChannelMask];
+  if (kind == kNoteOn && data2 > 0) {
     NoteOn(channel, data1);
-  } else if (kind == 0x90 || kind == 0x80) {
+  } else if (kind == kNoteOn || kind == kNoteOff) {
     NoteOff(channel, data1);
   } else {
     switch (data1) {
-      case 64:
-        channel.pedalDown = data2 >= 64;
-        if (data2 < 64) channel.sustained.clear();
+      case kSustainPedal:
+        channel.pedalDown = data2 >= kSustainPedal;
+        if (data2 < kSustainPedal) channel.sustained.clear();
         break;
-      case 121:
+      case kResetAllControllers:
         channel.pedalDown = false;
         channel.sustained.clear();
         break;
-      case 120:
-      case 123:
+      case kAllSoundOff:
+      case kAllNotesOff:
         channel.held.clear();
         channel.sustained.clear();
         channel.pedalDown = false;
@@ -88,8 +90,9 @@ void ApplyMidiMessage(NoteState& state, std::uint32_t message, std::uintptr_t so
   if (source != 0 && state.sources.find(source) == state.sources.end()) return;
   if (source == 0 && !state.dawSourceEnabled) return;
   ChannelMap& channels = state.sources[source];
-  ApplyChannelMessage(channels, static_cast<int>(message & 0xFF), static_cast<int>((message >> 8) & 0x7F),
-                      static_cast<int>((message >> 16) & 0x7F));
+  ApplyChannelMessage(channels, static_cast<int>(message & 0xFF),
+                      static_cast<int>((message >> 8) & platform::midi::kDataMask),
+                      static_cast<int>((message >> 16) & platform::midi::kDataMask));
   Changed(state);
 }
 

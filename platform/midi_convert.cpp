@@ -1,6 +1,8 @@
 // Packing of MIDI 1.0 short messages.
 #include "platform/midi_convert.h"
 
+#include "platform/midi_bytes.h"
+
 namespace platform {
 namespace {
 
@@ -14,16 +16,16 @@ std::uint32_t Pack(int status, int data1, int data2) {
 bool PackRawMidi(const std::uint8_t* bytes, std::size_t size, std::uint32_t& message) {
   if (bytes == nullptr || size == 0) return false;
   const int status = bytes[0];
-  if (status == 0xFC || status == 0xFF) {
+  if (status == midi::kStop || status == midi::kReset) {
     message = Pack(status, 0, 0);
     return true;
   }
-  if (status < 0x80 || status >= 0xF0) return false;
-  const int kind = status & 0xF0;
-  const std::size_t needed = (kind == 0xC0 || kind == 0xD0) ? 2 : 3;
+  if (status < midi::kStatusBit || status >= midi::kSystemExclusive) return false;
+  const int kind = status & midi::kKindMask;
+  const std::size_t needed = (kind == midi::kProgramChange || kind == midi::kChannelPressure) ? 2 : 3;
   if (size < needed) return false;
   for (std::size_t i = 1; i < needed; ++i)
-    if (bytes[i] & 0x80) return false;  // a data byte must not have its top bit
+    if (bytes[i] & midi::kStatusBit) return false;  // a data byte must not have its top bit
   message = Pack(status, bytes[1], needed == 3 ? bytes[2] : 0);
   return true;
 }
@@ -31,21 +33,21 @@ bool PackRawMidi(const std::uint8_t* bytes, std::size_t size, std::uint32_t& mes
 bool PackSeqEvent(const SeqEvent& e, std::uint32_t& message) {
   const int channel = e.channel & 0x0F;
   switch (e.kind) {
-    case SeqKind::NoteOn: message = Pack(0x90 | channel, e.note, e.velocity); return true;
-    case SeqKind::NoteOff: message = Pack(0x80 | channel, e.note, e.velocity); return true;
-    case SeqKind::KeyPressure: message = Pack(0xA0 | channel, e.note, e.velocity); return true;
-    case SeqKind::Controller: message = Pack(0xB0 | channel, e.param, e.value); return true;
-    case SeqKind::Program: message = Pack(0xC0 | channel, e.value, 0); return true;
-    case SeqKind::ChannelPressure: message = Pack(0xD0 | channel, e.value, 0); return true;
+    case SeqKind::NoteOn: message = Pack(midi::kNoteOn | channel, e.note, e.velocity); return true;
+    case SeqKind::NoteOff: message = Pack(midi::kNoteOff | channel, e.note, e.velocity); return true;
+    case SeqKind::KeyPressure: message = Pack(midi::kKeyPressure | channel, e.note, e.velocity); return true;
+    case SeqKind::Controller: message = Pack(midi::kControlChange | channel, e.param, e.value); return true;
+    case SeqKind::Program: message = Pack(midi::kProgramChange | channel, e.value, 0); return true;
+    case SeqKind::ChannelPressure: message = Pack(midi::kChannelPressure | channel, e.value, 0); return true;
     case SeqKind::PitchBend: {
       int value = e.value + 8192;
       if (value < 0) value = 0;
       if (value > 16383) value = 16383;
-      message = Pack(0xE0 | channel, value & 0x7F, value >> 7);
+      message = Pack(midi::kPitchBend | channel, value & 0x7F, value >> 7);
       return true;
     }
-    case SeqKind::Stop: message = Pack(0xFC, 0, 0); return true;
-    case SeqKind::Reset: message = Pack(0xFF, 0, 0); return true;
+    case SeqKind::Stop: message = Pack(midi::kStop, 0, 0); return true;
+    case SeqKind::Reset: message = Pack(midi::kReset, 0, 0); return true;
     case SeqKind::Other: return false;
   }
   return false;
