@@ -6,41 +6,44 @@
 namespace veltrano {
 
 // A hollow whole-note head: a slightly tilted oval with a tilted oval hole (even-odd).
-const char* const kNoteheadPath =
+namespace {
+
+// The glyphs' and the pin's outlines, in their design boxes.
+constexpr const char* kNoteheadPath =
     "M118.87 32.34C122.79 50.76 101.40 70.91 71.09 77.35C40.78 83.80 13.04 74.09 9.13 55.66C5.2"
     "1 37.24 26.60 17.09 56.91 10.65C87.22 4.20 114.96 13.91 118.87 32.34ZM74.32 29.26C87.90 38"
     ".76 94.28 53.06 88.57 61.21C82.87 69.35 67.25 68.25 53.68 58.74C40.10 49.24 33.72 34.94 39"
     ".43 26.79C45.13 18.65 60.75 19.75 74.32 29.26Z";
 
 // Stems x 22..30 and 48..56 crossed by two bars rising to the right; the middle is a hole.
-const char* const kSharpPath =
+constexpr const char* kSharpPath =
     "M22 12H30V45.33L48 41.33V0H56V39.56L72 36V54L56 57.56V87.56L72 84V102L56 105.56V148H48V107.33"
     "L30 111.33V160H22V113.11L0 118V100L22 95.11V65.11L0 70V52L22 47.11Z"
     "M30 63.33V93.33L48 89.33V59.33Z";
 
 // Stem from y 7 down, a rounded bowl to its right, the bowl's inside wound the other way.
-const char* const kFlatPath =
+constexpr const char* kFlatPath =
     "M4 7H14V97C24 88 38 84 49 87C61 90 65 102 60 114C55 127 40 142 14 170H4Z"
     "M14 152C26 141 37 131 43 122C48 114 47 105 40 102C32 99 22 104 14 113Z";
 
-const char* const kNaturalPath = "M275 926V171L40 260V0L0 23V778L235 689V949ZM235 604 40 676V346L235 272Z";
+constexpr const char* kNaturalPath = "M275 926V171L40 260V0L0 23V778L235 689V949ZM235 604 40 676V346L235 272Z";
 
-const char* const kDoubleSharpPath =
+constexpr const char* kDoubleSharpPath =
     "M5 5h24v14l19 19 19-19V5h24v24H77L58 48l19 19h14v24H67V77L48 58 29 77v14H5V67h14l19-19-19-19H5Z";
 
 // A push-pin body: rounded head on top, shaft, flared base; ends with a lower-case close.
-const char* const kPinBodyPath =
+constexpr const char* kPinBodyPath =
     "M9 10.76V6H8a2 2 0 0 1 0-4h8a2 2 0 0 1 0 4h-1v4.76a2 2 0 0 0 1.11 1.79l1.78.9"
     "A2 2 0 0 1 19 15.24V17H5v-1.76a2 2 0 0 1 1.11-1.79l1.78-.9A2 2 0 0 0 9 10.76z";
-
-namespace {
 
 MusicGlyph Glyph(const char* name, const char* path, int rule, float x, float y, float w, float h) {
   return {ParsePath(path, rule), x, y, w, h, name};
 }
 
 StrokeIconShape Icon(const char* name, const std::vector<const char*>& paths) {
-  StrokeIconShape icon = BuildIcon(paths, 2);
+  StrokeIconShape icon;
+  icon.strokeWidth = 2;
+  for (const char* path : paths) icon.geometries.push_back(ParsePath(path, kFillWinding));
   icon.name = name;
   return icon;
 }
@@ -55,13 +58,6 @@ MusicGlyphSet BuildGlyphs() {
       Glyph("natural", kNaturalPath, kFillWinding, 0, 0, 275, 949),
       Glyph("double-sharp", kDoubleSharpPath, kFillWinding, 0, 0, 96, 96),
   };
-}
-
-StrokeIconShape BuildIcon(const std::vector<const char*>& paths, float strokeWidth) {
-  StrokeIconShape icon;
-  icon.strokeWidth = strokeWidth;
-  for (const char* path : paths) icon.geometries.push_back(ParsePath(path, kFillWinding));
-  return icon;
 }
 
 IconSet BuildIcons() {

@@ -33,17 +33,8 @@ struct IconSet {
   StrokeIconShape keyboard, collapse, expand, pin, languages, refresh;
 };
 
-// The path strings, for tests and the resource generator.
-extern const char* const kNoteheadPath;
-extern const char* const kSharpPath;
-extern const char* const kFlatPath;
-extern const char* const kNaturalPath;
-extern const char* const kDoubleSharpPath;
-extern const char* const kPinBodyPath;
-
 MusicGlyphSet BuildGlyphs();
 IconSet BuildIcons();
-StrokeIconShape BuildIcon(const std::vector<const char*>& paths, float strokeWidth);
 void FillGlyph(DrawContext& context, const MusicGlyph& glyph, float x, float y, float w, float h, Color color);
 void StrokeIcon(DrawContext& context, const StrokeIconShape& icon, float x, float y, float w, float h, Color color);
 

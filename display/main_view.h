@@ -40,7 +40,7 @@ struct MainView {
   float stripLeftWidthWide = 360;
   float stripHeight = 100;  // the strip's height at its last frame
   MusicGlyphSet glyphs;
-  IconSet icons = BuildIcons();
+  IconSet icons;  // built with the glyphs by EnsureResources
   bool resourcesBuilt = false;
   BitmapHandle staffImage;
   std::uint32_t staffImageGeneration = 0;

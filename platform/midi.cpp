@@ -16,11 +16,11 @@ const MidiBackend kNoBackend = {"none",     NoneCount,  NoneName,   NoneOpen,   
                                 NoneHandle, NoneHandle, NoneHandle, NoneDeviceOf};
 std::atomic<const MidiBackend*> gBackend{&kNoBackend};
 
+const MidiBackend& CurrentMidiBackend() { return *gBackend.load(); }
+
 }  // namespace
 
-const MidiBackend& NoMidiBackend() { return kNoBackend; }
 void SetMidiBackend(const MidiBackend* backend) { gBackend.store(backend ? backend : &kNoBackend); }
-const MidiBackend& CurrentMidiBackend() { return *gBackend.load(); }
 
 int MidiInCount() { return CurrentMidiBackend().count(); }
 bool MidiInName(int deviceId, std::string& name) { return CurrentMidiBackend().deviceName(deviceId, name); }

@@ -30,10 +30,9 @@ struct MidiBackend {
   int (*deviceOf)(MidiHandle handle);
 };
 
-const MidiBackend& NoMidiBackend();
-// The backend every call below goes through; the no-device backend until one is set.
+// The backend every call below goes through; the no-device backend until one is set
+// (and again after a null).
 void SetMidiBackend(const MidiBackend* backend);
-const MidiBackend& CurrentMidiBackend();
 
 int MidiInCount();
 bool MidiInName(int deviceId, std::string& name);
