@@ -254,7 +254,7 @@ TEST_F(Chart, BadFilesAndOptions) {
   EXPECT_NE(run.err.find("it is a folder"), std::string::npos) << run.err;
   const std::string huge = dir.File("huge.mid");
   test::WriteTextFile(huge, good);
-  ASSERT_EQ(test::RunProcess({"/usr/bin/truncate", "-s", "65M", huge}).exitCode, 0);
+  ASSERT_EQ(test::RunProcess({"truncate", "-s", "65M", huge}).exitCode, 0);
   run = test::RunProcess({VELTRANO_BINARY, "--chart", huge});
   EXPECT_EQ(run.exitCode, 2);
   EXPECT_NE(run.err.find("larger than 64 MiB"), std::string::npos) << run.err;
@@ -277,7 +277,7 @@ TEST_F(Chart, TunesFromAbc2midi) {
   for (const auto& tune : tunes) {
     const std::string abc = dir.File("tune.abc"), mid = dir.File("tune.mid");
     test::WriteTextFile(abc, std::string("X:1\nT:") + tune.name + "\n" + tune.abc);
-    const ProcessResult made = test::RunProcess({"/usr/bin/abc2midi", abc, "-o", mid});
+    const ProcessResult made = test::RunProcess({"abc2midi", abc, "-o", mid});
     ASSERT_TRUE(test::FileExists(mid)) << "abc2midi (Debian package abcmidi): " << made.out << made.err;
     const ProcessResult run = test::RunProcess({VELTRANO_BINARY, "--chart", mid, "--channels", "3"});
     EXPECT_EQ(run.exitCode, 0) << tune.name << run.err;

@@ -77,7 +77,7 @@ TEST(Dispatch, Precedence) {
   // Options are case-sensitive, and a mode without its values is no mode: both start the
   // interactive program, which needs a display.
   for (std::vector<std::string> args : {std::vector<std::string>{"--SELF-TEST"}, {"--glyph", "sharp"}, {"--typing"}}) {
-    args.insert(args.begin(), {"/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", kBinary});
+    args.insert(args.begin(), {"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", kBinary});
     const ProcessResult run = RunProcess(args);
     EXPECT_EQ(run.exitCode, 1) << args.back();
     EXPECT_NE(run.err.find("no display could be opened"), std::string::npos) << args.back();

@@ -33,7 +33,6 @@ Desktop::~Desktop() {
 
 ProcessResult Desktop::X(std::vector<std::string> args) const {
   if (args.empty()) return {};
-  if (args[0].find('/') == std::string::npos) args[0] = "/usr/bin/" + args[0];
   return RunProcess(args, "", {"DISPLAY=" + display});
 }
 
@@ -52,7 +51,7 @@ RunningApp::RunningApp(const Desktop& d, std::vector<std::string> env, std::vect
   std::vector<std::string> argv = {exe};
   argv.insert(argv.end(), args.begin(), args.end());
   pid = Spawn(argv, env, dir.File("output.txt"));
-  WaitFor([&] { return !WindowId("^Veltrano$").empty() && Renders() > 0; }, 10000);
+  started = WaitFor([&] { return !WindowId("^Veltrano$").empty() && Renders() > 0; }, 10000);
 }
 
 RunningApp::~RunningApp() { Terminate(pid); }
@@ -130,6 +129,22 @@ bool RunningApp::ShowTyping() const {
 bool RunningApp::WaitRender(const std::string& line, int timeoutMs) const {
   return WaitFor([&] { return RenderLog().find(line) != std::string::npos; }, timeoutMs);
 }
+
+bool RunningApp::PopupMenuShown() const {
+  std::istringstream ids(desktop.X({"xdotool", "search", "--onlyvisible", "--class", "^veltrano$"}).out);
+  std::string id;
+  while (ids >> id)
+    if (desktop.X({"xprop", "-id", id, "_NET_WM_WINDOW_TYPE"}).out.find("_NET_WM_WINDOW_TYPE_POPUP_MENU") !=
+        std::string::npos)
+      return true;
+  return false;
+}
+
+bool RunningApp::WaitPopupMenu(bool shown, int timeoutMs) const {
+  return WaitFor([&] { return PopupMenuShown() == shown; }, timeoutMs);
+}
+
+std::string RunningApp::Output() const { return ReadFile(dir.File("output.txt")); }
 
 int RunningApp::Exit(int timeoutMs) {
   const int code = WaitExit(pid, timeoutMs);

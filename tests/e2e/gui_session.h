@@ -30,6 +30,7 @@ struct RunningApp {
   TempDir dir;
   std::string exe;
   int pid = -1;
+  bool started = false;  // the main window showed and painted its first frame
   explicit RunningApp(const Desktop& d, std::vector<std::string> env = {}, std::vector<std::string> args = {});
   ~RunningApp();
   std::string Trace() const;     // trace.log as UTF-8
@@ -44,6 +45,10 @@ struct RunningApp {
   // keyboard did not show.
   bool ShowTyping() const;
   bool WaitRender(const std::string& line, int timeoutMs = 5000) const;
+  // Whether one of the program's popup menus is open; waits until it is (or is not).
+  bool PopupMenuShown() const;
+  bool WaitPopupMenu(bool shown = true, int timeoutMs = 3000) const;
+  std::string Output() const;  // what the program wrote to its standard output and error
   int Exit(int timeoutMs);
 };
 

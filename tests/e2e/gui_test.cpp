@@ -36,6 +36,7 @@ struct Gui : ::testing::Test {
 
 TEST_F(Gui, StartupGeometryFirstPaintAndExit) {
   RunningApp app(desktop);
+  ASSERT_TRUE(app.started) << app.Output();
   ASSERT_TRUE(app.WaitTrace("startup: "));
   EXPECT_NE(app.Trace().find("startup: primary=1 windowDpi=96 client=920x520\n"), std::string::npos) << app.Trace();
   const Geometry g = app.WindowGeometry(app.WindowId("^Veltrano$"));
@@ -52,6 +53,7 @@ TEST_F(Gui, StartupGeometryFirstPaintAndExit) {
 
 TEST_F(Gui, DoubleScaleDoublesThePixels) {
   RunningApp app(desktop, {"GDK_SCALE=2"});
+  ASSERT_TRUE(app.started) << app.Output();
   ASSERT_TRUE(app.WaitTrace("startup: "));
   EXPECT_NE(app.Trace().find("startup: primary=1 windowDpi=192 client=1840x1040\n"), std::string::npos) << app.Trace();
   const Geometry g = app.WindowGeometry(app.WindowId("^Veltrano$"));
@@ -74,6 +76,7 @@ TEST(SmallScreen, TheWholeWindowFits) {
     Desktop desktop(screen.width, screen.height);
     ASSERT_TRUE(desktop.Ready());
     RunningApp app(desktop, {screen.scale});
+    ASSERT_TRUE(app.started) << app.Output();
     ASSERT_TRUE(app.WaitTrace("startup: "));
     const std::string main = app.WindowId("^Veltrano$");
     Geometry g;
@@ -100,10 +103,11 @@ TEST(SmallScreen, TheWholeWindowFits) {
   Desktop desktop;
   ASSERT_TRUE(desktop.Ready());
   RunningApp app(desktop);
+  ASSERT_TRUE(app.started) << app.Output();
   const std::string main = app.WindowId("^Veltrano$");
   // For its first second the program re-asserts its own placement against the window
   // manager: resize after that, as a user would.
-  test::WaitFor([] { return false; }, 1200);
+  test::Settle(1200, "for its first second the program re-asserts its own placement");
   ASSERT_TRUE(test::WaitFor([&] {
     desktop.X({"xdotool", "windowsize", main, "460", "260"});
     return app.WindowGeometry(main).width == 460;
@@ -117,6 +121,7 @@ TEST(SmallScreen, TheWholeWindowFits) {
 
 TEST_F(Gui, TypingKeyboardPlaysThroughTheMainWindow) {
   RunningApp app(desktop);
+  ASSERT_TRUE(app.started) << app.Output();
   const std::string main = app.WindowId("^Veltrano$");
   desktop.X({"xdotool", "windowactivate", "--sync", main});
   app.Key("ctrl+k");
@@ -142,7 +147,7 @@ TEST_F(Gui, TypingKeyboardPlaysThroughTheMainWindow) {
   // a d g play C E G; the screenshot shows Cmaj with C E G lit on the keyboard.
   desktop.X({"xdotool", "keydown", "a", "keydown", "d", "keydown", "g"});
   ASSERT_TRUE(app.WaitRender("  strip=0 notes=3 60 64 67\r\n"));
-  test::WaitFor([] { return false; }, 300);
+  test::Settle(300, "the frame that wrote the log reaches the screen");
   Png shot(desktop.Screenshot(app.dir.File("cmaj.png")));
   ASSERT_TRUE(shot);
   EXPECT_TRUE(IsAccent(shot.At(mainGeometry.x + 100, mainGeometry.y + 140)));  // the root's chip
@@ -155,16 +160,16 @@ TEST_F(Gui, TypingKeyboardPlaysThroughTheMainWindow) {
   // A key already down plays once: a second press without a release changes nothing.
   desktop.X({"xdotool", "keydown", "a"});
   ASSERT_TRUE(app.WaitRender("notes=1 60\r\n"));
-  test::WaitFor([] { return false; }, 300);
+  test::Settle(300, "the renders of the first press are done");
   const int before = app.Renders();
   desktop.X({"xdotool", "keydown", "a"});
-  test::WaitFor([] { return false; }, 400);
+  test::Settle(400, "a second press would have rendered by now");
   EXPECT_EQ(app.Renders(), before);
   desktop.X({"xdotool", "keyup", "a"});
 
   // Tab sustains; Z moves the octave down.
   desktop.X({"xdotool", "keydown", "Tab", "key", "a"});
-  test::WaitFor([] { return false; }, 300);
+  test::Settle(300, "the release of a has been handled: the pedal holds the note");
   EXPECT_NE(app.RenderLog().rfind("notes=1 60\r\n"), std::string::npos);
   const std::string tail = app.RenderLog().substr(app.RenderLog().size() - 60);
   EXPECT_NE(tail.find("notes=1 60"), std::string::npos) << tail;
@@ -205,9 +210,10 @@ TEST_F(Gui, TypingKeyboardPlaysThroughTheMainWindow) {
 // the note (and the Tab pedal) end at the focus loss, and the next press plays at once.
 TEST_F(Gui, TypingNotesEndWhenTheFocusGoes) {
   RunningApp app(desktop);
+  ASSERT_TRUE(app.started) << app.Output();
   const std::string main = app.WindowId("^Veltrano$");
   ASSERT_TRUE(app.ShowTyping());
-  const int other = test::Spawn({"/usr/bin/xmessage", "-name", "other", "-geometry", "+0+0", "other window"},
+  const int other = test::Spawn({"xmessage", "-name", "other", "-geometry", "+0+0", "other window"},
                                 {"DISPLAY=" + desktop.display});
   ASSERT_TRUE(test::WaitFor([&] { return !app.WindowId("^other$").empty(); }, 5000));
   const std::string otherId = app.WindowId("^other$");
@@ -243,6 +249,7 @@ TEST_F(Gui, TypingNotesEndWhenTheFocusGoes) {
 // menu picks a recent chord and middle C as C4.
 TEST_F(Gui, CopyRecentChordsAndMiddleC) {
   RunningApp app(desktop);
+  ASSERT_TRUE(app.started) << app.Output();
   const std::string main = app.WindowId("^Veltrano$");
   ASSERT_TRUE(app.ShowTyping());
   auto clipboard = [&] { return desktop.X({"xclip", "-o", "-selection", "clipboard"}).out; };
@@ -253,21 +260,21 @@ TEST_F(Gui, CopyRecentChordsAndMiddleC) {
   EXPECT_TRUE(waitClipboard("Cmaj")) << clipboard();
   app.Key("ctrl+shift+c");
   EXPECT_TRUE(waitClipboard("C3 E3 G3")) << clipboard();
-  test::WaitFor([] { return false; }, 300);  // shown long enough to be remembered
+  test::Settle(300, "a chord shown this long counts as a recent chord");
   desktop.X({"xdotool", "keyup", "a", "keyup", "d", "keyup", "g"});
   ASSERT_TRUE(test::WaitFor([&] { return app.RenderLog().rfind("notes=0\r\n") > app.RenderLog().rfind("notes=3"); }, 3000));
 
   // The menu: Copy chord, Copy notes, -, Cmaj, Clear recent chords, -, Middle C: C3, C4.
   // Right-click where the typing window does not cover the main window.
   desktop.X({"xdotool", "mousemove", "--window", main, "700", "150", "click", "3"});
-  test::WaitFor([] { return false; }, 500);
+  ASSERT_TRUE(app.WaitPopupMenu());
   app.Key("Down Down Down Return");
   EXPECT_TRUE(waitClipboard("Cmaj")) << clipboard();
   desktop.X({"xdotool", "windowactivate", "--sync", main});
   desktop.X({"xdotool", "mousemove", "--window", main, "700", "150", "click", "3"});
-  test::WaitFor([] { return false; }, 500);
+  ASSERT_TRUE(app.WaitPopupMenu());
   app.Key("Up Return");  // the last item: Middle C: C4
-  test::WaitFor([] { return false; }, 300);
+  ASSERT_TRUE(app.WaitPopupMenu(false));
   desktop.X({"xdotool", "windowactivate", "--sync", main});
   desktop.X({"xdotool", "keydown", "h"});  // A
   ASSERT_TRUE(app.WaitRender("notes=1 69\r\n"));
@@ -283,11 +290,12 @@ TEST_F(Gui, SettingsSurviveARestart) {
   Geometry g;
   {
     RunningApp app(desktop, {dirEnv});
+    ASSERT_TRUE(app.started) << app.Output();
     const std::string main = app.WindowId("^Veltrano$");
     g = app.WindowGeometry(main);
     app.Click(860, 40);  // the language
     app.Click(620, 40);  // the key menu: Key: Auto, then C# F# B E A D ...
-    test::WaitFor([] { return false; }, 500);
+    ASSERT_TRUE(app.WaitPopupMenu());
     app.Key("Down Down Down Down Down Down Down Return");
     ASSERT_TRUE(test::WaitFor([&] { return test::ReadFile(config.File("settings.json")).find("\"key\": \"D\"") != std::string::npos; }, 3000))
         << test::ReadFile(config.File("settings.json"));
@@ -305,11 +313,13 @@ TEST_F(Gui, SettingsSurviveARestart) {
     return shot;
   };
   RunningApp english(desktop);  // a first run: defaults
+  ASSERT_TRUE(english.started) << english.Output();
   const std::unique_ptr<Png> before = framed(english, english.WindowGeometry(english.WindowId("^Veltrano$")), "en.png");
   desktop.X({"wmctrl", "-c", "Veltrano", "-F"});
   ASSERT_EQ(english.Exit(5000), 0);
 
   RunningApp again(desktop, {dirEnv});
+  ASSERT_TRUE(again.started) << again.Output();
   const std::string main = again.WindowId("^Veltrano$");
   const Geometry h = again.WindowGeometry(main);
   // The device label is in Chinese again (the header differs from a first run's there).
@@ -336,6 +346,7 @@ TEST_F(Gui, BadSettingsFallBackToDefaults) {
   test::TempDir config;
   test::WriteTextFile(config.File("settings.json"), "{\"language\": 7, \"key\": \"H\", \"position\": {\"x\": 50000, \"y\": 50000}}");
   RunningApp app(desktop, {"VELTRANO_CONFIG_DIR=" + config.path});
+  ASSERT_TRUE(app.started) << app.Output();
   ASSERT_TRUE(app.WaitTrace("startup: "));
   EXPECT_TRUE(app.WaitTrace("settings: \"language\" is not usable; its default is kept\n")) << app.Trace();
   EXPECT_NE(app.Trace().find("settings: \"key\" is not usable"), std::string::npos);
@@ -344,11 +355,13 @@ TEST_F(Gui, BadSettingsFallBackToDefaults) {
   EXPECT_NEAR(g.x + g.width / 2, 960, 12);  // centred
   test::WriteTextFile(config.File("settings.json"), "\x01\x02 not json");
   RunningApp second(desktop, {"VELTRANO_CONFIG_DIR=" + config.path});
+  ASSERT_TRUE(second.started) << second.Output();
   EXPECT_TRUE(second.WaitTrace("settings: the file is not a JSON object; defaults are used\n")) << second.Trace();
 }
 
 TEST_F(Gui, StripModePinAndTheTraceRectangles) {
   RunningApp app(desktop);
+  ASSERT_TRUE(app.started) << app.Output();
   const std::string main = app.WindowId("^Veltrano$");
   const Geometry before = app.WindowGeometry(main);
   desktop.X({"xdotool", "windowactivate", "--sync", main});
@@ -395,10 +408,10 @@ TEST_F(Gui, StripModePinAndTheTraceRectangles) {
   // button's click) continues it.
   app.Click(720, 40);
   ASSERT_TRUE(app.WaitTrace("ToggleTyping: show at"));
-  test::WaitFor([] { return false; }, 600);  // not a double click
+  test::Settle(600, "two clicks this far apart are not a double click");
   app.Click(720, 40);
   ASSERT_TRUE(app.WaitTrace("ToggleTyping: hide"));
-  test::WaitFor([] { return false; }, 600);
+  test::Settle(600, "two clicks this far apart are not a double click");
   app.Click(820, 40);
   EXPECT_TRUE(app.WaitTrace("ToggleTyping: hideLBtnDown: raw=(820,40) scale=1.00 logical=(820,40) strip=0\n"
                             "TogglePinned: pinned=1 stripMode=0\n"))
@@ -407,6 +420,7 @@ TEST_F(Gui, StripModePinAndTheTraceRectangles) {
 
 TEST_F(Gui, LanguageKeyMenuDeviceMenuAndStatusBox) {
   RunningApp app(desktop);
+  ASSERT_TRUE(app.started) << app.Output();
   const std::string main = app.WindowId("^Veltrano$");
   const Geometry g = app.WindowGeometry(main);
   // Wait until the first frame is on the screen: the header bar and the title.
@@ -414,12 +428,12 @@ TEST_F(Gui, LanguageKeyMenuDeviceMenuAndStatusBox) {
     Png shot(desktop.Screenshot(app.dir.File("en.png")));
     return shot && (shot.At(g.x + 5, g.y + 5) & 0xFF) < 0x30u && (shot.At(g.x + 112, g.y + 30) & 0xFF) > 0xC0u;
   }, 5000));
-  test::WaitFor([] { return false; }, 300);
+  test::Settle(300, "the rest of the first frame reaches the screen");
   Png english(desktop.Screenshot(app.dir.File("en.png")));
   const int renders = app.Renders();
   app.Click(860, 40);  // language
   ASSERT_TRUE(test::WaitFor([&] { return app.Renders() > renders; }, 3000));
-  test::WaitFor([] { return false; }, 300);
+  test::Settle(300, "the new frame reaches the screen");
   Png chinese(desktop.Screenshot(app.dir.File("zh.png")));
   // "Sustain", the device label and the key label change; the title does not.
   EXPECT_GT(Differences(english, chinese, g.x + 78, g.y + 520 - 124, g.x + 166, g.y + 520 - 106), 20);
@@ -429,17 +443,16 @@ TEST_F(Gui, LanguageKeyMenuDeviceMenuAndStatusBox) {
 
   // The key menu: Key: Auto, then C# F# B E A D ...; choose D major and play C E G.
   app.Click(620, 40);
-  ASSERT_TRUE(test::WaitFor([&] { return !desktop.X({"xdotool", "search", "--onlyvisible", "--class", "veltrano"}).out.empty(); }, 2000));
-  test::WaitFor([] { return false; }, 400);
+  ASSERT_TRUE(app.WaitPopupMenu());
   app.Key("Down Down Down Down Down Down Down Return");
-  test::WaitFor([] { return false; }, 400);
+  ASSERT_TRUE(app.WaitPopupMenu(false));
   desktop.X({"xdotool", "windowactivate", "--sync", main});
   app.Key("ctrl+k");
   ASSERT_TRUE(app.WaitTrace("ToggleTyping: show"));
   desktop.X({"xdotool", "windowactivate", "--sync", main});
   desktop.X({"xdotool", "keydown", "a", "keydown", "d", "keydown", "g"});
   ASSERT_TRUE(app.WaitRender("notes=3 60 64 67\r\n"));
-  test::WaitFor([] { return false; }, 400);
+  test::Settle(400, "the frame reaches the screen");
   Png inD(desktop.Screenshot(app.dir.File("d.png")));
   desktop.X({"xdotool", "keyup", "a", "keyup", "d", "keyup", "g"});
   // The second sharp of the signature (C5) sits in the third space of the treble staff.
@@ -450,7 +463,7 @@ TEST_F(Gui, LanguageKeyMenuDeviceMenuAndStatusBox) {
 
   // The device menu with no devices: All Devices, a separator, the status box, rescan.
   app.Click(400, 40);
-  test::WaitFor([] { return false; }, 500);
+  ASSERT_TRUE(app.WaitPopupMenu());
   app.Key("Down Down Return");
   ASSERT_TRUE(test::WaitFor([&] { return !app.WindowId("^DAW Playback$").empty(); }, 3000));
   desktop.X({"xdotool", "windowactivate", "--sync", app.WindowId("^DAW Playback$")});
@@ -460,6 +473,7 @@ TEST_F(Gui, LanguageKeyMenuDeviceMenuAndStatusBox) {
 
 TEST_F(Gui, DawStatusAndCrashLine) {
   RunningApp app(desktop);
+  ASSERT_TRUE(app.started) << app.Output();
   // With no MIDI facility the DAW port says so at once, so timer 1 never runs out.
   EXPECT_TRUE(app.WaitTrace("DAW MIDI In: status=2 hr=0x80040154\n", 5000)) << app.Trace();
   kill(app.pid, SIGSEGV);
@@ -481,7 +495,7 @@ TEST_F(Gui, ReadOnlyProgramFolderWorksWithoutLogs) {
   argv.push_back(folder + "/veltrano");
   const int pid = test::Spawn(argv, {"DISPLAY=" + desktop.display, "VELTRANO_MIDI=none", "HOME=/tmp"});
   ASSERT_TRUE(test::WaitFor([&] { return !desktop.X({"xdotool", "search", "--name", "^Veltrano$"}).out.empty(); }, 10000));
-  test::WaitFor([] { return false; }, 500);
+  test::Settle(500, "the program would have written its first log lines by now");
   EXPECT_FALSE(test::FileExists(folder + "/trace.log"));
   EXPECT_FALSE(test::FileExists(folder + "/render.log"));
   desktop.X({"wmctrl", "-c", "Veltrano", "-F"});
@@ -492,6 +506,7 @@ TEST(GuiFaults, XServerGoingAwayEndsTheProgram) {
   auto desktop = std::make_unique<Desktop>();
   ASSERT_TRUE(desktop->Ready());
   RunningApp app(*desktop);
+  ASSERT_TRUE(app.started) << app.Output();
   ASSERT_TRUE(app.WaitTrace("startup: "));
   test::Terminate(desktop->wm);
   desktop->wm = -1;
@@ -503,7 +518,7 @@ TEST(GuiFaults, XServerGoingAwayEndsTheProgram) {
 }
 
 TEST(GuiStart, NoDisplayIsAClearFailure) {
-  const test::ProcessResult run = test::RunProcess({"/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", VELTRANO_BINARY});
+  const test::ProcessResult run = test::RunProcess({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", VELTRANO_BINARY});
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_NE(run.err.find("no display could be opened"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("--screenshot"), std::string::npos);

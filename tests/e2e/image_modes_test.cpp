@@ -113,7 +113,7 @@ TEST(ImageModes, UnwritableOutputsFailWithoutPartialFiles) {
     }
   }
   EXPECT_FALSE(test::FileExists(dir.File("ro/k.png")));
-  const ProcessResult list = RunProcess({"/bin/ls", "-A", dir.File("ro")});
+  const ProcessResult list = RunProcess({"ls", "-A", dir.File("ro")});
   EXPECT_EQ(list.out, "");
 }
 

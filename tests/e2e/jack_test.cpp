@@ -51,12 +51,12 @@ struct JackServer {
   void Start() {
     // Synchronous mode: a late client's events are neither dropped nor doubled under load.
     pid = test::Spawn({"jackd", "--no-realtime", "-S", "-n", name, "-d", "dummy", "-r", "48000", "-p", "256"});
-    test::WaitFor([&] { return test::RunProcess({"/usr/bin/jack_wait", "-c", "-s", name}).out == "running\n"; },
+    test::WaitFor([&] { return test::RunProcess({"jack_wait", "-c", "-s", name}).out == "running\n"; },
                   10000);
   }
   // "client:port" names of the ports that `port` is connected to.
   std::vector<std::string> Connections(const std::string& port) const {
-    const std::string out = test::RunProcess({"/usr/bin/jack_lsp", "-c"}, "", {Env()}).out;
+    const std::string out = test::RunProcess({"jack_lsp", "-c"}, "", {Env()}).out;
     std::vector<std::string> found;
     std::istringstream in(out);
     std::string line;
@@ -68,7 +68,7 @@ struct JackServer {
     return found;
   }
   int OwnInputPorts() const {
-    const std::string out = test::RunProcess({"/usr/bin/jack_lsp"}, "", {Env()}).out;
+    const std::string out = test::RunProcess({"jack_lsp"}, "", {Env()}).out;
     int n = 0;
     for (size_t at = out.find("Veltrano:in-"); at != std::string::npos; at = out.find("Veltrano:in-", at + 1)) ++n;
     return n;
@@ -137,6 +137,7 @@ TEST(JackMidi, NoFacilityIsQuietAndUnavailable) {
     Desktop desktop;
     ASSERT_TRUE(desktop.Ready());
     RunningApp app(desktop, {"JACK_DEFAULT_SERVER=veltrano-no-such-server", std::string("VELTRANO_MIDI=") + facility});
+    ASSERT_TRUE(app.started) << app.Output();
     EXPECT_TRUE(app.WaitTrace("DAW MIDI In: status=2 hr=0x80040154\n", 2000)) << facility << "\n" << app.Trace();
     EXPECT_EQ(test::ReadFile(app.dir.File("output.txt")), "") << facility;
     const ProcessResult list = test::RunProcess({VELTRANO_BINARY, "--list-midi"}, "",
@@ -163,6 +164,7 @@ struct JackGui : ::testing::Test {
 
 TEST_F(JackGui, DevicesAndTheDawPort) {
   RunningApp app(desktop, {server.Env(), "VELTRANO_MIDI=jack"});
+  ASSERT_TRUE(app.started) << app.Output();
   ASSERT_TRUE(app.WaitTrace("DAW MIDI In: status=1 hr=0x00000000\n")) << app.Trace();
   // A keyboard plugged in after start-up is found and heard.
   Peer keys(server, dir, "keys",
@@ -188,17 +190,18 @@ TEST_F(JackGui, DevicesAndTheDawPort) {
 
 TEST_F(JackGui, ChoosingOneDeviceDropsTheOthers) {
   RunningApp app(desktop, {server.Env(), "VELTRANO_MIDI=jack"});
+  ASSERT_TRUE(app.started) << app.Output();
   ASSERT_TRUE(app.WaitTrace("DAW MIDI In: status=1"));
   // Ports A and B are inputs; D plays into the DAW port. After the choice, only A counts.
   Peer peer(server, dir, "peer",
             "port A\nport B\nport D\nconnect peer:D|Veltrano:Veltrano MIDI In\nsleep 4000\n"
             "send B 90 32 64\nsend D 90 34 64\nsend A 90 30 64\nsleep 1000\nhold\n");
-  test::WaitFor([] { return false; }, 1500);
+  test::Settle(1500, "the program has counted the peer's new ports");
   app.Click(400, 40);  // the device menu: All Devices, A, B, D, Veltrano MIDI In, ...
-  test::WaitFor([] { return false; }, 500);
+  ASSERT_TRUE(app.WaitPopupMenu());
   app.Key("Down Down Return");
   ASSERT_TRUE(app.WaitRender("notes=1 48\r\n", 8000)) << LastNotes(app);
-  test::WaitFor([] { return false; }, 500);
+  test::Settle(500, "a message from a device no longer chosen would have arrived");
   EXPECT_EQ(LastNotes(app), "notes=1 48");
   EXPECT_EQ(app.RenderLog().find(" 50"), std::string::npos);
   EXPECT_EQ(app.RenderLog().find(" 52"), std::string::npos);
@@ -206,20 +209,22 @@ TEST_F(JackGui, ChoosingOneDeviceDropsTheOthers) {
 
 TEST_F(JackGui, TakenClientNameStillPublishesThePort) {
   Peer squatter(server, dir, "Veltrano", "hold\n");
-  test::WaitFor([&] { return test::RunProcess({"/usr/bin/jack_lsp"}, "", {server.Env()}).exitCode == 0; }, 2000);
-  test::WaitFor([] { return false; }, 500);
+  test::WaitFor([&] { return test::RunProcess({"jack_lsp"}, "", {server.Env()}).exitCode == 0; }, 2000);
+  test::Settle(500, "the squatting client holds its name");
   RunningApp app(desktop, {server.Env(), "VELTRANO_MIDI=jack"});
+  ASSERT_TRUE(app.started) << app.Output();
   ASSERT_TRUE(app.WaitTrace("DAW MIDI In: status=1 hr=0x00000000\n")) << app.Trace();
   EXPECT_TRUE(app.WaitTrace("DAW MIDI In: client name Veltrano is taken; published as Veltrano-")) << app.Trace();
-  const std::string ports = test::RunProcess({"/usr/bin/jack_lsp"}, "", {server.Env()}).out;
+  const std::string ports = test::RunProcess({"jack_lsp"}, "", {server.Env()}).out;
   EXPECT_NE(ports.find(":Veltrano MIDI In"), std::string::npos) << ports;
 }
 
 TEST_F(JackGui, ServerGoingAwayAndComingBack) {
   Peer keys(server, dir, "keys", "port Keys\nhold\n");
   RunningApp app(desktop, {server.Env(), "VELTRANO_MIDI=jack"});
+  ASSERT_TRUE(app.started) << app.Output();
   ASSERT_TRUE(app.WaitTrace("DAW MIDI In: status=1"));
-  test::WaitFor([] { return false; }, 500);
+  test::Settle(500, "the DAW port takes connections");
   Peer play(server, dir, "play", "port p\nconnect play:p|Veltrano:Veltrano MIDI In\nsleep 300\nsend p 90 3C 64\nhold\n");
   ASSERT_TRUE(app.WaitRender("notes=1 60\r\n", 8000)) << app.Trace() << test::ReadFile(dir.File("play.log"))
                                                     << app.RenderLog().substr(app.RenderLog().size() > 300 ? app.RenderLog().size() - 300 : 0);
@@ -234,10 +239,10 @@ TEST_F(JackGui, ServerGoingAwayAndComingBack) {
   server.Start();
   Peer again(server, dir, "again", "port Keys\nlinked Keys\nsleep 300\nsend Keys 90 3E 64\nsend Keys 90 41 64\nhold\n");
   ASSERT_TRUE(test::WaitFor([&] {
-    return test::RunProcess({"/usr/bin/jack_lsp"}, "", {server.Env()}).out.find("again:Keys") != std::string::npos;
+    return test::RunProcess({"jack_lsp"}, "", {server.Env()}).out.find("again:Keys") != std::string::npos;
   }, 5000));
   app.Click(400, 40);
-  test::WaitFor([] { return false; }, 500);
+  ASSERT_TRUE(app.WaitPopupMenu());
   app.Key("Up Return");  // the last item: Rescan MIDI devices
   EXPECT_TRUE(app.WaitRender("notes=2 62 65\r\n", 8000)) << test::ReadFile(dir.File("again.log")) << app.Trace()
                                                       << app.RenderLog().substr(app.RenderLog().size() > 300 ? app.RenderLog().size() - 300 : 0);
@@ -251,10 +256,11 @@ TEST_F(JackGui, APortThatGoesAwayEndsItsNotes) {
             "port Keys\nport Other\nlinked Keys\nsleep 300\nsend Keys 90 3C 64\nsend Keys 90 40 64\nsleep 800\n"
             "unregister Keys\nhold\n");
   RunningApp app(desktop, {server.Env(), "VELTRANO_MIDI=jack"});
+  ASSERT_TRUE(app.started) << app.Output();
   ASSERT_TRUE(app.WaitRender("notes=2 60 64\r\n", 8000)) << test::ReadFile(dir.File("bridge.log")) << app.Trace();
   EXPECT_TRUE(WaitNotes(app, "notes=0", 5000)) << LastNotes(app);
   EXPECT_TRUE(test::WaitFor([&] { return server.OwnInputPorts() == 1; }, 5000))
-      << test::RunProcess({"/usr/bin/jack_lsp", "-c"}, "", {server.Env()}).out;
+      << test::RunProcess({"jack_lsp", "-c"}, "", {server.Env()}).out;
   EXPECT_EQ(server.Connections("bridge:Other").size(), 1u);
 }
 
@@ -266,6 +272,7 @@ TEST_F(JackGui, NewInputsKeepTheHeldChord) {
   Peer a(server, dir, "a", "port A\nlinked A\nsleep 300\nsend A 90 3C 64\nsend A 90 40 64\nawait " + go +
                                "\nsend A 80 3C 00\nhold\n");
   RunningApp app(desktop, {server.Env(), "VELTRANO_MIDI=jack"});
+  ASSERT_TRUE(app.started) << app.Output();
   ASSERT_TRUE(app.WaitTrace("DAW MIDI In: status=1"));
   ASSERT_TRUE(app.WaitRender("notes=2 60 64\r\n", 8000)) << test::ReadFile(dir.File("a.log"));
   Peer b(server, dir, "b", "port B\nlinked B\nsleep 300\nsend B 90 43 64\nhold\n");
@@ -285,7 +292,7 @@ TEST_F(JackGui, NewInputsKeepTheHeldChord) {
 
 // Where a program that stopped answering is stuck.
 std::string Backtrace(int pid) {
-  return test::RunProcess({"/usr/bin/gdb", "-p", std::to_string(pid), "-batch", "-ex", "thread apply all bt"}).out;
+  return test::RunProcess({"gdb", "-p", std::to_string(pid), "-batch", "-ex", "thread apply all bt"}).out;
 }
 
 // More inputs than the backend opens at once: the others stay listed, and the trace says
@@ -295,9 +302,10 @@ TEST_F(JackGui, InputsBeyondTheLimitAreNamedInTheTrace) {
   for (int i = 1; i <= 70; ++i) script += "port p" + std::to_string(i) + "\n";
   Peer many(server, dir, "many", script + "hold\n");
   ASSERT_TRUE(test::WaitFor([&] {
-    return test::RunProcess({"/usr/bin/jack_lsp"}, "", {server.Env()}).out.find("many:p70") != std::string::npos;
+    return test::RunProcess({"jack_lsp"}, "", {server.Env()}).out.find("many:p70") != std::string::npos;
   }, 5000));
   RunningApp app(desktop, {server.Env(), "VELTRANO_MIDI=jack"});
+  ASSERT_TRUE(app.started) << app.Output();
   ASSERT_TRUE(app.WaitTrace("MIDI input not opened: p70\n", 8000)) << app.Trace();
   EXPECT_NE(app.Trace().find("MIDI input not opened: p65\n"), std::string::npos);
   EXPECT_EQ(app.Trace().find("MIDI input not opened: p64\n"), std::string::npos);
@@ -311,6 +319,7 @@ TEST_F(JackGui, StoppingTheServerNeverHangs) {
     if (server.pid < 0) server.Start();
     Peer keys(server, dir, "keys" + std::to_string(round), "port Keys\nlinked Keys\nsleep 200\nsend Keys 90 3C 64\nhold\n");
     RunningApp app(desktop, {server.Env(), "VELTRANO_MIDI=jack"});
+    ASSERT_TRUE(app.started) << app.Output();
     ASSERT_TRUE(app.WaitRender("notes=1 60\r\n", 8000)) << app.Trace();
     test::Terminate(server.pid);
     server.pid = -1;

@@ -25,7 +25,7 @@ struct UpdateCheck : ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(desktop.Ready());
     for (const char* name : {"test", "rogue"})
-      ASSERT_EQ(test::RunProcess({"/bin/bash", VELTRANO_SOURCE_DIR "/tests/e2e/make_test_ca.sh", kTlsDir, name}).exitCode, 0);
+      ASSERT_EQ(test::RunProcess({"bash", VELTRANO_SOURCE_DIR "/tests/e2e/make_test_ca.sh", kTlsDir, name}).exitCode, 0);
     // A browser stand-in that records the addresses it is asked to open.
     const std::string record = dir.File("record.sh");
     test::WriteTextFile(record, "#!/bin/sh\necho \"$1\" >> " + dir.File("opened.txt") + "\n");
@@ -97,7 +97,7 @@ struct UpdateCheck : ::testing::Test {
       return false;
     }
     desktop.X({"xdotool", "windowactivate", "--sync", box});
-    test::WaitFor([] { return false; }, 150);  // let the box take the keyboard
+    test::Settle(150, "the activated box takes the keyboard");
     app.Key(keys);
     return test::WaitFor([&] { return FindByRole(role).empty(); }, 5000);
   }
@@ -106,8 +106,9 @@ struct UpdateCheck : ::testing::Test {
 TEST_F(UpdateCheck, NewerVersionAsksAndOpensThePage) {
   Serve(200, R"({"latestVersion": "1.1.2", "downloadUrl": "https:\/\/github.com\/veltrano\/releases"})");
   RunningApp app(desktop, env);
+  ASSERT_TRUE(app.started) << app.Output();
   ASSERT_TRUE(Check(app, "veltrano-update-newer", "alt+n"));
-  test::WaitFor([] { return false; }, 500);
+  test::Settle(500, "No would have opened the page by now");
   EXPECT_FALSE(test::FileExists(dir.File("opened.txt")));  // No does nothing
   ASSERT_TRUE(Check(app, "veltrano-update-newer", "alt+y"));
   EXPECT_TRUE(test::WaitFor([&] { return test::FileExists(dir.File("opened.txt")); }, 5000));
@@ -119,6 +120,7 @@ TEST_F(UpdateCheck, NewerVersionAsksAndOpensThePage) {
 TEST_F(UpdateCheck, RefusedAddressAndUpToDate) {
   Serve(200, R"({"latestVersion": "1.2", "downloadUrl": "https://github.com.evil.example/x"})");
   RunningApp app(desktop, env);
+  ASSERT_TRUE(app.started) << app.Output();
   ASSERT_TRUE(Check(app, "veltrano-update-newer", "alt+y")) << app.Trace() << Windows() << test::ReadFile(dir.File("server.txt"));
   EXPECT_TRUE(Answer(app, "veltrano-update-refused"));
   Serve(200, R"({"latestVersion": "1.1.1", "downloadUrl": "https://github.com/x"})");
@@ -131,6 +133,7 @@ TEST_F(UpdateCheck, RefusedAddressAndUpToDate) {
 
 TEST_F(UpdateCheck, FailuresShowTheFailureBox) {
   RunningApp app(desktop, env);
+  ASSERT_TRUE(app.started) << app.Output();
   EXPECT_TRUE(Check(app, "veltrano-update-failed"));  // closed port
   Serve(500, R"({"latestVersion": "9.9"})");
   EXPECT_TRUE(Check(app, "veltrano-update-failed"));
@@ -146,11 +149,12 @@ TEST_F(UpdateCheck, FailuresShowTheFailureBox) {
 TEST_F(UpdateCheck, TwoQuickClicksMakeOneRequest) {
   Serve(200, R"({"latestVersion": "1.1.1"})");
   RunningApp app(desktop, env);
-  test::WaitFor([] { return false; }, 500);  // the window is up and takes clicks
+  ASSERT_TRUE(app.started) << app.Output();
+  test::Settle(500, "the shown window takes clicks");
   app.Click(900, 40);
   app.Click(900, 40);
   ASSERT_TRUE(Answer(app, "veltrano-update-current"));
-  test::WaitFor([] { return false; }, 500);
+  test::Settle(500, "a second request would have reached the server");
   EXPECT_EQ(Requests(), 1);
 }
 

@@ -47,7 +47,7 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string
   posix_spawn_file_actions_adddup2(&actions, err[1], 2);
   const CommandLine command(argv, extraEnv);
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, command.args[0], &actions, nullptr, command.args.data(), command.env.data());
+  const int spawned = posix_spawnp(&pid, command.args[0], &actions, nullptr, command.args.data(), command.env.data());
   posix_spawn_file_actions_destroy(&actions);
   close(in[0]);
   close(out[1]);
@@ -157,7 +157,7 @@ namespace veltrano::test {
 
 std::vector<std::string> UnprivilegedPrefix() {
   if (geteuid() != 0) return {};
-  return {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+  return {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
 }
 
 }  // namespace veltrano::test
@@ -216,6 +216,11 @@ void Terminate(int pid) {
     kill(pid, SIGKILL);
     WaitExit(pid, 2000);
   }
+}
+
+void Settle(int ms, const char* reason) {
+  (void)reason;
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 bool WaitFor(const std::function<bool()>& condition, int timeoutMs) {

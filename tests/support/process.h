@@ -56,4 +56,8 @@ int WaitExit(int pid, int timeoutMs);
 void Terminate(int pid);
 // Polls `condition` every 20 ms for up to `timeoutMs`.
 bool WaitFor(const std::function<bool()>& condition, int timeoutMs);
+// Lets `ms` pass where there is nothing to wait for: before checking that nothing happened,
+// or for a step of another program that shows nowhere. `reason` names the assumption, so
+// every timing assumption of the tests is written at its call.
+void Settle(int ms, const char* reason);
 }  // namespace veltrano::test
