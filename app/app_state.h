@@ -52,9 +52,15 @@ struct AppState {
   std::string writtenSettings;  // the settings file's last text
   std::chrono::steady_clock::time_point shownSince;
   platform::Rect fittedClient;  // where and how large the main window was asked to be
+  bool inputsStarted = false;   // MIDI, the DAW port and the timers run
 };
 
 int RunInteractive();
+// The interactive run in its phases: the windows, inputs, settings and DAW port (false
+// when a window cannot be made), and their end in order. RunInteractive runs the main
+// loop between them; tests drive the windows themselves.
+bool StartApp(AppState& app);
+void StopApp(AppState& app);
 void SyncViewFromNotes(AppState& app);
 bool MainWindowProc(platform::Window* window, const platform::WindowEvent& event, void* user);
 void ToggleLanguage(AppState& app);

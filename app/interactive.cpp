@@ -277,9 +277,8 @@ bool OpenWindows(AppState& app, const platform::Rect& work) {
   return InitForWindow(app.typingContext, app.typingWindow);
 }
 
-// MIDI inputs, the kept settings, the first frame, the DAW port; then the main loop until
-// the main window goes, and the inputs and port closed in order. The loop's exit code.
-int RunWindows(AppState& app) {
+// MIDI inputs, the kept settings, the first frame, the DAW port.
+void StartInputs(AppState& app) {
   platform::SelectSystemMidi();
   platform::SetMidiDevicesChangedHandler(DevicesChanged, app.mainWindow);
   ApplySettingsBeforeShowing(app);
@@ -296,19 +295,41 @@ int RunWindows(AppState& app) {
   platform::PrepareDawPort();
   Start(app.dawPort, app.mainWindow);
   platform::SetDisplayLostHandler(DisplayLost);
-  const int exitCode = platform::RunMainLoop();
-  platform::SetDisplayLostHandler(nullptr);
-  Stop(app.dawPort);
-  CloseDevices(app.noteState);
-  platform::SetMidiDevicesChangedHandler(nullptr, nullptr);
-  platform::CloseSystemMidi();
-  // A dead JACK server can leave libc locks held by threads its library cancelled:
-  // the exit handlers of other libraries would wait on them for ever.
-  if (platform::MidiNeedsQuickExit()) platform::QuickExit(exitCode);
-  return exitCode;
+  app.inputsStarted = true;
 }
 
 }  // namespace
+
+bool StartApp(AppState& app) {
+  gApp = &app;
+  platform::SetWindowProc(MainWindowProc, nullptr);
+  platform::Rect work;
+  if (!platform::PrimaryWorkArea(work)) work = {0, 0, 1024, 768};
+  if (!OpenWindows(app, work)) return false;
+  StartInputs(app);
+  return true;
+}
+
+void StopApp(AppState& app) {
+  if (app.inputsStarted) {
+    platform::SetDisplayLostHandler(nullptr);
+    Stop(app.dawPort);
+    CloseDevices(app.noteState);
+    platform::SetMidiDevicesChangedHandler(nullptr, nullptr);
+    platform::CloseSystemMidi();
+    app.inputsStarted = false;
+  }
+  // The views and note state go with `app`; then the windows.
+  platform::Window* typing = app.typingWindow;
+  platform::Window* main = app.mainWindow;
+  ReleaseContext(app.typingContext);
+  ReleaseContext(app.mainContext);
+  app.noteState.onChanged = nullptr;
+  gApp = nullptr;
+  platform::DestroyAppWindow(typing);
+  platform::DestroyAppWindow(main);
+  app.typingWindow = app.mainWindow = nullptr;
+}
 
 int RunInteractive() {
   if (!platform::InitWindowing()) {
@@ -319,24 +340,20 @@ int RunInteractive() {
   }
   SetUpLogs();
   platform::InitHttp();
-  platform::SetWindowProc(MainWindowProc, nullptr);
 
   int exitCode = 1;
   {
     AppState app;
-    gApp = &app;
-    platform::Rect work;
-    if (!platform::PrimaryWorkArea(work)) work = {0, 0, 1024, 768};
-    if (OpenWindows(app, work)) exitCode = RunWindows(app);
-    // Teardown: the views and note state go with `app`; then the windows.
-    platform::Window* typing = app.typingWindow;
-    platform::Window* main = app.mainWindow;
-    ReleaseContext(app.typingContext);
-    ReleaseContext(app.mainContext);
-    app.noteState.onChanged = nullptr;
-    gApp = nullptr;
-    platform::DestroyAppWindow(typing);
-    platform::DestroyAppWindow(main);
+    if (StartApp(app)) {
+      exitCode = platform::RunMainLoop();
+      // A dead JACK server can leave libc locks held by threads its library cancelled:
+      // the exit handlers of other libraries would wait on them for ever.
+      if (platform::MidiNeedsQuickExit()) {
+        StopApp(app);
+        platform::QuickExit(exitCode);
+      }
+    }
+    StopApp(app);
   }
   return exitCode;
 }

@@ -1,6 +1,9 @@
 # The platform layer: shared code plus the backend folder of the target system. A backend
-# adds its sources to VELTRANO_PLATFORM_SOURCES, its libraries to VELTRANO_PLATFORM_LIBRARIES
-# and its entry point as VELTRANO_ENTRY_SOURCE.
+# adds its sources to VELTRANO_PLATFORM_SOURCES, its libraries to VELTRANO_PLATFORM_LIBRARIES,
+# its window code (platform/window.h) to VELTRANO_WINDOW_SOURCES and its entry point as
+# VELTRANO_ENTRY_SOURCE. The window code is a library of its own, veltrano_window, which the
+# program links (object files, so the link order never matters); the null window backend
+# (veltrano_window_null) stands in for it in tests.
 find_package(Threads REQUIRED)
 
 set(VELTRANO_PLATFORM_SOURCES
@@ -48,15 +51,15 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   list(APPEND VELTRANO_PLATFORM_SOURCES
     ${CMAKE_SOURCE_DIR}/platform/linux/process_linux.cpp
     ${CMAKE_SOURCE_DIR}/platform/linux/draw_cairo.cpp
-    ${CMAKE_SOURCE_DIR}/platform/linux/window_gtk.cpp
     ${CMAKE_SOURCE_DIR}/platform/linux/crash_linux.cpp
     ${CMAKE_SOURCE_DIR}/platform/linux/http_curl.cpp
     ${CMAKE_SOURCE_DIR}/platform/linux/midi_linux.cpp
     ${CMAKE_SOURCE_DIR}/platform/linux/midi_alsa.cpp
     ${CMAKE_SOURCE_DIR}/platform/linux/alsa_events.cpp
     ${CMAKE_SOURCE_DIR}/platform/linux/midi_jack.cpp)
-  set(VELTRANO_PLATFORM_LIBRARIES PkgConfig::CAIRO PkgConfig::GTK PkgConfig::X11 PkgConfig::CURL PkgConfig::ALSA
-      PkgConfig::JACK)
+  set(VELTRANO_PLATFORM_LIBRARIES PkgConfig::CAIRO PkgConfig::GTK PkgConfig::CURL PkgConfig::ALSA PkgConfig::JACK)
+  set(VELTRANO_WINDOW_SOURCES ${CMAKE_SOURCE_DIR}/platform/linux/window_gtk.cpp)
+  set(VELTRANO_WINDOW_LIBRARIES PkgConfig::GTK PkgConfig::X11 PkgConfig::CAIRO)
   # The entry point, built into the program's executables only.
   set(VELTRANO_ENTRY_SOURCE ${CMAKE_SOURCE_DIR}/platform/linux/entry_linux.cpp)
 else()
@@ -66,6 +69,11 @@ endif()
 add_library(veltrano_platform STATIC ${VELTRANO_PLATFORM_SOURCES})
 target_include_directories(veltrano_platform PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(veltrano_platform PUBLIC Threads::Threads PRIVATE ${VELTRANO_PLATFORM_LIBRARIES})
+
+add_library(veltrano_window OBJECT ${VELTRANO_WINDOW_SOURCES})
+target_link_libraries(veltrano_window PUBLIC veltrano_platform PRIVATE ${VELTRANO_WINDOW_LIBRARIES})
+add_library(veltrano_window_null OBJECT ${CMAKE_SOURCE_DIR}/platform/null/window_null.cpp)
+target_link_libraries(veltrano_window_null PUBLIC veltrano_platform)
 
 # Resources live in their own library so tools can draw without them.
 add_library(veltrano_resources STATIC ${VELTRANO_RESOURCE_CPP})

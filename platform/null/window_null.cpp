@@ -1,0 +1,241 @@
+// The null window backend: every window call of platform/window.h on records in memory.
+// Frames are exact (no window manager): the outer rectangle is the client area.
+#include "platform/null/window_null.h"
+
+#include <algorithm>
+#include <deque>
+#include <memory>
+
+namespace platform {
+
+struct Window {
+  null::WindowRecord record;
+  DrawTarget* target = nullptr;
+  bool needsPaint = false;
+};
+
+namespace {
+
+WindowProc gProc = nullptr;
+void* gUser = nullptr;
+std::vector<std::unique_ptr<Window>> gWindows;
+Rect gWork{0, 0, 1920, 1040};
+unsigned gDpi = 96;
+std::deque<int> gMenuAnswers;
+std::deque<BoxResult> gBoxAnswers;
+std::vector<null::MenuShown> gMenus;
+std::vector<null::BoxShown> gBoxes;
+std::string gClipboard;
+std::vector<std::string> gUrls;
+int gQuitCode = -1;
+bool gQuit = false;
+
+bool Dispatch(Window* w, const WindowEvent& event) { return gProc != nullptr && gProc(w, event, gUser); }
+
+void SizeChanged(Window* w, const Rect& outer) {
+  const bool resized = outer.Width() != w->record.outer.Width() || outer.Height() != w->record.outer.Height();
+  w->record.outer = outer;
+  if (resized) Dispatch(w, {.kind = EventKind::Size});
+}
+
+}  // namespace
+
+namespace null {
+
+void Reset(const Rect& work, unsigned dpi) {
+  gWindows.clear();
+  gWork = work;
+  gDpi = dpi;
+  gMenuAnswers.clear();
+  gBoxAnswers.clear();
+  gMenus.clear();
+  gBoxes.clear();
+  gClipboard.clear();
+  gUrls.clear();
+  gQuitCode = -1;
+  gQuit = false;
+}
+
+const WindowRecord* Record(Window* window) { return window ? &window->record : nullptr; }
+
+std::vector<Window*> Windows() {
+  std::vector<Window*> windows;
+  for (const auto& w : gWindows)
+    if (!w->record.destroyed) windows.push_back(w.get());
+  return windows;
+}
+
+bool Send(Window* window, const WindowEvent& event) {
+  if (window == nullptr || window->record.destroyed) return false;
+  const bool handled = Dispatch(window, event);
+  if (!handled && event.kind == EventKind::Close) DestroyAppWindow(window);  // the default handling
+  return handled;
+}
+
+void PaintIfNeeded(Window* window) {
+  if (window == nullptr || window->record.destroyed || !window->needsPaint) return;
+  window->needsPaint = false;
+  Dispatch(window, {.kind = EventKind::Paint});
+}
+
+int DeliverAppMessages() {
+  int delivered = 0;
+  AppMessage message;
+  while (TakeAppMessage(message)) {
+    WindowEvent event{.kind = EventKind::App};
+    event.message = message;
+    Dispatch(message.window, event);
+    ++delivered;
+  }
+  return delivered;
+}
+
+void AnswerNextMenu(int id) { gMenuAnswers.push_back(id); }
+void AnswerNextBox(BoxResult result) { gBoxAnswers.push_back(result); }
+const std::vector<MenuShown>& MenusShown() { return gMenus; }
+const std::vector<BoxShown>& BoxesShown() { return gBoxes; }
+const std::string& ClipboardText() { return gClipboard; }
+const std::vector<std::string>& OpenedUrls() { return gUrls; }
+int QuitCode() { return gQuitCode; }
+
+}  // namespace null
+
+bool InitWindowing() { return true; }
+void SetWindowProc(WindowProc proc, void* user) {
+  gProc = proc;
+  gUser = user;
+}
+void SetDisplayLostHandler(void (*)()) {}
+
+Window* CreateAppWindow(const std::string& title, bool toolWindow, int x, int y) {
+  auto window = std::make_unique<Window>();
+  window->record.title = title;
+  window->record.toolWindow = toolWindow;
+  window->record.outer = {x, y, x + 1, y + 1};
+  window->record.dpi = gDpi;
+  gWindows.push_back(std::move(window));
+  return gWindows.back().get();
+}
+
+void DestroyAppWindow(Window* w) {
+  if (w == nullptr || w->record.destroyed) return;
+  w->record.visible = false;
+  w->record.destroyed = true;
+  Dispatch(w, {.kind = EventKind::Destroy});
+}
+
+void ShowAppWindow(Window* w) {
+  if (w == nullptr) return;
+  w->record.visible = true;
+  w->needsPaint = true;
+}
+void HideAppWindow(Window* w) {
+  if (w != nullptr) w->record.visible = false;
+}
+bool IsAppWindowVisible(Window* w) { return w != nullptr && !w->record.destroyed && w->record.visible; }
+unsigned WindowDpi(Window* w) { return w == nullptr ? 96 : w->record.dpi; }
+Rect OuterRect(Window* w) { return w == nullptr ? Rect{} : w->record.outer; }
+void ClientSize(Window* w, int& width, int& height) {
+  width = w == nullptr ? 0 : w->record.outer.Width();
+  height = w == nullptr ? 0 : w->record.outer.Height();
+}
+bool IsFramed(Window*) { return true; }
+void PlaceWindow(Window* w, int x, int y, int clientWidth, int clientHeight) {
+  if (w != nullptr) SizeChanged(w, {x, y, x + clientWidth, y + clientHeight});
+}
+void ClientSizeForOuter(Window*, const Rect& outer, int& width, int& height) {
+  width = outer.Width();
+  height = outer.Height();
+}
+void SetOuterRect(Window* w, const Rect& outer) {
+  if (w != nullptr) SizeChanged(w, outer);
+}
+void MoveWindowTo(Window* w, int x, int y) {
+  if (w == nullptr) return;
+  const Rect r = w->record.outer;
+  w->record.outer = {x, y, x + r.Width(), y + r.Height()};
+}
+void SetBorderless(Window* w, bool borderless) {
+  if (w != nullptr) w->record.borderless = borderless;
+}
+void SetTopmost(Window* w, bool topmost) {
+  if (w != nullptr) w->record.topmost = topmost;
+}
+void InvalidateWindow(Window* w) {
+  if (w == nullptr) return;
+  ++w->record.invalidations;
+  w->needsPaint = true;
+}
+void FocusAppWindow(Window*) {}
+bool PrimaryWorkArea(Rect& work) {
+  work = gWork;
+  return true;
+}
+bool WorkAreaNearest(Window*, Rect& work) { return PrimaryWorkArea(work); }
+bool WorkAreaNearestRect(const Rect&, Rect& work) { return PrimaryWorkArea(work); }
+bool IsOnPrimaryMonitor(Window*) { return true; }
+void SetWindowTarget(Window* w, DrawTarget* target) {
+  if (w != nullptr) w->target = target;
+}
+
+void SetAppTimer(Window* w, int id, unsigned) {
+  if (w == nullptr) return;
+  std::vector<int>& timers = w->record.timers;
+  if (std::find(timers.begin(), timers.end(), id) == timers.end()) timers.push_back(id);
+}
+void KillAppTimer(Window* w, int id) {
+  if (w == nullptr) return;
+  std::vector<int>& timers = w->record.timers;
+  timers.erase(std::remove(timers.begin(), timers.end(), id), timers.end());
+}
+
+// The loop delivers app messages and paints until QuitMainLoop; with nothing to do it
+// ends, since no event can come from anywhere else.
+int RunMainLoop() {
+  while (!gQuit) {
+    bool busy = null::DeliverAppMessages() > 0;
+    for (Window* w : null::Windows()) {
+      busy = busy || w->needsPaint;
+      null::PaintIfNeeded(w);
+    }
+    if (!busy) break;
+  }
+  return gQuitCode < 0 ? 0 : gQuitCode;
+}
+void QuitMainLoop(int code) {
+  gQuit = true;
+  gQuitCode = code;
+}
+
+int ShowPopupMenu(Window* owner, const std::vector<MenuItem>& items) {
+  int chosen = 0;
+  if (!gMenuAnswers.empty()) {
+    chosen = gMenuAnswers.front();
+    gMenuAnswers.pop_front();
+  }
+  gMenus.push_back({owner, items, chosen});
+  return chosen;
+}
+
+BoxResult ShowMessageBox(Window*, const std::string& title, const std::string& body, BoxIcon icon, BoxButtons buttons,
+                         const std::string& role) {
+  gBoxes.push_back({title, body, role, icon, buttons});
+  if (!gBoxAnswers.empty()) {
+    const BoxResult answer = gBoxAnswers.front();
+    gBoxAnswers.pop_front();
+    return answer;
+  }
+  return buttons == BoxButtons::YesNo ? BoxResult::Yes : BoxResult::Ok;
+}
+
+bool SetClipboardText(const std::string& text) {
+  gClipboard = text;
+  return true;
+}
+
+bool OpenUrl(const std::string& url) {
+  gUrls.push_back(url);
+  return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,274 @@
+// The interactive program on the null window backend: start-up, every header and strip
+// button, keys, menus, window modes, app messages and the DAW status box, with synthetic
+// events and no display.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "app/app_state.h"
+#include "platform/app_messages.h"
+#include "platform/null/window_null.h"
+
+namespace veltrano {
+namespace {
+
+namespace null = platform::null;
+using platform::EventKind;
+using platform::WindowEvent;
+
+void SetEnv(const char* name, const std::string& value) {
+#ifdef _WIN32
+  _putenv_s(name, value.c_str());
+#else
+  setenv(name, value.c_str(), 1);
+#endif
+}
+
+class AppWindow : public ::testing::Test {
+ protected:
+  std::filesystem::path config;
+  AppState app;
+
+  void SetUp() override {
+    config = std::filesystem::temp_directory_path() /
+             ("veltrano-app-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(config);
+    SetEnv("VELTRANO_CONFIG_DIR", config.string());
+    SetEnv("VELTRANO_MIDI", "none");
+    null::Reset();
+    ASSERT_TRUE(StartApp(app));
+    Pump();
+  }
+  void TearDown() override {
+    StopApp(app);
+    std::filesystem::remove_all(config);
+  }
+  // The main loop's work: queued app messages, then the paints.
+  void Pump() {
+    for (int round = 0; round < 10 && null::DeliverAppMessages() > 0; ++round) {}
+    for (platform::Window* w : null::Windows()) null::PaintIfNeeded(w);
+  }
+  // A left click at (x, y) DIP of the main window at scale 1.
+  void Click(int x, int y, int button = 1) {
+    WindowEvent e{.kind = EventKind::ButtonDown};
+    e.x = x;
+    e.y = y;
+    e.button = button;
+    null::Send(app.mainWindow, e);
+    Pump();
+  }
+  void ClickButton(ViewButton button) {
+    const ButtonRect r = app.view.strip ? StripToolButton(button) : HeaderButton(button);
+    Click(static_cast<int>(r.x + r.w / 2), static_cast<int>(r.y + r.h / 2));
+  }
+  ButtonRect StripToolButton(ViewButton button) {
+    for (const ButtonRect& r : StripToolButtons(app.view))
+      if (r.button == button) return r;
+    ADD_FAILURE() << "no strip button " << static_cast<int>(button);
+    return {};
+  }
+  void Key(platform::Window* w, int key, bool down = true, bool ctrl = false, bool shift = false) {
+    WindowEvent e{.kind = down ? EventKind::KeyDown : EventKind::KeyUp};
+    e.key = key;
+    e.ctrl = ctrl;
+    e.shift = shift;
+    null::Send(w, e);
+    Pump();
+  }
+  // The DAW port worker's first status, posted from its thread.
+  bool WaitDawStatus() {
+    for (int i = 0; i < 200 && app.dawStatus == 0; ++i) {
+      Pump();
+      if (app.dawStatus == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return app.dawStatus != 0;
+  }
+  const null::WindowRecord& Main() { return *null::Record(app.mainWindow); }
+  const null::WindowRecord& Typing() { return *null::Record(app.typingWindow); }
+};
+
+TEST_F(AppWindow, StartsCentredWithAHiddenTypingWindow) {
+  EXPECT_EQ(Main().title, "Veltrano");
+  EXPECT_TRUE(Main().visible);
+  EXPECT_EQ(Main().outer.Width(), 920);
+  EXPECT_EQ(Main().outer.Height(), 520);
+  EXPECT_EQ(Main().outer.left, (1920 - 920) / 2);
+  EXPECT_EQ(Main().outer.top, (1040 - 520) / 2);
+  EXPECT_EQ(Typing().title, "Virtual Keyboard - Veltrano");
+  EXPECT_TRUE(Typing().toolWindow);
+  EXPECT_FALSE(Typing().visible);
+  EXPECT_EQ(Typing().outer.Width(), 608);
+  // With no MIDI facility the DAW port reports Unavailable, and the start-up timer stops.
+  ASSERT_TRUE(WaitDawStatus());
+  EXPECT_EQ(app.dawStatus, 2u);
+  EXPECT_TRUE(Main().timers.empty());
+}
+
+TEST_F(AppWindow, HeaderButtons) {
+  ClickButton(ViewButton::Typing);
+  EXPECT_TRUE(Typing().visible);
+  EXPECT_FALSE(Typing().topmost);
+  ClickButton(ViewButton::Typing);
+  EXPECT_FALSE(Typing().visible);
+
+  ClickButton(ViewButton::Pin);
+  EXPECT_TRUE(app.view.pinned);
+  EXPECT_TRUE(Main().topmost);
+  ClickButton(ViewButton::Pin);
+  EXPECT_FALSE(Main().topmost);
+
+  ClickButton(ViewButton::Language);
+  EXPECT_EQ(app.view.language, "zh");
+  ClickButton(ViewButton::Language);
+  EXPECT_EQ(app.view.language, "en");
+
+  // The key menu: Key: Auto, a separator, the fifteen major keys, a separator, the minor keys.
+  null::AnswerNextMenu(2 + 5);  // the sixth key of the list: D major
+  ClickButton(ViewButton::KeySelector);
+  ASSERT_EQ(null::MenusShown().size(), 1u);
+  const std::vector<platform::MenuItem>& keys = null::MenusShown()[0].items;
+  ASSERT_EQ(keys.size(), 33u);
+  EXPECT_EQ(keys[0].label, "Key: Auto");
+  EXPECT_EQ(keys[1].id, 0);
+  EXPECT_EQ(keys[17].id, 0);
+  EXPECT_EQ(app.view.keyId, "D");
+  null::AnswerNextMenu(1);
+  ClickButton(ViewButton::KeySelector);
+  EXPECT_EQ(app.view.keyId, "");
+  EXPECT_EQ(null::MenusShown()[1].items[7].label, "D major");
+  EXPECT_TRUE(null::MenusShown()[1].items[7].checked);  // the key chosen before
+
+  // The device menu with no devices, then its DAW status item.
+  null::AnswerNextMenu(1000);
+  ClickButton(ViewButton::DeviceSelector);
+  const std::vector<platform::MenuItem>& devices = null::MenusShown().back().items;
+  ASSERT_EQ(devices.size(), 4u);
+  EXPECT_EQ(devices[0].label, "All Devices");
+  EXPECT_EQ(devices[2].label, "DAW Playback Status...");
+  EXPECT_EQ(devices[3].label, "Rescan MIDI devices");
+  ASSERT_EQ(null::BoxesShown().size(), 1u);
+  EXPECT_EQ(null::BoxesShown()[0].title, "DAW Playback");
+  EXPECT_EQ(null::BoxesShown()[0].role, "veltrano-daw-status");
+  EXPECT_EQ(null::BoxesShown()[0].body, DawStatusBody(app, "en"));
+}
+
+TEST_F(AppWindow, StripModeAndItsExactRestore) {
+  const platform::Rect before = Main().outer;
+  ClickButton(ViewButton::Strip);
+  ASSERT_TRUE(app.view.strip);
+  EXPECT_TRUE(Main().borderless);
+  EXPECT_TRUE(Main().topmost);
+  EXPECT_EQ(Main().outer.left, 0);
+  EXPECT_EQ(Main().outer.right, 1920);
+  EXPECT_EQ(Main().outer.bottom, 1040);
+  EXPECT_EQ(Main().outer.Height(), 100);
+  // The strip's own buttons: the pin, then the strip button back to the window.
+  ClickButton(ViewButton::Pin);
+  EXPECT_TRUE(app.view.pinned);
+  EXPECT_TRUE(Main().topmost);
+  ClickButton(ViewButton::Strip);
+  EXPECT_FALSE(app.view.strip);
+  EXPECT_FALSE(Main().borderless);
+  EXPECT_EQ(Main().outer.left, before.left);
+  EXPECT_EQ(Main().outer.top, before.top);
+  EXPECT_EQ(Main().outer.Width(), before.Width());
+  EXPECT_EQ(Main().outer.Height(), before.Height());
+  EXPECT_TRUE(Main().topmost);  // still pinned
+  // F11 does the same.
+  Key(app.mainWindow, 0x7A);
+  EXPECT_TRUE(app.view.strip);
+  Key(app.mainWindow, 0x7A);
+  EXPECT_FALSE(app.view.strip);
+}
+
+TEST_F(AppWindow, TypingKeysCopyAndTheChordMenu) {
+  Key(app.mainWindow, 0x4B, true, true);  // Ctrl+K
+  ASSERT_TRUE(Typing().visible);
+  Key(app.mainWindow, 0x4B, false, true);
+  for (int key : {0x41, 0x44, 0x47}) Key(app.mainWindow, key);  // A D G
+  EXPECT_EQ(app.view.notes, (std::set<int>{60, 64, 67}));
+  Key(app.mainWindow, 0x43, true, true);  // Ctrl+C
+  EXPECT_EQ(null::ClipboardText(), "Cmaj");
+  Key(app.mainWindow, 0x43, true, true, true);  // Ctrl+Shift+C
+  EXPECT_EQ(null::ClipboardText(), "C3 E3 G3");
+  // A key already down plays once; Tab holds the notes after their keys come up.
+  Key(app.mainWindow, 0x41);
+  Key(app.mainWindow, 0x09);
+  for (int key : {0x41, 0x44, 0x47}) Key(app.mainWindow, key, false);
+  EXPECT_EQ(app.view.notes, (std::set<int>{60, 64, 67}));
+  EXPECT_TRUE(app.view.sustain);
+  Key(app.mainWindow, 0x09, false);
+  EXPECT_TRUE(app.view.notes.empty());
+  // Ctrl+Shift+K silences everything.
+  Key(app.mainWindow, 0x4A);
+  EXPECT_EQ(app.view.notes, std::set<int>{71});
+  Key(app.mainWindow, 0x4B, true, true, true);
+  EXPECT_TRUE(app.view.notes.empty());
+  Key(app.mainWindow, 0x4A, false);
+
+  // The right button's menu: middle C as C4.
+  null::AnswerNextMenu(5);
+  Click(700, 150, 3);
+  ASSERT_FALSE(null::MenusShown().empty());
+  EXPECT_EQ(null::MenusShown().back().items[0].label, "Copy chord");
+  EXPECT_EQ(app.view.middleC, 4);
+  // Losing the focus ends the notes of held keys.
+  Key(app.mainWindow, 0x41);
+  EXPECT_EQ(app.view.notes, std::set<int>{60});
+  null::Send(app.mainWindow, {.kind = EventKind::FocusLost});
+  Pump();
+  EXPECT_TRUE(app.view.notes.empty());
+  // Closing the typing window hides it.
+  null::Send(app.typingWindow, {.kind = EventKind::Close});
+  EXPECT_FALSE(Typing().visible);
+  EXPECT_FALSE(Typing().destroyed);
+}
+
+TEST_F(AppWindow, AppMessagesFromTheDawPort) {
+  ASSERT_TRUE(WaitDawStatus());
+  // A note from the DAW port counts only while the port is ready.
+  platform::PostAppMessage(app.mainWindow, platform::MsgMidiShortMessage, 0x403C90, 0);
+  Pump();
+  EXPECT_TRUE(app.view.notes.empty());
+  platform::PostAppMessage(app.mainWindow, platform::MsgDawPortStatus, 1, 0);
+  platform::PostAppMessage(app.mainWindow, platform::MsgMidiShortMessage, 0x403C90, 0);
+  Pump();
+  EXPECT_EQ(app.dawStatus, 1u);
+  EXPECT_EQ(app.view.notes, std::set<int>{60});
+  // The last sender let go: its notes end.
+  platform::PostAppMessage(app.mainWindow, platform::MsgDawPortReleased, 0, 0);
+  Pump();
+  EXPECT_TRUE(app.view.notes.empty());
+  // The facility stopped: the status box says the port could not start.
+  platform::PostAppMessage(app.mainWindow, platform::MsgDawPortStatus, 3, 0x80070020);
+  Pump();
+  EXPECT_EQ(app.dawStatus, 3u);
+  EXPECT_EQ(DawStatusBody(app, "en").rfind("The DAW playback port could not start.", 0), 0u);
+}
+
+TEST_F(AppWindow, StartupTimeoutAndDpiChange) {
+  // The status has not come yet when the timer fires.
+  app.dawStatus = 0;
+  WindowEvent timer{.kind = EventKind::Timer};
+  timer.timerId = 1;
+  null::Send(app.mainWindow, timer);
+  EXPECT_EQ(app.dawStatus, 3u);
+  // A DPI change takes the suggested rectangle.
+  WindowEvent dpi{.kind = EventKind::DpiChanged};
+  dpi.dpi = 144;
+  dpi.suggested = {100, 100, 100 + 1380, 100 + 780};
+  null::Send(app.mainWindow, dpi);
+  EXPECT_EQ(Main().outer.left, 100);
+  EXPECT_EQ(Main().outer.Width(), 1380);
+  // Closing the main window ends the loop.
+  null::Send(app.mainWindow, {.kind = EventKind::Close});
+  EXPECT_TRUE(Main().destroyed);
+  EXPECT_EQ(null::QuitCode(), 0);
+}
+
+}  // namespace
+}  // namespace veltrano
