@@ -62,6 +62,45 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   set(VELTRANO_WINDOW_LIBRARIES PkgConfig::GTK PkgConfig::X11 PkgConfig::CAIRO)
   # The entry point, built into the program's executables only.
   set(VELTRANO_ENTRY_SOURCE ${CMAKE_SOURCE_DIR}/platform/linux/entry_linux.cpp)
+elseif(WIN32)
+  list(APPEND VELTRANO_PLATFORM_SOURCES
+    ${CMAKE_SOURCE_DIR}/platform/windows/process_windows.cpp
+    ${CMAKE_SOURCE_DIR}/platform/windows/draw_d2d.cpp
+    ${CMAKE_SOURCE_DIR}/platform/windows/resources_windows.cpp
+    ${CMAKE_SOURCE_DIR}/platform/windows/crash_windows.cpp
+    ${CMAKE_SOURCE_DIR}/platform/windows/http_winhttp.cpp
+    ${CMAKE_SOURCE_DIR}/platform/windows/midi_winmm.cpp
+    ${CMAKE_SOURCE_DIR}/platform/windows/daw_port_windows.cpp)
+  set(VELTRANO_PLATFORM_LIBRARIES d2d1 dwrite windowscodecs ole32 uuid gdi32 winmm winhttp crypt32 runtimeobject)
+  set(VELTRANO_WINDOW_SOURCES ${CMAKE_SOURCE_DIR}/platform/windows/window_win32.cpp)
+  set(VELTRANO_WINDOW_LIBRARIES user32 gdi32 d2d1 imm32 shell32)
+  # The wide entry point, and the resource script (icon, pictures, version), for the
+  # program's executables and the tests that read resources.
+  # The icon file is made when the build is configured (again whenever an icon changes).
+  set(VELTRANO_ICON ${CMAKE_BINARY_DIR}/generated/veltrano.ico)
+  set(VELTRANO_ICON_PNGS)
+  foreach(size 16 24 32 48 64 128 256)
+    list(APPEND VELTRANO_ICON_PNGS ${CMAKE_SOURCE_DIR}/resources/icon-${size}.png)
+  endforeach()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${VELTRANO_ICON_PNGS} ${CMAKE_SOURCE_DIR}/cmake/make_ico.py)
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/generated)
+  execute_process(COMMAND python3 ${CMAKE_SOURCE_DIR}/cmake/make_ico.py ${VELTRANO_ICON} ${VELTRANO_ICON_PNGS}
+                  RESULT_VARIABLE VELTRANO_ICON_RESULT)
+  if(NOT VELTRANO_ICON_RESULT EQUAL 0)
+    message(FATAL_ERROR "cmake/make_ico.py could not make ${VELTRANO_ICON}")
+  endif()
+  configure_file(${CMAKE_SOURCE_DIR}/platform/windows/veltrano.rc.in ${CMAKE_BINARY_DIR}/generated/veltrano.rc @ONLY)
+  set(VELTRANO_PROGRAM_RESOURCES ${CMAKE_BINARY_DIR}/generated/veltrano.rc)
+  set(VELTRANO_ENTRY_SOURCE ${CMAKE_SOURCE_DIR}/platform/windows/entry_windows.cpp ${VELTRANO_PROGRAM_RESOURCES})
+  add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
+  # nlohmann-json is header-only: a cross build takes the build machine's copy of its
+  # headers alone (not the rest of its include folder).
+  if(CMAKE_CROSSCOMPILING AND NOT TARGET nlohmann_json::nlohmann_json)
+    file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/generated/json-include)
+    file(CREATE_LINK /usr/include/nlohmann ${CMAKE_BINARY_DIR}/generated/json-include/nlohmann SYMBOLIC)
+    add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED GLOBAL)
+    target_include_directories(nlohmann_json::nlohmann_json INTERFACE ${CMAKE_BINARY_DIR}/generated/json-include)
+  endif()
 else()
   message(FATAL_ERROR "No platform backend for ${CMAKE_SYSTEM_NAME} yet")
 endif()
@@ -75,6 +114,9 @@ target_link_libraries(veltrano_window PUBLIC veltrano_platform PRIVATE ${VELTRAN
 add_library(veltrano_window_null OBJECT ${CMAKE_SOURCE_DIR}/platform/null/window_null.cpp)
 target_link_libraries(veltrano_window_null PUBLIC veltrano_platform)
 
-# Resources live in their own library so tools can draw without them.
-add_library(veltrano_resources STATIC ${VELTRANO_RESOURCE_CPP})
-target_link_libraries(veltrano_platform PUBLIC veltrano_resources)
+# Resources live in their own library so tools can draw without them (on Windows they are
+# in the resource script instead).
+if(NOT WIN32)
+  add_library(veltrano_resources STATIC ${VELTRANO_RESOURCE_CPP})
+  target_link_libraries(veltrano_platform PUBLIC veltrano_resources)
+endif()

@@ -1,0 +1,185 @@
+// The program's path from GetModuleFileNameW, the console of the parent process, the
+// settings folder under %APPDATA%, and whole-file reads and writes on wide paths.
+#include "platform/process.h"
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/windows/wide.h"
+
+namespace platform {
+
+std::string ModulePath() {
+  std::wstring buffer(MAX_PATH, L'\0');
+  while (true) {
+    const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length == 0) return "";
+    if (length < buffer.size()) return Narrow(std::wstring_view(buffer.data(), length));
+    if (buffer.size() >= 32768) return "";
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+std::string FileBesideProgram(std::string_view name) {
+  const std::string path = ModulePath();
+  const size_t cut = path.find_last_of("\\/");
+  return (cut == std::string::npos ? std::string(".") : path.substr(0, cut)) + "\\" + std::string(name);
+}
+
+const char* SystemName() { return "windows"; }
+
+namespace {
+
+// A console takes UTF-16 (WriteConsoleW); a file or pipe gets the UTF-8 bytes. A program
+// started from a console without inherited handles attaches to it first.
+void WriteStandard(DWORD which, std::string_view text) {
+  if (text.empty()) return;
+  HANDLE handle = GetStdHandle(which);
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
+    AttachConsole(ATTACH_PARENT_PROCESS);
+    handle = GetStdHandle(which);
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return;
+  }
+  DWORD mode = 0;
+  if (GetConsoleMode(handle, &mode)) {
+    const std::wstring wide = Wide(text);
+    DWORD written = 0;
+    WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+    return;
+  }
+  size_t done = 0;
+  while (done < text.size()) {
+    DWORD written = 0;
+    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(text.size() - done, 1u << 20));
+    if (!::WriteFile(handle, text.data() + done, chunk, &written, nullptr) || written == 0) return;
+    done += written;
+  }
+}
+
+}  // namespace
+
+void WriteConsoleText(std::string_view text) { WriteStandard(STD_OUTPUT_HANDLE, text); }
+void WriteErrorText(std::string_view text) { WriteStandard(STD_ERROR_HANDLE, text); }
+
+bool SettingsFile(std::string_view name, std::string& path) {
+  path.clear();
+  std::wstring directory;
+  const wchar_t* chosen = _wgetenv(L"VELTRANO_CONFIG_DIR");
+  if (chosen != nullptr && *chosen != L'\0') {
+    directory = chosen;
+  } else {
+    wchar_t* appData = nullptr;
+    if (FAILED(SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &appData))) return false;
+    directory = std::wstring(appData) + L"\\Veltrano";
+    CoTaskMemFree(appData);
+  }
+  while (directory.size() > 3 && (directory.back() == L'\\' || directory.back() == L'/')) directory.pop_back();
+  // Make it and its parents.
+  for (size_t at = 1; at <= directory.size(); ++at) {
+    if (at != directory.size() && directory[at] != L'\\' && directory[at] != L'/') continue;
+    const std::wstring part = directory.substr(0, at);
+    if (part.size() == 2 && part[1] == L':') continue;  // a drive
+    if (!CreateDirectoryW(part.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return false;
+  }
+  const DWORD attributes = GetFileAttributesW(directory.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+  path = Narrow(directory) + "\\" + std::string(name);
+  return true;
+}
+
+void QuickExit(int code) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  TerminateProcess(GetCurrentProcess(), static_cast<UINT>(code));
+  _Exit(code);
+}
+
+namespace {
+
+bool WriteAll(HANDLE file, std::string_view bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    DWORD written = 0;
+    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 24));
+    if (!::WriteFile(file, bytes.data() + done, chunk, &written, nullptr) || written == 0) return false;
+    done += written;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool WriteWholeFile(const std::string& path, std::string_view bytes) {
+  HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const bool ok = WriteAll(file, bytes);
+  return CloseHandle(file) && ok;
+}
+
+bool AppendFile(const std::string& path, std::string_view bytes, std::int64_t* sizeAfter) {
+  HANDLE file = CreateFileW(Wide(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const bool ok = WriteAll(file, bytes);
+  if (sizeAfter != nullptr) {
+    LARGE_INTEGER size{};
+    *sizeAfter = GetFileSizeEx(file, &size) ? static_cast<std::int64_t>(size.QuadPart) : -1;
+  }
+  return CloseHandle(file) && ok;
+}
+
+bool ReadWholeFile(const std::string& path, std::uint64_t limit, std::string& bytes, std::string& error,
+                   bool* missing) {
+  bytes.clear();
+  if (missing != nullptr) *missing = false;
+  const std::wstring wide = Wide(path);
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    error = "it is a folder";
+    return false;
+  }
+  HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD code = GetLastError();
+    if (missing != nullptr) *missing = code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
+    error = ErrorText(code);
+    return false;
+  }
+  LARGE_INTEGER size{};
+  bool ok = GetFileSizeEx(file, &size) != 0;
+  if (!ok) error = ErrorText(GetLastError());
+  if (ok && static_cast<std::uint64_t>(size.QuadPart) > limit) {
+    error = "larger than " + std::to_string(limit / (1024 * 1024)) + " MiB";
+    ok = false;
+  }
+  char buffer[65536];
+  while (ok) {
+    DWORD read = 0;
+    if (!::ReadFile(file, buffer, sizeof buffer, &read, nullptr)) {
+      error = ErrorText(GetLastError());
+      ok = false;
+    } else if (read == 0) {
+      break;
+    } else if (bytes.size() + read > limit) {  // grew while read
+      error = "larger than " + std::to_string(limit / (1024 * 1024)) + " MiB";
+      ok = false;
+    } else {
+      bytes.append(buffer, read);
+    }
+  }
+  CloseHandle(file);
+  if (!ok) bytes.clear();
+  return ok;
+}
+
+bool ReplaceFileWith(const std::string& from, const std::string& to) {
+  return MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+}  // namespace platform
