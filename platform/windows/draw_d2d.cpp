@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -71,6 +72,18 @@ std::wstring FirstInstalled(IDWriteFactory* write, const wchar_t* const* familie
   return found;
 }
 
+Factories& Get();
+
+// At exit the factories go before the system's libraries do: Wine's Direct2D (drawing
+// through OpenGL) otherwise tears its threads down under a live device.
+void ReleaseFactories() {
+  Factories& f = Get();
+  Release(f.wic);
+  Release(f.write);
+  Release(f.d2d);
+  CoUninitialize();
+}
+
 Factories& Get() {
   static Factories f = [] {
     Factories made;
@@ -87,6 +100,9 @@ Factories& Get() {
     }
     return made;
   }();
+  // Registered once `f` is whole, so it runs before `f` is destroyed.
+  static const bool releasedAtExit = std::atexit(ReleaseFactories) == 0;
+  (void)releasedAtExit;
   return f;
 }
 
@@ -115,7 +131,7 @@ IDWriteTextLayout* MakeLayout(const std::wstring& text, float size, int weight, 
   IDWriteTextFormat* format = nullptr;
   if (FAILED(f.write->CreateTextFormat(family.c_str(), nullptr,
                                        static_cast<DWRITE_FONT_WEIGHT>(std::clamp(weight, 100, 950)),
-                                       DWRITE_FONT_STYLE_NORMAL, DWRITE_FONT_STRETCH_NORMAL, size, L"", &format)))
+                                       DWRITE_FONT_STYLE_NORMAL, DWRITE_FONT_STRETCH_NORMAL, size, L"en-us", &format)))
     return nullptr;
   format->SetTextAlignment(alignment == 1   ? DWRITE_TEXT_ALIGNMENT_CENTER
                            : alignment == 2 ? DWRITE_TEXT_ALIGNMENT_TRAILING
@@ -259,6 +275,7 @@ DrawTarget* CreateImageTarget(int width, int height, float dpi) {
 
 void DestroyTarget(DrawTarget* target) {
   if (target == nullptr) return;
+  if (target->inFrame) EndTargetFrame(target);
   Release(target->rt);
   Release(target->bitmap);
   delete target;
@@ -266,6 +283,7 @@ void DestroyTarget(DrawTarget* target) {
 
 bool ResizeImageTarget(DrawTarget* target, int width, int height) {
   if (target == nullptr || width <= 0 || height <= 0 || width > 32767 || height > 32767) return false;
+  if (target->inFrame) EndTargetFrame(target);
   return Bind(target, width, height);
 }
 
@@ -427,10 +445,11 @@ bool DrawTextBox(DrawTarget* target, std::string_view utf8, float x, float y, fl
   IDWriteTextLayout* layout = MakeLayout(Wide(utf8), size, weight, std::min(w, 1.0e6f), alignment);
   if (layout == nullptr) return false;
   ID2D1SolidColorBrush* brush = Brush(target, color);
-  if (brush != nullptr) target->rt->DrawTextLayout({x, y}, layout, brush, D2D1_DRAW_TEXT_OPTIONS_NONE);
+  const bool drawn = brush != nullptr;
+  if (drawn) target->rt->DrawTextLayout({x, y}, layout, brush, D2D1_DRAW_TEXT_OPTIONS_NONE);
   Release(brush);
   Release(layout);
-  return brush != nullptr;
+  return drawn;
 }
 
 float MeasureTextWidth(DrawTarget* target, std::string_view utf8, float size, int weight) {
@@ -447,6 +466,37 @@ float MeasureTextWidth(DrawTarget* target, std::string_view utf8, float size, in
 }
 
 namespace {
+
+// The start points of the figures whose every point lies within `reach` of their start.
+std::vector<D2D1_POINT_2F> Dots(const PathData& path, float reach) {
+  std::vector<D2D1_POINT_2F> dots;
+  const std::vector<float>& v = path.values;
+  size_t at = 0;
+  bool inFigure = false, small = true;
+  D2D1_POINT_2F start{0, 0};
+  auto within = [&](float x, float y) { return std::hypot(x - start.x, y - start.y) <= reach; };
+  auto finish = [&] {
+    if (inFigure && small) dots.push_back(start);
+    inFigure = false;
+  };
+  for (PathOp op : path.ops) {
+    const size_t count = op == PathOp::Cubic ? 6 : op == PathOp::Close ? 0 : 2;
+    if (at + count > v.size()) break;
+    if (op == PathOp::Move) {
+      finish();
+      start = {v[at], v[at + 1]};
+      inFigure = true;
+      small = true;
+    } else if (op == PathOp::Close) {
+      finish();
+    } else {
+      for (size_t i = 0; i < count; i += 2) small = small && within(v[at + i], v[at + i + 1]);
+    }
+    at += count;
+  }
+  finish();
+  return dots;
+}
 
 // Fills or strokes a path under a transform; a stroke's width is in path units.
 void PaintPath(DrawTarget* target, const PathData& path, const Transform& transform, Rgba color, float strokeWidth,
@@ -470,8 +520,15 @@ void PaintPath(DrawTarget* target, const PathData& path, const Transform& transf
     D2D1_MATRIX_3X2_F before;
     target->rt->GetTransform(&before);
     target->rt->SetTransform(matrix);
-    if (fill) target->rt->FillGeometry(geometry, brush, nullptr);
-    else target->rt->DrawGeometry(geometry, brush, strokeWidth, style);
+    if (fill) {
+      target->rt->FillGeometry(geometry, brush, nullptr);
+    } else {
+      target->rt->DrawGeometry(geometry, brush, strokeWidth, style);
+      // A figure shorter than its stroke is a dot; its round caps make a disc, which some
+      // Direct2D implementations leave out for so short a figure: draw the disc itself.
+      for (const D2D1_POINT_2F& dot : Dots(path, strokeWidth / 2))
+        target->rt->FillEllipse(D2D1_ELLIPSE{dot, strokeWidth / 2, strokeWidth / 2}, brush);
+    }
     target->rt->SetTransform(before);
   }
   Release(style);

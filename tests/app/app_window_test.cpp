@@ -11,6 +11,7 @@
 #include "app/app_state.h"
 #include "platform/app_messages.h"
 #include "platform/null/window_null.h"
+#include "tests/support/env.h"
 
 namespace veltrano {
 namespace {
@@ -19,13 +20,7 @@ namespace null = platform::null;
 using platform::EventKind;
 using platform::WindowEvent;
 
-void SetEnv(const char* name, const std::string& value) {
-#ifdef _WIN32
-  _putenv_s(name, value.c_str());
-#else
-  setenv(name, value.c_str(), 1);
-#endif
-}
+using test::SetEnv;
 
 class AppWindow : public ::testing::Test {
  protected:

@@ -7,32 +7,35 @@ namespace veltrano {
 namespace {
 
 TEST(DawStatus, CasesInOrder) {
-  // The box on this machine's facility (none here: no MIDI facility was chosen).
+  // The box on this machine's facility (none was chosen here: on Linux no facility, on
+  // Windows Windows MIDI Services): the body is the case's text, then the facility's
+  // suffix for every case but Ready, a loopback port and Starting.
   AppState app;
-  const struct { std::uint32_t status; std::uint32_t result; bool loopback; const char* start; bool suffix; } rows[] = {
-      {1, 0, true, "Veltrano MIDI In is ready.\n\nSelect it as the track's MIDI output", false},
-      {0, 0, true, "An existing MIDI loopback port was found.", false},
-      {3, 0, true, "An existing MIDI loopback port was found.", false},
-      {0, 0, false, "The DAW playback port is starting. Check again in a moment.", false},
-      {2, 0x80040154, false, "DAW playback needs the ALSA sequencer or a JACK server.", true},
-      {2, 0, false, "DAW playback needs the ALSA sequencer or a JACK server.", true},
-      {3, 0x80004005, false, "The DAW playback port could not start. Reopen Veltrano to try again.", true},
-      {3, 0x80070020, false, "The DAW playback port could not start.", true},
+  const platform::MidiFacility facility = platform::CurrentMidiFacility();
+  const Text suffix =
+      facility == platform::MidiFacility::WindowsMidiServices ? Text::DawSuffixWindows : Text::DawSuffixLinux;
+  const struct { std::uint32_t status; std::uint32_t result; bool loopback; bool suffix; } rows[] = {
+      {1, 0, true, false},           {0, 0, true, false},           {3, 0, true, false},
+      {0, 0, false, false},          {2, 0x80040154, false, true},  {2, 0, false, true},
+      {3, 0x80004005, false, true},  {3, 0x80070020, false, true},
   };
   for (const auto& row : rows) {
     app.dawStatus = row.status;
     app.dawResult = static_cast<std::int32_t>(row.result);
     app.noteState.devices.clear();
     if (row.loopback) app.noteState.devices.push_back({0, "Veltrano MIDI-In loop"});
-    const std::string body = DawStatusBody(app, "en");
-    EXPECT_EQ(body.rfind(row.start, 0), 0u) << body;
-    const bool hasSuffix = body.find("\n\nYou can still use a MIDI keyboard or the built-in virtual keyboard.") != std::string::npos;
-    EXPECT_EQ(hasSuffix, row.suffix) << body;
-    const std::string zh = DawStatusBody(app, "zh");
-    EXPECT_NE(zh, body);
-    EXPECT_GT(zh.size(), 20u);
-    EXPECT_EQ(zh.find("You can"), std::string::npos);
+    const Text text = DawStatusText(row.status, row.result, row.loopback, facility);
+    for (const char* language : {"en", "zh"}) {
+      const std::string expected = UiText(language, text) + (row.suffix ? UiText(language, suffix) : "");
+      EXPECT_EQ(DawStatusBody(app, language), expected) << row.status << " " << std::hex << row.result;
+    }
   }
+  // The facility-independent cases, as the user reads them.
+  app.dawStatus = 1;
+  EXPECT_EQ(DawStatusBody(app, "en").rfind("Veltrano MIDI In is ready.\n\nSelect it as the track's MIDI output", 0), 0u);
+  app.dawStatus = 0;
+  app.noteState.devices.clear();
+  EXPECT_EQ(DawStatusBody(app, "en"), "The DAW playback port is starting. Check again in a moment.");
   EXPECT_EQ(DawStatusTitle("en"), "DAW Playback");
   EXPECT_EQ(DawStatusTitle("zh"), "DAW \u5b9e\u65f6\u8ddf\u968f");
   EXPECT_EQ(DawStatusTitle("fr"), "DAW Playback");

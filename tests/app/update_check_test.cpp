@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/process.h"
+
 namespace veltrano {
 namespace {
 
@@ -73,7 +75,7 @@ TEST(UpdateCheck, ReplyParsing) {
   for (const char* body : {"", "null", "[]", "{", "\"1.1.2\"", R"({"latestVersion":null})", "\xff\xfe"})
     EXPECT_EQ(ParseUpdateReply(body).latestVersion, "") << body;
   EXPECT_EQ(UpdateRequestUrl().substr(0, 8), "https://");
-  EXPECT_NE(UpdateRequestUrl().find("/update?app_id=veltrano&platform=linux&channel=stable"), std::string::npos);
+  EXPECT_NE(UpdateRequestUrl().find(std::string("/update?app_id=veltrano&platform=") + platform::SystemName() + "&channel=stable"), std::string::npos);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "input/daw_port.h"
 #include "platform/app_messages.h"
 #include "platform/daw_port.h"
+#include "tests/support/env.h"
 
 namespace veltrano {
 namespace {
@@ -57,7 +58,7 @@ TEST(MessagePosting, EveryMessageArrivesInEachThreadsOrder) {
 }
 
 TEST(DawPortWorker, WithoutAFacilityReportsUnavailableEveryTime) {
-  setenv("VELTRANO_MIDI", "none", 1);
+  test::SetEnv("VELTRANO_MIDI", "none");
   platform::SelectSystemMidi();
   platform::SetAppMessageWaker(Wake);
   for (int round = 0; round < 20; ++round) {
