@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Veltrano needs when they are missing, then configures and
-# builds it in build/. Usage: tools/setup.sh [build|test|package]  (test also installs the
-# test packages; package installs the build and package groups and builds nothing)
+# builds it in build/. Usage: tools/setup.sh [build|test|package|windows]  (test also
+# installs the test packages; package installs the build and package groups, windows the
+# build, test and windows groups, and both build nothing here)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 want="${1:-build}"
@@ -9,8 +10,9 @@ want="${1:-build}"
 missing=()
 while read -r kind package; do
   [[ -z "$kind" || "$kind" == \#* ]] && continue
-  [[ "$kind" == test && "$want" != test ]] && continue
+  [[ "$kind" == test && "$want" != test && "$want" != windows ]] && continue
   [[ "$kind" == package && "$want" != package ]] && continue
+  [[ "$kind" == windows && "$want" != windows ]] && continue
   if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
     missing+=("$package")
   fi
@@ -25,7 +27,7 @@ if ((${#missing[@]})); then
   "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-[[ "$want" == package ]] && exit 0
+[[ "$want" == package || "$want" == windows ]] && exit 0
 
 tests=OFF
 if [[ "$want" == test ]]; then tests=ON; fi

@@ -1,0 +1,251 @@
+#!/usr/bin/env python3
+"""The command-line modes of the real veltrano.exe under Wine: exit codes, console text,
+the files beside the program (UTF-16, CR LF), PNG sizes and colours at known points, Chinese
+captions, wide paths, and bad input that leaves no partial file.
+Usage: cli_test.py VELTRANO_EXE [TEST...]   (Wine from PATH; WINEPREFIX and DISPLAY as the caller
+set them; TEST: a class or Class.method, as unittest takes them)"""
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+import zlib
+
+EXE = None
+
+
+def read_png(path):
+    """Width, height and a pixel function (r, g, b, a) of an 8-bit RGB or RGBA PNG."""
+    with open(path, "rb") as f:
+        data = f.read()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
+    at, idat, width, height, kind = 8, b"", 0, 0, 0
+    while at < len(data):
+        length, name = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        if name == b"IHDR":
+            width, height, depth, kind, _, _, interlace = struct.unpack(">IIBBBBB", body)
+            assert depth == 8 and kind in (2, 6) and interlace == 0, "unexpected PNG format"
+        elif name == b"IDAT":
+            idat += body
+        at += 12 + length
+    channels = 4 if kind == 6 else 3
+    raw = zlib.decompress(idat)
+    stride = width * channels
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        line = raw[y * (stride + 1):(y + 1) * (stride + 1)]
+        kind_of, row = line[0], bytearray(line[1:])
+        for i in range(stride):
+            a = row[i - channels] if i >= channels else 0
+            b = previous[i]
+            c = previous[i - channels] if i >= channels else 0
+            if kind_of == 1:
+                row[i] = (row[i] + a) & 0xFF
+            elif kind_of == 2:
+                row[i] = (row[i] + b) & 0xFF
+            elif kind_of == 3:
+                row[i] = (row[i] + (a + b) // 2) & 0xFF
+            elif kind_of == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                row[i] = (row[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 0xFF
+        rows.append(row)
+        previous = row
+
+    def pixel(x, y):
+        r = rows[y][x * channels:(x + 1) * channels]
+        return tuple(r) + ((255,) if channels == 3 else ())
+
+    return width, height, pixel
+
+
+def close(color, want, slack=12):
+    return all(abs(a - b) <= slack for a, b in zip(color, want))
+
+
+class Program:
+    """veltrano.exe copied into a fresh folder (so its files beside it are its own)."""
+
+    def __init__(self, folder_name="program"):
+        self.root = tempfile.mkdtemp(prefix="veltrano-win-")
+        self.folder = os.path.join(self.root, folder_name)
+        os.makedirs(self.folder)
+        self.exe = os.path.join(self.folder, "veltrano.exe")
+        shutil.copy(EXE, self.exe)
+
+    def run(self, *args, stdin=b""):
+        done = subprocess.run(["wine", self.exe, *args], input=stdin, capture_output=True, cwd=self.root, timeout=120)
+        return done.returncode, done.stdout.decode("utf-8", "replace"), done.stderr.decode("utf-8", "replace")
+
+    def file(self, name):
+        return os.path.join(self.folder, name)
+
+    def remove(self):
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
+class Modes(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.app = Program()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.app.remove()
+
+    def test_help_and_version(self):
+        code, out, _ = self.app.run("--version")
+        self.assertEqual((code, out), (0, "veltrano 1.1.1\n"))
+        code, out, _ = self.app.run("--help")
+        self.assertEqual(code, 0)
+        self.assertTrue(out.startswith("Usage: veltrano [MODE]\n"), out[:80])
+        self.assertIn("--analyze NOTES [--key ID]", out)
+
+    def test_self_test_prints_once_and_writes_its_file(self):
+        code, out, err = self.app.run("--self-test")
+        self.assertEqual((code, out, err), (0, "Chord engine self-test passed\n", ""))
+        with open(self.app.file("self_test_result.txt"), "rb") as f:
+            self.assertEqual(f.read(), b"Chord engine self-test passed\r\n")
+
+    def test_analyze(self):
+        code, out, _ = self.app.run("--analyze", "64,67,72", "--key", "C")
+        self.assertEqual(code, 0)
+        self.assertIn('"symbol":"Cmaj/E"', out)
+        self.assertIn('"inversion":"1st inversion","roman":"I"', out)
+        self.assertTrue(out.endswith("}\n"))
+        code, out, _ = self.app.run("--analyze", "-", stdin=b"60,63,67\r\nx\n61,65,68\n")
+        self.assertEqual(code, 2)
+        lines = out.split("\n")
+        self.assertIn('"symbol":"Cm"', lines[0])
+        self.assertTrue(lines[1].startswith('{"error":"bad note'), lines[1])
+        self.assertIn('"symbol":"Dbmaj"', lines[2])
+        code, _, err = self.app.run("--analyze", "60", "--key", "H")
+        self.assertEqual(code, 2)
+        self.assertTrue(err.startswith('veltrano: unknown key "H"; valid keys: C# F# B'), err)
+
+    def test_list_midi_without_devices(self):
+        code, out, _ = self.app.run("--list-midi")
+        self.assertEqual((code, out), (0, "daw_port=0\r\n"))
+        with open(self.app.file("midi_devices.txt"), "rb") as f:
+            self.assertEqual(f.read(), "daw_port=0\r\n".encode("utf-16-le"))
+
+
+class Pictures(unittest.TestCase):
+    def setUp(self):
+        self.app = Program()
+
+    def tearDown(self):
+        self.app.remove()
+
+    def picture(self, *args):
+        out = os.path.join(self.app.root, "out.png")
+        code, _, err = self.app.run(*args[:1], *([out] if args[0] != "--glyph" else []), *args[1:],
+                                    *([out] if args[0] == "--glyph" else []))
+        self.assertEqual(code, 0, err)
+        return read_png(out)
+
+    def test_glyphs_ink_inside_their_box(self):
+        for name in ("notehead", "sharp", "flat", "natural"):
+            w, h, px = self.picture("--glyph", name)
+            self.assertEqual((w, h), (200, 200))
+            self.assertTrue(close(px(2, 2), (255, 255, 255, 255)), name)
+            ink = sum(1 for y in range(0, 200, 4) for x in range(0, 200, 4) if px(x, y)[0] < 128)
+            self.assertGreater(ink, 40, name)
+        w, h, px = self.picture("--glyph", "unknown")
+        self.assertTrue(all(close(px(x, y), (255, 255, 255, 255)) for x in range(0, 200, 20) for y in range(0, 200, 20)))
+
+    def test_main_view_and_strip(self):
+        w, h, px = self.picture("--screenshot", "--notes", "60,64,67", "--key", "C")
+        self.assertEqual((w, h), (920, 520))
+        self.assertTrue(close(px(5, 5), (27, 27, 27, 255)), px(5, 5))  # the header bar
+        self.assertTrue(close(px(900, 300), (249, 249, 249, 255)), px(900, 300))  # the window
+        self.assertTrue(close(px(100, 148), (219, 61, 43, 255), 20), px(100, 148))  # the root's chip
+        # The keyboard: middle C (the root) in the accent colour, D white, E and G grey.
+        key = lambda white: int(white * 920 / 52 + 920 / 104)
+        self.assertTrue(close(px(key(23), 510), (219, 61, 43, 255), 20), px(key(23), 510))
+        self.assertTrue(close(px(key(24), 510), (255, 255, 255, 255)), px(key(24), 510))
+        self.assertTrue(close(px(key(25), 510), (168, 168, 168, 255), 20), px(key(25), 510))
+        w, h, px = self.picture("--screenshot", "--strip")
+        self.assertEqual((w, h), (1920, 100))
+        self.assertTrue(close(px(5, 5), (14, 17, 22, 255)), px(5, 5))
+        w, h, _ = self.picture("--screenshot", "--width", "1280")
+        self.assertEqual((w, h), (1280, 520))
+
+    def test_typing_window_and_chinese_captions(self):
+        w, h, px = self.picture("--typing", "--notes", "60,64")
+        self.assertEqual((w, h), (608, 198))
+        self.assertTrue(close(px(146 + 17, 140), (219, 61, 43, 255), 20))  # A plays 60
+        self.assertTrue(close(px(146 + 38 + 17, 140), (255, 255, 255, 255)))  # S does not
+        self.assertTrue(close(px(146 + 76 + 17, 140), (219, 61, 43, 255), 20))  # D plays 64
+
+        def caption_ink(px, x0, y0, x1, y1):
+            return sum(1 for y in range(y0, y1) for x in range(x0, x1) if px(x, y)[0] > 100)
+
+        _, _, english = self.picture("--typing")
+        _, _, chinese = self.picture("--typing", "--zh")
+        # "INPUT" and "HOME ROW PLAYS NOTES" in English, 输入 and 主键区演奏音符 in Chinese.
+        for x0, y0, x1, y1 in ((24, 28, 124, 42), (146, 28, 366, 42)):
+            self.assertGreater(caption_ink(chinese, x0, y0, x1, y1), 10)
+            self.assertNotEqual(caption_ink(chinese, x0, y0, x1, y1), caption_ink(english, x0, y0, x1, y1))
+
+
+class WidePaths(unittest.TestCase):
+    def test_program_folder_and_output_with_other_scripts(self):
+        app = Program("Veltrano \u2013 \u548c\u5f26")
+        try:
+            code, out, _ = app.run("--self-test")
+            self.assertEqual((code, out), (0, "Chord engine self-test passed\n"))
+            self.assertTrue(os.path.exists(app.file("self_test_result.txt")))
+            out = os.path.join(app.root, "\u5347\u53f7 \u266f.png")
+            code, _, err = app.run("--glyph", "sharp", out)
+            self.assertEqual(code, 0, err)
+            self.assertEqual(read_png(out)[:2], (200, 200))
+        finally:
+            app.remove()
+
+
+class BadInput(unittest.TestCase):
+    def setUp(self):
+        self.app = Program()
+
+    def tearDown(self):
+        self.app.remove()
+
+    def test_failures_leave_no_partial_file(self):
+        root = self.app.root
+        folder = os.path.join(root, "a-folder")
+        os.makedirs(folder)
+        rows = [
+            (["--screenshot", os.path.join(root, "missing", "x.png")], 1),
+            (["--screenshot", folder], 1),
+            (["--glyph", "sharp", os.path.join(root, "missing", "x.png")], 1),
+            (["--typing", folder], 1),
+            (["--screenshot", "OUT", "--width", "-5"], 1),
+            (["--screenshot", "OUT", "--width", "1000000000"], 1),
+            (["--screenshot", "OUT", "--width", "abc"], 1),
+            (["--typing", "OUT", "--base", "1000000000000"], 0),
+            (["--typing", "OUT", "--base", "-1000000000000"], 0),
+            (["--analyze", "60,-1"], 2),
+            (["--analyze", "60,128"], 2),
+        ]
+        for args, expected in rows:
+            out = os.path.join(root, "out.png")
+            if os.path.exists(out):
+                os.remove(out)
+            args = [out if a == "OUT" else a for a in args]
+            before = set(os.listdir(root)) | set(os.listdir(folder))
+            code, _, err = self.app.run(*args)
+            self.assertEqual(code, expected, (args, err))
+            self.assertLessEqual(err.count("\n"), 1, err)
+            left = (set(os.listdir(root)) | set(os.listdir(folder))) - before - {"out.png"}
+            self.assertEqual(left, set(), args)  # no partial or temporary file
+            if expected != 0 and "OUT" in [a if a != out else "OUT" for a in args]:
+                self.assertFalse(os.path.exists(out), args)
+
+
+if __name__ == "__main__":
+    EXE = os.path.abspath(sys.argv.pop(1))
+    unittest.main(verbosity=2)

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows program and its tests with mingw-w64 in build-windows/ and runs
+# them under Wine: the unit tests, and the command-line modes of the real veltrano.exe.
+# Wine draws through OpenGL, so a private Xvfb gives it a display; the Wine prefix is the
+# build's own (build-windows/wineprefix) and its server is stopped at the end.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tools/setup.sh windows
+
+export WINEPREFIX="$PWD/build-windows/wineprefix" WINEDEBUG=-all
+# No Mono or Gecko prompts; no ALSA or PulseAudio drivers (there are no devices here, and
+# they write errors on every start).
+export WINEDLLOVERRIDES="mscoree,mshtml=;winealsa.drv,winepulse.drv=d"
+mkdir -p build-windows
+
+# A display of our own, on a number the X server picks.
+exec {displayfd}<> <(:)
+Xvfb -displayfd "$displayfd" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+read -r -t 20 -u "$displayfd" number
+export DISPLAY=":$number"
+cleanup() {
+  wineserver -k >/dev/null 2>&1 || true
+  kill "$xvfb" 2>/dev/null || true
+}
+trap cleanup EXIT
+
+if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
+  wineboot --init >/dev/null 2>&1
+  wineserver -w
+fi
+# A persistent server, its services started with their output detached: build-time test
+# discovery would otherwise wait on an inherited output pipe.
+wineserver -p
+wine cmd /c exit >/dev/null 2>&1 </dev/null
+# A crash must end the process, not wait on Wine's crash dialog.
+wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1 </dev/null
+
+cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-x86_64.cmake \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build-windows -j"$(nproc)"
+ctest --test-dir build-windows --output-on-failure -j"$(nproc)"
