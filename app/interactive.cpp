@@ -24,7 +24,7 @@ std::atomic<bool> gRescanPending{false};
 // once for a burst of changes.
 void DevicesChanged(void* window) {
   if (!gRescanPending.exchange(true))
-    platform::PostAppMessage(static_cast<platform::Window*>(window), platform::MsgMidiDevicesChanged, 0, 0);
+    platform::QueueAppMessage(static_cast<platform::Window*>(window), platform::MsgMidiDevicesChanged, 0, 0);
 }
 
 constexpr int kTimerDawStartup = 1;

@@ -66,7 +66,9 @@ Text DawStatusText(std::uint32_t status, std::uint32_t result, bool loopbackFoun
     switch (facility) {
       case MidiFacility::AlsaSequencer: return Text::DawAlsaUnavailable;
       case MidiFacility::Jack: return Text::DawJackUnavailable;
-      case MidiFacility::WindowsMidiServices: return Text::DawWindowsUnavailable;
+      // Where the service's classes are there (result 0), the port cannot be published
+      // by this build: a loopback port of that name is the way.
+      case MidiFacility::WindowsMidiServices: return result == 0 ? Text::DawWindowsUseLoopback : Text::DawWindowsUnavailable;
       case MidiFacility::None: return Text::DawNeedsAlsaOrJack;
     }
   }

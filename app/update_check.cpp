@@ -26,7 +26,7 @@ struct StartRecord {
 
 void UpdateCheckThread(StartRecord* start) {
   auto* result = new UpdateCheckResult(RunUpdateRequest(start->runningVersion));
-  if (!platform::PostAppMessage(start->mainWindow, platform::MsgUpdateCheckDone, reinterpret_cast<std::uintptr_t>(result), 0))
+  if (!platform::QueueAppMessage(start->mainWindow, platform::MsgUpdateCheckDone, reinterpret_cast<std::uintptr_t>(result), 0))
     delete result;
   delete start;
 }

@@ -63,6 +63,8 @@ constexpr TextRow kRows[] = {
      "\u5f53\u524d\u65e0\u6cd5\u4f7f\u7528JACK \u670d\u52a1\u5668\u3002\u8bf7\u786e\u8ba4\u5b83\u5df2\u542f\u7528\u4e14\u4f60\u6709\u6743\u9650\u4f7f\u7528\uff0c\u518d\u91cd\u5f00 Veltrano\u3002"},
     {Text::DawWindowsUnavailable, "Windows MIDI Services is unavailable. Check that it is enabled, then reopen Veltrano.",
      "\u5f53\u524d\u65e0\u6cd5\u8fde\u63a5 Windows MIDI Services\u3002\u8bf7\u786e\u8ba4\u7cfb\u7edf MIDI \u670d\u52a1\u5df2\u542f\u7528\uff0c\u518d\u91cd\u5f00 Veltrano\u3002"},
+    {Text::DawWindowsUseLoopback, "Windows MIDI Services is available, but Veltrano cannot publish its own port there yet.\n\nCreate a loopback MIDI port named Veltrano MIDI In with a loopback MIDI tool and route your DAW track to it: Veltrano picks it automatically.",
+     "\u8fd9\u53f0\u7535\u8111\u5df2\u6709 Windows MIDI Services\uff0c\u4f46 Veltrano \u6682\u65f6\u8fd8\u4e0d\u80fd\u5728\u5176\u4e2d\u521b\u5efa\u81ea\u5df1\u7684\u7aef\u53e3\u3002\n\n\u8bf7\u7528\u56de\u73af MIDI \u5de5\u5177\u521b\u5efa\u540d\u4e3a\u300cVeltrano MIDI In\u300d\u7684\u7aef\u53e3\uff0c\u5e76\u5c06 DAW \u8f68\u9053\u8def\u7531\u81f3\u8be5\u7aef\u53e3\uff1aVeltrano \u4f1a\u81ea\u52a8\u9009\u7528\u5b83\u3002"},
     {Text::DawAlsaStopped, "Veltrano MIDI In is gone: the ALSA sequencer stopped. Start it again, then reopen Veltrano.",
      "Veltrano MIDI In \u5df2\u7ecf\u6d88\u5931\uff1aALSA \u97f3\u5e8f\u5668\u5df2\u505c\u6b62\u3002\u8bf7\u91cd\u65b0\u542f\u52a8\u5b83\uff0c\u518d\u91cd\u5f00 Veltrano\u3002"},
     {Text::DawJackStopped, "Veltrano MIDI In is gone: the JACK server stopped. Start it again, then reopen Veltrano.",

@@ -19,7 +19,7 @@ enum class Text {
   // The DAW playback status box
   DawTitle, DawReady, DawLoopbackFound, DawStarting,
   DawNeedsAlsaOrJack, DawComingToWindows,
-  DawAlsaUnavailable, DawJackUnavailable, DawWindowsUnavailable,
+  DawAlsaUnavailable, DawJackUnavailable, DawWindowsUnavailable, DawWindowsUseLoopback,
   DawAlsaStopped, DawJackStopped,
   DawFailed, DawSuffixLinux, DawSuffixWindows,
   // The update check ({} stands for the version)

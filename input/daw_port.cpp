@@ -17,22 +17,22 @@ struct DawPortShared {
 namespace {
 
 void PostShortMessage(std::uint32_t message, void* window) {
-  platform::PostAppMessage(static_cast<platform::Window*>(window), platform::MsgMidiShortMessage, message, 0);
+  platform::QueueAppMessage(static_cast<platform::Window*>(window), platform::MsgMidiShortMessage, message, 0);
 }
 
 void PostReleased(void* window) {
-  platform::PostAppMessage(static_cast<platform::Window*>(window), platform::MsgDawPortReleased, 0, 0);
+  platform::QueueAppMessage(static_cast<platform::Window*>(window), platform::MsgDawPortReleased, 0, 0);
 }
 
 void PostLost(void* window) {
-  platform::PostAppMessage(static_cast<platform::Window*>(window), platform::MsgDawPortStatus, platform::kDawFailed,
+  platform::QueueAppMessage(static_cast<platform::Window*>(window), platform::MsgDawPortStatus, platform::kDawFailed,
                            static_cast<std::int64_t>(platform::kResultPortLost));
 }
 
 void Worker(platform::Window* window, std::shared_ptr<DawPortShared> shared) {
   std::uint32_t result = 0;
   const int status = platform::OpenDawPort({PostShortMessage, PostReleased, PostLost, window}, result);
-  platform::PostAppMessage(window, platform::MsgDawPortStatus, static_cast<std::uint64_t>(status),
+  platform::QueueAppMessage(window, platform::MsgDawPortStatus, static_cast<std::uint64_t>(status),
                            static_cast<std::int64_t>(result));
   if (status == platform::kDawReady) {
     shared->stop.acquire();
@@ -53,7 +53,7 @@ void Start(DawPort& port, platform::Window* window) {
     port.running = true;
   } catch (...) {
     port.shared.reset();
-    platform::PostAppMessage(window, platform::MsgDawPortStatus, platform::kDawFailed, static_cast<std::int64_t>(platform::kResultFailed));
+    platform::QueueAppMessage(window, platform::MsgDawPortStatus, platform::kDawFailed, static_cast<std::int64_t>(platform::kResultFailed));
   }
 }
 

@@ -283,7 +283,7 @@ void RefreshDevices(NoteState& state) {
 void MidiInCallback(platform::MidiHandle handle, std::uint32_t message, void* instance) {
   const NoteState* state = static_cast<const NoteState*>(instance);
   if (state == nullptr || state->notifyWindow == nullptr) return;
-  platform::PostAppMessage(state->notifyWindow, platform::MsgMidiShortMessage, message, static_cast<std::int64_t>(handle));
+  platform::QueueAppMessage(state->notifyWindow, platform::MsgMidiShortMessage, message, static_cast<std::int64_t>(handle));
 }
 
 std::string SelectedDeviceName(const NoteState& state) {

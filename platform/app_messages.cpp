@@ -14,7 +14,7 @@ std::atomic<void (*)()> gWaker{nullptr};
 
 }  // namespace
 
-bool PostAppMessage(Window* window, std::uint32_t message, std::uint64_t wParam, std::int64_t lParam) {
+bool QueueAppMessage(Window* window, std::uint32_t message, std::uint64_t wParam, std::int64_t lParam) {
   if (window == nullptr) return false;
   {
     std::lock_guard<std::mutex> lock(gMutex);

@@ -25,7 +25,7 @@ struct AppMessage {
 };
 
 // False when the message could not be queued (no window given).
-bool PostAppMessage(Window* window, std::uint32_t message, std::uint64_t wParam, std::int64_t lParam);
+bool QueueAppMessage(Window* window, std::uint32_t message, std::uint64_t wParam, std::int64_t lParam);
 // Main thread: takes the oldest queued message; false when the queue is empty.
 bool TakeAppMessage(AppMessage& out);
 // Main thread: called (from the posting thread) after a message was queued, so the

@@ -19,9 +19,12 @@ Xvfb -displayfd "$displayfd" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1
 xvfb=$!
 read -r -t 20 -u "$displayfd" number
 export DISPLAY=":$number"
+# A window manager for the interactive tests.
+openbox --sm-disable >/dev/null 2>&1 &
+wm=$!
 cleanup() {
   wineserver -k >/dev/null 2>&1 || true
-  kill "$xvfb" 2>/dev/null || true
+  kill "$wm" "$xvfb" 2>/dev/null || true
 }
 trap cleanup EXIT
 

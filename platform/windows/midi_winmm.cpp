@@ -12,6 +12,7 @@
 #include "platform/midi.h"
 #include "platform/midi_convert.h"
 #include "platform/windows/wide.h"
+#include "platform/windows/win_backend.h"
 
 namespace platform {
 namespace {
@@ -97,7 +98,6 @@ void SetMidiDevicesChangedHandler(void (*changed)(void* user), void* user) {
   gChanged.store(changed);
 }
 
-// The window backend's device-change notice: devices came or went.
 void NotifyMidiDevicesChanged() {
   if (void (*changed)(void*) = gChanged.load()) changed(gChangedUser.load());
 }

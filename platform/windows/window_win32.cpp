@@ -1,47 +1,484 @@
-// The Win32 window backend. The interactive program on Windows is not built yet: windowing
-// reports that it is not available, so `veltrano.exe` without a mode ends with the
-// command-line modes' message; every command-line mode works without it.
+// Windows on Win32: class "VeltranoWnd", messages translated for the one window procedure,
+// the message loop, timers, popup menus and message boxes, monitors and DPI. A window's
+// picture is drawn into its image target and copied to the window on WM_PAINT. App
+// messages posted from other threads wake the loop through a message-only window.
+//
+// Index: [State] [Messages] [Windows] [Monitors] [Loop and timers] [Menus and boxes]
+#include <windows.h>
+#include <windowsx.h>
+#include <dbt.h>
+#include <imm.h>
+#include <shellapi.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "platform/resource_ids.h"
 #include "platform/window.h"
+#include "platform/windows/wide.h"
+#include "platform/windows/win_backend.h"
 
 namespace platform {
 
-bool InitWindowing() { return false; }
-void SetWindowProc(WindowProc, void*) {}
-void SetDisplayLostHandler(void (*)()) {}
-Window* CreateAppWindow(const std::string&, bool, int, int) { return nullptr; }
-void DestroyAppWindow(Window*) {}
-void ShowAppWindow(Window*) {}
-void HideAppWindow(Window*) {}
-bool IsAppWindowVisible(Window*) { return false; }
-unsigned WindowDpi(Window*) { return 96; }
-Rect OuterRect(Window*) { return {}; }
-void ClientSize(Window*, int& width, int& height) { width = height = 0; }
-bool IsFramed(Window*) { return true; }
-void PlaceWindow(Window*, int, int, int, int) {}
-void ClientSizeForOuter(Window*, const Rect& outer, int& width, int& height) {
-  width = outer.Width();
-  height = outer.Height();
+// [State]
+struct Window {
+  HWND hwnd = nullptr;
+  bool tool = false;
+  bool borderless = false;
+  bool destroyed = false;
+  DrawTarget* target = nullptr;
+};
+
+namespace {
+
+constexpr wchar_t kClassName[] = L"VeltranoWnd";
+constexpr wchar_t kWakerClassName[] = L"VeltranoWaker";
+constexpr UINT kWakeMessage = WM_APP + 1;
+constexpr DWORD kMainStyle = WS_OVERLAPPEDWINDOW;
+constexpr DWORD kToolStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
+constexpr DWORD kToolExStyle = WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE;
+
+WindowProc gProc = nullptr;
+void* gUser = nullptr;
+HWND gWaker = nullptr;
+std::set<Window*> gWindows;
+UINT(WINAPI* gDpiForWindow)(HWND) = nullptr;
+BOOL(WINAPI* gAdjustForDpi)(LPRECT, DWORD, BOOL, DWORD, UINT) = nullptr;
+
+bool Dispatch(Window* w, const WindowEvent& event) { return gProc != nullptr && gProc(w, event, gUser); }
+
+Window* Of(HWND hwnd) { return reinterpret_cast<Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)); }
+
+DWORD StyleOf(const Window* w) {
+  if (w->borderless) return WS_POPUP;
+  return w->tool ? kToolStyle : kMainStyle;
 }
-void SetOuterRect(Window*, const Rect&) {}
-void MoveWindowTo(Window*, int, int) {}
-void SetBorderless(Window*, bool) {}
-void SetTopmost(Window*, bool) {}
-void InvalidateWindow(Window*) {}
-void FocusAppWindow(Window*) {}
-bool PrimaryWorkArea(Rect&) { return false; }
-bool WorkAreaNearest(Window*, Rect&) { return false; }
-bool WorkAreaNearestRect(const Rect&, Rect&) { return false; }
-bool IsOnPrimaryMonitor(Window*) { return true; }
-void SetWindowTarget(Window*, DrawTarget*) {}
-void SetAppTimer(Window*, int, unsigned) {}
-void KillAppTimer(Window*, int) {}
-int RunMainLoop() { return 1; }
-void QuitMainLoop(int) {}
-int ShowPopupMenu(Window*, const std::vector<MenuItem>&) { return 0; }
-BoxResult ShowMessageBox(Window*, const std::string&, const std::string&, BoxIcon, BoxButtons, const std::string&) {
+DWORD ExStyleOf(const Window* w) { return w->tool ? kToolExStyle : 0; }
+
+unsigned DpiOf(HWND hwnd) {
+  if (gDpiForWindow != nullptr && hwnd != nullptr) {
+    const UINT dpi = gDpiForWindow(hwnd);
+    if (dpi > 0) return dpi;
+  }
+  HDC screen = GetDC(nullptr);
+  const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSX) : 96;
+  if (screen) ReleaseDC(nullptr, screen);
+  return dpi > 0 ? static_cast<unsigned>(dpi) : 96;
+}
+
+// The frame around a client rectangle for this window's style at its DPI.
+RECT FrameFor(const Window* w, const RECT& client) {
+  RECT r = client;
+  if (gAdjustForDpi != nullptr) gAdjustForDpi(&r, StyleOf(w), FALSE, ExStyleOf(w), DpiOf(w->hwnd));
+  else AdjustWindowRectEx(&r, StyleOf(w), FALSE, ExStyleOf(w));
+  return r;
+}
+
+Rect ToRect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+// [Messages]
+void BlitTarget(Window* w, HDC dc) {
+  int width = 0, height = 0;
+  std::vector<std::uint32_t> pixels;
+  if (!CopyTargetPixels(w->target, width, height, pixels)) return;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // top-down rows
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(width), static_cast<DWORD>(height), 0, 0, 0,
+                    static_cast<UINT>(height), pixels.data(), &info, DIB_RGB_COLORS);
+}
+
+void FillKeyEvent(WindowEvent& event, WPARAM wParam, LPARAM lParam, bool system) {
+  event.key = static_cast<int>(wParam);
+  event.repeat = (lParam & (1 << 30)) != 0;
+  event.ctrl = GetKeyState(VK_CONTROL) < 0;
+  event.shift = GetKeyState(VK_SHIFT) < 0;
+  event.alt = system && (lParam & (1 << 29)) != 0;
+}
+
+LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  Window* w = Of(hwnd);
+  if (w == nullptr) return DefWindowProcW(hwnd, message, wParam, lParam);
+  switch (message) {
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      HDC dc = BeginPaint(hwnd, &paint);
+      Dispatch(w, {.kind = EventKind::Paint});
+      if (dc != nullptr) BlitTarget(w, dc);
+      EndPaint(hwnd, &paint);
+      return 0;
+    }
+    case WM_ERASEBKGND:
+      return 1;  // the paint covers the whole client area
+    case WM_SIZE:
+      Dispatch(w, {.kind = EventKind::Size});
+      return 0;
+    case WM_CLOSE:
+      if (!Dispatch(w, {.kind = EventKind::Close})) DestroyWindow(hwnd);
+      return 0;
+    case WM_DESTROY:
+      w->destroyed = true;
+      Dispatch(w, {.kind = EventKind::Destroy});
+      return 0;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYUP: {
+      const bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
+      WindowEvent event{.kind = down ? EventKind::KeyDown : EventKind::KeyUp};
+      FillKeyEvent(event, wParam, lParam, message == WM_SYSKEYDOWN || message == WM_SYSKEYUP);
+      if (Dispatch(w, event)) return 0;
+      break;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN: {
+      WindowEvent event{.kind = EventKind::ButtonDown};
+      event.x = GET_X_LPARAM(lParam);
+      event.y = GET_Y_LPARAM(lParam);
+      event.button = message == WM_RBUTTONDOWN ? 3 : 1;
+      if (Dispatch(w, event)) return 0;
+      break;
+    }
+    case WM_KILLFOCUS:
+      Dispatch(w, {.kind = EventKind::FocusLost});
+      break;
+    case WM_MOUSEACTIVATE:
+      if (w->tool) return MA_NOACTIVATE;  // the virtual keyboard never takes the focus
+      break;
+    case WM_TIMER: {
+      WindowEvent event{.kind = EventKind::Timer};
+      event.timerId = static_cast<int>(wParam);
+      if (Dispatch(w, event)) return 0;
+      break;
+    }
+    case WM_DPICHANGED: {
+      WindowEvent event{.kind = EventKind::DpiChanged};
+      event.dpi = HIWORD(wParam);
+      const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
+      if (suggested != nullptr) event.suggested = ToRect(*suggested);
+      if (Dispatch(w, event)) return 0;
+      if (suggested != nullptr)
+        SetWindowPos(hwnd, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                     suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+      return 0;
+    }
+    case WM_DEVICECHANGE:
+      if (wParam == DBT_DEVNODES_CHANGED) NotifyMidiDevicesChanged();
+      return TRUE;
+    default:
+      break;
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+// The message-only window that hands queued app messages to their windows, in order.
+LRESULT CALLBACK WakerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != kWakeMessage) return DefWindowProcW(hwnd, message, wParam, lParam);
+  AppMessage m;
+  while (TakeAppMessage(m)) {
+    if (m.window == nullptr || gWindows.count(m.window) == 0 || m.window->destroyed) continue;
+    WindowEvent event{.kind = EventKind::App};
+    event.message = m;
+    Dispatch(m.window, event);
+  }
+  return 0;
+}
+
+void Wake() {
+  if (gWaker != nullptr) PostMessageW(gWaker, kWakeMessage, 0, 0);
+}
+
+// Per-monitor DPI awareness where the system has it: v2, then v1, then system-aware.
+void BecomeDpiAware() {
+  HMODULE user = GetModuleHandleW(L"user32.dll");
+  using SetContext = BOOL(WINAPI*)(HANDLE);
+  auto setContext = reinterpret_cast<SetContext>(
+      reinterpret_cast<void*>(GetProcAddress(user, "SetProcessDpiAwarenessContext")));
+  if (setContext != nullptr) {
+    if (setContext(reinterpret_cast<HANDLE>(-4))) return;  // per-monitor v2
+    if (setContext(reinterpret_cast<HANDLE>(-3))) return;  // per-monitor
+  }
+  HMODULE shcore = LoadLibraryW(L"shcore.dll");
+  if (shcore != nullptr) {
+    using SetAwareness = HRESULT(WINAPI*)(int);
+    auto setAwareness = reinterpret_cast<SetAwareness>(
+        reinterpret_cast<void*>(GetProcAddress(shcore, "SetProcessDpiAwareness")));
+    if (setAwareness != nullptr && SUCCEEDED(setAwareness(2))) return;
+  }
+  SetProcessDPIAware();
+}
+
+}  // namespace
+
+// [Windows]
+bool InitWindowing() {
+  BecomeDpiAware();
+  HMODULE user = GetModuleHandleW(L"user32.dll");
+  gDpiForWindow = reinterpret_cast<UINT(WINAPI*)(HWND)>(reinterpret_cast<void*>(GetProcAddress(user, "GetDpiForWindow")));
+  gAdjustForDpi = reinterpret_cast<BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT)>(
+      reinterpret_cast<void*>(GetProcAddress(user, "AdjustWindowRectExForDpi")));
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.style = CS_HREDRAW | CS_VREDRAW;
+  wc.lpfnWndProc = WndProc;
+  wc.hInstance = instance;
+  wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(VELTRANO_RESOURCE_ICON));
+  wc.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(VELTRANO_RESOURCE_ICON), IMAGE_ICON,
+                                             GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
+  wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+  wc.lpszClassName = kClassName;
+  if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
+  WNDCLASSEXW waker{};
+  waker.cbSize = sizeof waker;
+  waker.lpfnWndProc = WakerProc;
+  waker.hInstance = instance;
+  waker.lpszClassName = kWakerClassName;
+  if (!RegisterClassExW(&waker) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
+  gWaker = CreateWindowExW(0, kWakerClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr);
+  if (gWaker == nullptr) return false;
+  SetAppMessageWaker(Wake);
+  return true;
+}
+
+void SetWindowProc(WindowProc proc, void* user) {
+  gProc = proc;
+  gUser = user;
+}
+
+void SetDisplayLostHandler(void (*)()) {}  // a Windows desktop does not go away under a program
+
+Window* CreateAppWindow(const std::string& title, bool toolWindow, int x, int y) {
+  auto* w = new Window;
+  w->tool = toolWindow;
+  const RECT frame = FrameFor(w, RECT{0, 0, 1, 1});
+  // A tool window belongs to the main window, so it stays above it.
+  HWND owner = nullptr;
+  for (const Window* other : gWindows)
+    if (toolWindow && !other->tool && !other->destroyed) owner = other->hwnd;
+  HWND hwnd = CreateWindowExW(ExStyleOf(w), kClassName, Wide(title).c_str(), StyleOf(w), x, y,
+                              frame.right - frame.left, frame.bottom - frame.top, owner, nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
+  if (hwnd == nullptr) {
+    delete w;
+    return nullptr;
+  }
+  w->hwnd = hwnd;
+  SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(w));
+  ImmAssociateContext(hwnd, nullptr);  // keys arrive as keys, never through an input method
+  gWindows.insert(w);
+  return w;
+}
+
+void DestroyAppWindow(Window* w) {
+  if (w == nullptr) return;
+  if (!w->destroyed && w->hwnd != nullptr) DestroyWindow(w->hwnd);
+  gWindows.erase(w);
+  delete w;
+}
+
+void ShowAppWindow(Window* w) {
+  if (w == nullptr || w->destroyed) return;
+  ShowWindow(w->hwnd, w->tool ? SW_SHOWNOACTIVATE : SW_SHOW);
+  UpdateWindow(w->hwnd);
+}
+
+void HideAppWindow(Window* w) {
+  if (w != nullptr && !w->destroyed) ShowWindow(w->hwnd, SW_HIDE);
+}
+
+bool IsAppWindowVisible(Window* w) { return w != nullptr && !w->destroyed && IsWindowVisible(w->hwnd); }
+
+unsigned WindowDpi(Window* w) { return w == nullptr || w->destroyed ? 96 : DpiOf(w->hwnd); }
+
+Rect OuterRect(Window* w) {
+  RECT r{};
+  if (w != nullptr && !w->destroyed) GetWindowRect(w->hwnd, &r);
+  return ToRect(r);
+}
+
+void ClientSize(Window* w, int& width, int& height) {
+  RECT r{};
+  if (w != nullptr && !w->destroyed) GetClientRect(w->hwnd, &r);
+  width = r.right - r.left;
+  height = r.bottom - r.top;
+}
+
+bool IsFramed(Window*) { return true; }  // the frame is the system's own, known at once
+
+void PlaceWindow(Window* w, int x, int y, int clientWidth, int clientHeight) {
+  if (w == nullptr || w->destroyed) return;
+  const RECT frame = FrameFor(w, RECT{0, 0, clientWidth, clientHeight});
+  SetWindowPos(w->hwnd, nullptr, x, y, frame.right - frame.left, frame.bottom - frame.top,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void ClientSizeForOuter(Window* w, const Rect& outer, int& width, int& height) {
+  RECT frame{0, 0, 0, 0};
+  if (w != nullptr) frame = FrameFor(w, RECT{0, 0, 0, 0});
+  width = outer.Width() - (frame.right - frame.left);
+  height = outer.Height() - (frame.bottom - frame.top);
+}
+
+void SetOuterRect(Window* w, const Rect& outer) {
+  if (w == nullptr || w->destroyed) return;
+  SetWindowPos(w->hwnd, nullptr, outer.left, outer.top, outer.Width(), outer.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void MoveWindowTo(Window* w, int x, int y) {
+  if (w != nullptr && !w->destroyed)
+    SetWindowPos(w->hwnd, nullptr, x, y, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE);
+}
+
+void SetBorderless(Window* w, bool borderless) {
+  if (w == nullptr || w->destroyed || w->borderless == borderless) return;
+  w->borderless = borderless;
+  const LONG_PTR visible = GetWindowLongPtrW(w->hwnd, GWL_STYLE) & WS_VISIBLE;
+  SetWindowLongPtrW(w->hwnd, GWL_STYLE, static_cast<LONG_PTR>(StyleOf(w)) | visible);
+  SetWindowPos(w->hwnd, nullptr, 0, 0, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_FRAMECHANGED);
+}
+
+void SetTopmost(Window* w, bool topmost) {
+  if (w != nullptr && !w->destroyed)
+    // The tool window is never activated; the main window's change activates it (under
+    // Wine the window manager hears of topmost only from an activating change).
+    SetWindowPos(w->hwnd, topmost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | (w->tool ? SWP_NOACTIVATE : 0));
+}
+
+void InvalidateWindow(Window* w) {
+  if (w != nullptr && !w->destroyed) InvalidateRect(w->hwnd, nullptr, FALSE);
+}
+
+void FocusAppWindow(Window* w) {
+  if (w == nullptr || w->destroyed) return;
+  SetForegroundWindow(w->hwnd);
+  SetFocus(w->hwnd);
+}
+
+void SetWindowTarget(Window* w, DrawTarget* target) {
+  if (w != nullptr) w->target = target;
+}
+
+// [Monitors]
+namespace {
+
+bool WorkAreaOf(HMONITOR monitor, Rect& work) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (monitor == nullptr || !GetMonitorInfoW(monitor, &info)) return false;
+  work = ToRect(info.rcWork);
+  return true;
+}
+
+}  // namespace
+
+bool PrimaryWorkArea(Rect& work) {
+  RECT r{};
+  if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &r, 0)) return false;
+  work = ToRect(r);
+  return true;
+}
+
+bool WorkAreaNearest(Window* w, Rect& work) {
+  if (w == nullptr || w->destroyed) return PrimaryWorkArea(work);
+  return WorkAreaOf(MonitorFromWindow(w->hwnd, MONITOR_DEFAULTTONEAREST), work);
+}
+
+bool WorkAreaNearestRect(const Rect& rect, Rect& work) {
+  const RECT r{rect.left, rect.top, rect.right, rect.bottom};
+  return WorkAreaOf(MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST), work);
+}
+
+bool IsOnPrimaryMonitor(Window* w) {
+  if (w == nullptr || w->destroyed) return true;
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  return GetMonitorInfoW(MonitorFromWindow(w->hwnd, MONITOR_DEFAULTTONEAREST), &info) &&
+         (info.dwFlags & MONITORINFOF_PRIMARY) != 0;
+}
+
+// [Loop and timers]
+void SetAppTimer(Window* w, int id, unsigned milliseconds) {
+  if (w != nullptr && !w->destroyed) SetTimer(w->hwnd, static_cast<UINT_PTR>(id), milliseconds, nullptr);
+}
+
+void KillAppTimer(Window* w, int id) {
+  if (w != nullptr && !w->destroyed) KillTimer(w->hwnd, static_cast<UINT_PTR>(id));
+}
+
+int RunMainLoop() {
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  return static_cast<int>(message.wParam);
+}
+
+void QuitMainLoop(int code) { PostQuitMessage(code); }
+
+// [Menus and boxes]
+int ShowPopupMenu(Window* owner, const std::vector<MenuItem>& items) {
+  HMENU menu = CreatePopupMenu();
+  if (menu == nullptr) return 0;
+  for (const MenuItem& item : items) {
+    if (item.id == 0) AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    else AppendMenuW(menu, MF_STRING | (item.checked ? MF_CHECKED : MF_UNCHECKED), static_cast<UINT_PTR>(item.id),
+                     Wide(item.label).c_str());
+  }
+  POINT at{};
+  GetCursorPos(&at);
+  HWND hwnd = owner != nullptr && !owner->destroyed ? owner->hwnd : nullptr;
+  if (hwnd != nullptr) SetForegroundWindow(hwnd);
+  const int chosen = static_cast<int>(
+      TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, 0, hwnd, nullptr));
+  DestroyMenu(menu);
+  return chosen;
+}
+
+BoxResult ShowMessageBox(Window* owner, const std::string& title, const std::string& body, BoxIcon icon,
+                         BoxButtons buttons, const std::string&) {
+  const UINT type = (icon == BoxIcon::Warning ? MB_ICONWARNING : MB_ICONINFORMATION) |
+                    (buttons == BoxButtons::YesNo ? MB_YESNO : MB_OK);
+  HWND hwnd = owner != nullptr && !owner->destroyed ? owner->hwnd : nullptr;
+  const int answer = MessageBoxW(hwnd, Wide(body).c_str(), Wide(title).c_str(), type);
+  if (answer == IDYES) return BoxResult::Yes;
+  if (answer == IDNO) return BoxResult::No;
   return BoxResult::Ok;
 }
-bool SetClipboardText(const std::string&) { return false; }
-bool OpenUrl(const std::string&) { return false; }
+
+bool SetClipboardText(const std::string& text) {
+  const std::wstring wide = Wide(text);
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (wide.size() + 1) * sizeof(wchar_t));
+  if (memory == nullptr) return false;
+  void* data = GlobalLock(memory);
+  if (data == nullptr) {
+    GlobalFree(memory);
+    return false;
+  }
+  std::copy(wide.c_str(), wide.c_str() + wide.size() + 1, static_cast<wchar_t*>(data));
+  GlobalUnlock(memory);
+  if (!OpenClipboard(nullptr)) {
+    GlobalFree(memory);
+    return false;
+  }
+  EmptyClipboard();
+  const bool set = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
+  CloseClipboard();
+  if (!set) GlobalFree(memory);  // the clipboard owns it once set
+  return set;
+}
+
+bool OpenUrl(const std::string& url) {
+  const HINSTANCE result = ShellExecuteW(nullptr, L"open", Wide(url).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  return reinterpret_cast<INT_PTR>(result) > 32;
+}
 
 }  // namespace platform

@@ -226,20 +226,20 @@ TEST_F(AppWindow, TypingKeysCopyAndTheChordMenu) {
 TEST_F(AppWindow, AppMessagesFromTheDawPort) {
   ASSERT_TRUE(WaitDawStatus());
   // A note from the DAW port counts only while the port is ready.
-  platform::PostAppMessage(app.mainWindow, platform::MsgMidiShortMessage, 0x403C90, 0);
+  platform::QueueAppMessage(app.mainWindow, platform::MsgMidiShortMessage, 0x403C90, 0);
   Pump();
   EXPECT_TRUE(app.view.notes.empty());
-  platform::PostAppMessage(app.mainWindow, platform::MsgDawPortStatus, 1, 0);
-  platform::PostAppMessage(app.mainWindow, platform::MsgMidiShortMessage, 0x403C90, 0);
+  platform::QueueAppMessage(app.mainWindow, platform::MsgDawPortStatus, 1, 0);
+  platform::QueueAppMessage(app.mainWindow, platform::MsgMidiShortMessage, 0x403C90, 0);
   Pump();
   EXPECT_EQ(app.dawStatus, 1u);
   EXPECT_EQ(app.view.notes, std::set<int>{60});
   // The last sender let go: its notes end.
-  platform::PostAppMessage(app.mainWindow, platform::MsgDawPortReleased, 0, 0);
+  platform::QueueAppMessage(app.mainWindow, platform::MsgDawPortReleased, 0, 0);
   Pump();
   EXPECT_TRUE(app.view.notes.empty());
   // The facility stopped: the status box says the port could not start.
-  platform::PostAppMessage(app.mainWindow, platform::MsgDawPortStatus, 3, 0x80070020);
+  platform::QueueAppMessage(app.mainWindow, platform::MsgDawPortStatus, 3, 0x80070020);
   Pump();
   EXPECT_EQ(app.dawStatus, 3u);
   EXPECT_EQ(DawStatusBody(app, "en").rfind("The DAW playback port could not start.", 0), 0u);

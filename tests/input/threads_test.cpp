@@ -41,7 +41,7 @@ TEST(MessagePosting, EveryMessageArrivesInEachThreadsOrder) {
   std::vector<std::thread> senders;
   for (int t = 0; t < kThreads; ++t)
     senders.emplace_back([t] {
-      for (int i = 0; i < kEach; ++i) platform::PostAppMessage(FakeWindow(), platform::MsgMidiShortMessage, i, t);
+      for (int i = 0; i < kEach; ++i) platform::QueueAppMessage(FakeWindow(), platform::MsgMidiShortMessage, i, t);
     });
   const std::vector<platform::AppMessage> received = Receive(kThreads * kEach);
   for (std::thread& s : senders) s.join();
@@ -54,7 +54,7 @@ TEST(MessagePosting, EveryMessageArrivesInEachThreadsOrder) {
     ASSERT_EQ(m.wParam, next[m.lParam]) << "thread " << m.lParam;
     ++next[m.lParam];
   }
-  EXPECT_FALSE(platform::PostAppMessage(nullptr, platform::MsgMidiShortMessage, 0, 0));
+  EXPECT_FALSE(platform::QueueAppMessage(nullptr, platform::MsgMidiShortMessage, 0, 0));
 }
 
 TEST(DawPortWorker, WithoutAFacilityReportsUnavailableEveryTime) {

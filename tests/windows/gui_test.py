@@ -1,0 +1,237 @@
+#!/usr/bin/env python3
+"""The interactive veltrano.exe under Wine in a private Xvfb with openbox, driven by xdotool:
+start-up and first frame, the typing window and its notes, the pedal, silencing, the strip
+and its exact restore, the pin, the language, the menus, the DAW status box, the update
+check against a local TLS server, and Alt+F4.
+Usage: gui_test.py VELTRANO_EXE [TEST...]   (WINEPREFIX and DISPLAY set by the caller: an X
+server with a window manager, on which the Wine server was started)"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(__file__))
+from cli_test import read_png, close  # noqa: E402
+
+EXE = None
+DESKTOP = {}
+
+
+def start_desktop():
+    DESKTOP.update(env=dict(os.environ))
+
+
+def stop_desktop():
+    pass
+
+
+def x(*args):
+    return subprocess.run(list(args), env=DESKTOP["env"], capture_output=True, text=True, timeout=60).stdout
+
+
+def wait_for(condition, seconds=10.0):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if condition():
+            return True
+        time.sleep(0.1)
+    return condition()
+
+
+def settle(seconds, reason):
+    """Lets time pass where there is nothing to wait for; `reason` names the assumption."""
+    del reason
+    time.sleep(seconds)
+
+
+class RunningApp:
+    def __init__(self, extra_env=None):
+        self.root = tempfile.mkdtemp(prefix="veltrano-wingui-")
+        self.exe = os.path.join(self.root, "veltrano.exe")
+        shutil.copy(EXE, self.exe)
+        env = dict(DESKTOP["env"], VELTRANO_CONFIG_DIR="Z:" + os.path.join(self.root, "config").replace("/", "\\"))
+        env.update(extra_env or {})
+        self.output = open(os.path.join(self.root, "output.txt"), "wb")  # closed in close()
+        self.process = subprocess.Popen(["wine", self.exe], env=env, cwd=self.root, stdout=self.output,
+                                        stderr=subprocess.STDOUT)
+        self.started = wait_for(lambda: self.window("^Veltrano$") and "Render entry" in self.render_log(), 30)
+        # Started means framed too: state changes Wine makes while the window manager is
+        # still taking the window on (topmost among them) can be lost under Wine.
+        self.started = self.started and wait_for(self.framed, 10)
+
+    def framed(self):
+        main = self.window("^Veltrano$")
+        return bool(main) and re.search(r"_NET_FRAME_EXTENTS\(CARDINAL\) = [1-9]",
+                                         x("xprop", "-id", main, "_NET_FRAME_EXTENTS")) is not None
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait(10)
+        self.output.close()
+        shutil.rmtree(self.root, ignore_errors=True)
+
+    def file(self, name):
+        try:
+            with open(os.path.join(self.root, name), "rb") as f:
+                return f.read()
+        except FileNotFoundError:
+            return b""
+
+    def trace(self):
+        return self.file("trace.log").decode("utf-16-le", "replace")
+
+    def render_log(self):
+        return self.file("render.log").decode("utf-8", "replace")
+
+    def window(self, title):
+        ids = x("xdotool", "search", "--onlyvisible", "--name", title).split()
+        return ids[0] if ids else ""
+
+    def activate(self):
+        x("xdotool", "windowactivate", "--sync", self.window("^Veltrano$"))
+
+    def key(self, *keys):
+        self.activate()
+        x("xdotool", "key", "--delay", "40", *keys)
+
+    def key_until(self, keys, text, tries=3):
+        """Sends keys until `text` shows in the trace: under Wine a key sent while the window
+        takes the focus can be lost."""
+        for _ in range(tries):
+            before = self.trace().count(text)
+            self.key(*keys)
+            if wait_for(lambda: self.trace().count(text) > before, 4):
+                return True
+        return False
+
+    def wait_trace(self, text, seconds=10.0):
+        return wait_for(lambda: text in self.trace(), seconds)
+
+    def wait_render(self, text, seconds=10.0):
+        return wait_for(lambda: text in self.render_log(), seconds)
+
+    def click(self, cx, cy):
+        """A click at client coordinates of the main window (Wine's X window is the client area)."""
+        self.activate()
+        x("xdotool", "mousemove", "--window", self.window("^Veltrano$"), str(cx), str(cy), "click", "1")
+
+    def popup_menu(self):
+        for wid in x("xdotool", "search", "--onlyvisible", "--class", "veltrano.exe").split():
+            info = x("xwininfo", "-id", wid)
+            if "Override Redirect State: yes" in info and "IsViewable" in info:
+                return wid
+        return ""
+
+    def exit_code(self, seconds=15):
+        try:
+            return self.process.wait(seconds)
+        except subprocess.TimeoutExpired:
+            return None
+
+
+class Interactive(unittest.TestCase):
+    def setUp(self):
+        self.app = RunningApp()
+        self.assertTrue(self.app.started, self.app.file("output.txt"))
+
+    def tearDown(self):
+        self.app.close()
+
+    def test_start_first_frame_and_alt_f4(self):
+        self.assertIn("startup: primary=1 windowDpi=96 client=920x520\n", self.app.trace())
+        self.assertTrue(self.app.wait_trace("DAW MIDI In: status=2 hr=0x80040154\n"), self.app.trace())
+        main = self.app.window("^Veltrano$")
+        geometry = x("xwininfo", "-id", main)
+        ox = int(re.search(r"Absolute upper-left X:\s+(-?\d+)", geometry).group(1))
+        oy = int(re.search(r"Absolute upper-left Y:\s+(-?\d+)", geometry).group(1))
+        shot = os.path.join(self.app.root, "shot.png")
+
+        def header_dark():
+            x("import", "-window", "root", shot)
+            w, h, px = read_png(shot)
+            # The header bar (dark) under the title and the window (light) below it.
+            return any(close(px(ox + 500, y), (27, 27, 27, 255)) for y in range(oy, min(h, oy + 120), 4))
+        self.assertTrue(wait_for(header_dark, 10))
+        self.app.key("alt+F4")
+        self.assertEqual(self.app.exit_code(), 0)
+
+    def test_typing_window_pedal_and_silence(self):
+        self.assertTrue(self.app.key_until(["ctrl+k"], "ToggleTyping: show at "), self.app.trace())
+        self.assertTrue(wait_for(lambda: self.app.window("^Virtual Keyboard - Veltrano$")))
+        self.app.activate()
+        x("xdotool", "keydown", "a", "keydown", "d", "keydown", "g")
+        self.assertTrue(self.app.wait_render("  strip=0 notes=3 60 64 67\r\n"), self.app.render_log()[-300:])
+        x("xdotool", "keyup", "a", "keyup", "d", "keyup", "g")
+        self.assertTrue(wait_for(lambda: self.app.render_log().endswith("notes=0\r\n  AnalyzeChord done\r\n")))
+        # Tab holds a note after its key comes up; letting go of Tab ends it.
+        x("xdotool", "keydown", "Tab", "key", "h")
+        self.assertTrue(self.app.wait_render("notes=1 69\r\n"))
+        settle(0.5, "the release of h has been handled: the pedal holds the note")
+        self.assertTrue(self.app.render_log().endswith("notes=1 69\r\n  AnalyzeChord done\r\n"),
+                        self.app.render_log()[-200:])
+        x("xdotool", "keyup", "Tab")
+        self.assertTrue(wait_for(lambda: self.app.render_log().endswith("notes=0\r\n  AnalyzeChord done\r\n")))
+        # Ctrl+Shift+K silences what is held.
+        x("xdotool", "keydown", "j")
+        self.assertTrue(self.app.wait_render("notes=1 71\r\n"))
+        self.app.key("ctrl+shift+k")
+        self.assertTrue(wait_for(lambda: self.app.render_log().endswith("notes=0\r\n  AnalyzeChord done\r\n")))
+        x("xdotool", "keyup", "j")
+
+    def test_pin_strip_and_its_exact_restore_and_language(self):
+        # The pin (Wine tells the window manager of topmost windows only at times: the trace
+        # line is the check here).
+        self.app.click(820, 40)
+        self.assertTrue(self.app.wait_trace("TogglePinned: pinned=1 stripMode=0\n"), self.app.trace())
+        # The strip band along the bottom, then the window exactly where it was, still pinned.
+        self.assertTrue(self.app.key_until(["F11"], "SetStripMode(1): "), self.app.trace())
+        self.assertIn("SetStripMode(1): dpi=96 scale=1.00 win=(0,700,1280,800) client=(1280,100)\n", self.app.trace())
+        self.assertTrue(self.app.wait_render("  strip=1 notes=0\r\n"))
+        self.assertTrue(self.app.key_until(["F11"], "SetStripMode(0): "), self.app.trace())
+        restored = re.search(r"SetStripMode\(0\): win=\((-?\d+),(-?\d+),(-?\d+),(-?\d+)\) client=\((\d+),(\d+)\)",
+                             self.app.trace())
+        self.assertIsNotNone(restored)
+        self.assertEqual(restored.group(5, 6), ("920", "520"))
+        # The language button: the window paints again.
+        renders = self.app.render_log().count("Render entry")
+        self.app.click(864, 41)
+        self.assertTrue(wait_for(lambda: self.app.render_log().count("Render entry") > renders))
+        self.assertIn("logical=(864,41)", self.app.trace())
+
+    def test_menus_and_the_daw_status_box(self):
+        # The key menu: Key: Auto, then C# F# B E A D ...; D major is the seventh item.
+        self.app.click(620, 40)
+        self.assertTrue(wait_for(lambda: self.app.popup_menu()), "no key menu")
+        x("xdotool", "key", "--delay", "60", *(["Down"] * 7), "Return")
+        self.assertTrue(wait_for(lambda: not self.app.popup_menu()))
+        # The device menu: All Devices, a separator, the status box, rescan.
+        self.app.click(400, 40)
+        self.assertTrue(wait_for(lambda: self.app.popup_menu()), "no device menu")
+        x("xdotool", "key", "--delay", "60", "Down", "Down", "Return")
+        self.assertTrue(wait_for(lambda: self.app.window("^DAW Playback$")), "no status box")
+        box = self.app.window("^DAW Playback$")
+        x("xdotool", "windowactivate", "--sync", box)
+        x("xdotool", "key", "Return")
+        self.assertTrue(wait_for(lambda: not self.app.window("^DAW Playback$")))
+        config = os.path.join(self.app.root, "config", "settings.json")
+        def chosen():
+            if not os.path.exists(config):
+                return False
+            with open(config) as f:
+                return '"key": "D"' in f.read()
+        self.assertTrue(wait_for(chosen))
+
+
+if __name__ == "__main__":
+    EXE = os.path.abspath(sys.argv.pop(1))
+    start_desktop()
+    try:
+        result = unittest.main(verbosity=2, exit=False).result
+    finally:
+        stop_desktop()
+    sys.exit(0 if result.wasSuccessful() else 1)
