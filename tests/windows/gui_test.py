@@ -120,6 +120,26 @@ class RunningApp:
         self.activate()
         x("xdotool", "mousemove", "--window", self.window("^Veltrano$"), str(cx), str(cy), "click", "1")
 
+    def click_until_seen(self, cx, cy, tries=3):
+        """Clicks until the program traces the click: under Wine a click can be lost while
+        the window takes the focus."""
+        line = "LBtnDown: raw=(%d,%d)" % (cx, cy)
+        for _ in range(tries):
+            before = self.trace().count(line)
+            self.click(cx, cy)
+            if wait_for(lambda: self.trace().count(line) > before, 4):
+                return True
+        return False
+
+    def open_menu(self, cx, cy, tries=3):
+        """Clicks until a popup menu shows: under Wine a click right after a menu closed can
+        be lost."""
+        for _ in range(tries):
+            self.click(cx, cy)
+            if wait_for(lambda: self.popup_menu(), 4):
+                return True
+        return False
+
     def popup_menu(self):
         for wid in x("xdotool", "search", "--onlyvisible", "--class", "veltrano.exe").split():
             info = x("xwininfo", "-id", wid)
@@ -186,7 +206,7 @@ class Interactive(unittest.TestCase):
     def test_pin_strip_and_its_exact_restore_and_language(self):
         # The pin (Wine tells the window manager of topmost windows only at times: the trace
         # line is the check here).
-        self.app.click(820, 40)
+        self.assertTrue(self.app.click_until_seen(820, 40), self.app.trace())
         self.assertTrue(self.app.wait_trace("TogglePinned: pinned=1 stripMode=0\n"), self.app.trace())
         # The strip band along the bottom, then the window exactly where it was, still pinned.
         self.assertTrue(self.app.key_until(["F11"], "SetStripMode(1): "), self.app.trace())
@@ -199,19 +219,17 @@ class Interactive(unittest.TestCase):
         self.assertEqual(restored.group(5, 6), ("920", "520"))
         # The language button: the window paints again.
         renders = self.app.render_log().count("Render entry")
-        self.app.click(864, 41)
-        self.assertTrue(wait_for(lambda: self.app.render_log().count("Render entry") > renders))
+        self.assertTrue(self.app.click_until_seen(864, 41), self.app.trace())
         self.assertIn("logical=(864,41)", self.app.trace())
+        self.assertTrue(wait_for(lambda: self.app.render_log().count("Render entry") > renders))
 
     def test_menus_and_the_daw_status_box(self):
         # The key menu: Key: Auto, then C# F# B E A D ...; D major is the seventh item.
-        self.app.click(620, 40)
-        self.assertTrue(wait_for(lambda: self.app.popup_menu()), "no key menu")
+        self.assertTrue(self.app.open_menu(620, 40), "no key menu")
         x("xdotool", "key", "--delay", "60", *(["Down"] * 7), "Return")
         self.assertTrue(wait_for(lambda: not self.app.popup_menu()))
         # The device menu: All Devices, a separator, the status box, rescan.
-        self.app.click(400, 40)
-        self.assertTrue(wait_for(lambda: self.app.popup_menu()), "no device menu")
+        self.assertTrue(self.app.open_menu(400, 40), "no device menu")
         x("xdotool", "key", "--delay", "60", "Down", "Down", "Return")
         self.assertTrue(wait_for(lambda: self.app.window("^DAW Playback$")), "no status box")
         box = self.app.window("^DAW Playback$")
