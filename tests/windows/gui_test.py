@@ -18,6 +18,7 @@ sys.path.insert(0, os.path.dirname(__file__))
 from cli_test import read_png, close  # noqa: E402
 
 EXE = None
+CRASH_EXE = None
 DESKTOP = {}
 
 
@@ -49,10 +50,10 @@ def settle(seconds, reason):
 
 
 class RunningApp:
-    def __init__(self, extra_env=None):
+    def __init__(self, extra_env=None, exe=None):
         self.root = tempfile.mkdtemp(prefix="veltrano-wingui-")
         self.exe = os.path.join(self.root, "veltrano.exe")
-        shutil.copy(EXE, self.exe)
+        shutil.copy(exe or EXE, self.exe)
         env = dict(DESKTOP["env"], VELTRANO_CONFIG_DIR="Z:" + os.path.join(self.root, "config").replace("/", "\\"))
         env.update(extra_env or {})
         self.output = open(os.path.join(self.root, "output.txt"), "wb")  # closed in close()
@@ -245,8 +246,129 @@ class Interactive(unittest.TestCase):
         self.assertTrue(wait_for(chosen))
 
 
+UPDATE = {}  # exe, tls, port, source: the program built against a local update service
+
+
+class UpdateCheck(unittest.TestCase):
+    """The update check against a local TLS server on localhost with a test authority,
+    which the program built for it trusts in addition to the system's."""
+
+    def setUp(self):
+        if not UPDATE:
+            self.skipTest("no update build given")
+        self.dir = tempfile.mkdtemp(prefix="veltrano-winupdate-")
+        tls = UPDATE["tls"]
+        for name in ("test", "rogue"):
+            if not os.path.exists(os.path.join(tls, name + "-server.pem")):
+                subprocess.run(["bash", os.path.join(UPDATE["source"], "tests/e2e/make_test_ca.sh"), tls, name], check=True)
+        # The desktop's handler for addresses, as Wine's browser launcher finds it: records them.
+        bin_dir = os.path.join(self.dir, "bin")
+        os.makedirs(bin_dir)
+        recorder = os.path.join(bin_dir, "xdg-open")
+        with open(recorder, "w") as f:
+            f.write('#!/bin/sh\necho "$1" >> "%s"\n' % os.path.join(self.dir, "opened.txt"))
+        os.chmod(recorder, 0o755)
+        self.env = {"PATH": bin_dir + os.pathsep + os.environ.get("PATH", "")}
+        self.server = None
+
+    def tearDown(self):
+        if UPDATE:
+            self.stop()
+            shutil.rmtree(self.dir, ignore_errors=True)
+
+    def serve(self, status, body, certs="test"):
+        self.stop()
+        config = os.path.join(self.dir, "config.json")
+        with open(config, "w") as f:
+            f.write('{"status": %d, "body": %s}' % (status, __import__("json").dumps(body)))
+        tls = UPDATE["tls"]
+        self.server = subprocess.Popen(
+            ["python3", os.path.join(UPDATE["source"], "tests/e2e/update_server.py"), str(UPDATE["port"]),
+             os.path.join(tls, certs + "-server.pem"), os.path.join(tls, certs + "-server.key"), config,
+             os.path.join(self.dir, "requests.txt")], stdout=subprocess.PIPE, text=True)
+        self.assertEqual(self.server.stdout.readline().strip(), "ready")
+
+    def stop(self):
+        if self.server is not None:
+            self.server.terminate()
+            self.server.wait(10)
+            self.server.stdout.close()
+            self.server = None
+
+    def check(self, app, title, keys):
+        """Clicks the update button and answers the box titled `title` (a box titled like
+        the main window is the second window of that title)."""
+        def boxes():
+            ids = x("xdotool", "search", "--onlyvisible", "--name", "^" + title + "$").split()
+            main = app.window("^Veltrano$")
+            return [i for i in ids if i != main] if title == "Veltrano" else ids
+        app.click_until_seen(900, 40)
+        self.assertTrue(wait_for(lambda: boxes(), 30), "no box " + title)
+        x("xdotool", "windowactivate", "--sync", boxes()[0])
+        settle(0.2, "the activated box takes the keyboard")
+        x("xdotool", "key", *keys)
+        self.assertTrue(wait_for(lambda: not boxes(), 10), "the box " + title + " stayed")
+
+    def opened(self):
+        path = os.path.join(self.dir, "opened.txt")
+        if not os.path.exists(path):
+            return ""
+        with open(path) as f:
+            return f.read()
+
+    def test_newer_version_opens_the_page_and_failures_say_so(self):
+        self.serve(200, '{"latestVersion": "1.1.2", "downloadUrl": "https://github.com/veltrano/releases"}')
+        app = RunningApp(self.env, exe=UPDATE["exe"])
+        try:
+            self.assertTrue(app.started, app.file("output.txt"))
+            self.check(app, "New Version Available", ["Return"])  # Yes
+            self.assertTrue(wait_for(lambda: self.opened() != "", 20), app.file("output.txt"))
+            self.assertEqual(self.opened(), "https://github.com/veltrano/releases\n")
+            with open(os.path.join(self.dir, "requests.txt")) as f:
+                first = f.readline()
+            self.assertEqual(first, "/update?app_id=veltrano&platform=windows&channel=stable Veltrano/1.0\n")
+            # An address of another host is refused; a certificate of another authority and a
+            # closed port fail.
+            self.serve(200, '{"latestVersion": "1.2", "downloadUrl": "https://github.com.evil.example/x"}')
+            self.check(app, "New Version Available", ["Return"])
+            self.check(app, "Veltrano", ["Return"])
+            self.serve(200, '{"latestVersion": "9.9", "downloadUrl": "https://github.com/x"}', certs="rogue")
+            self.check(app, "Veltrano", ["Return"])
+            self.stop()
+            self.check(app, "Veltrano", ["Return"])
+            self.assertEqual(self.opened(), "https://github.com/veltrano/releases\n")
+        finally:
+            app.close()
+
+
+class Crash(unittest.TestCase):
+    @unittest.skipUnless(CRASH_EXE or "--crash-exe" in sys.argv, "no test-only crash build given")
+    def test_a_crash_writes_the_crash_line(self):
+        app = RunningApp(exe=CRASH_EXE)
+        try:
+            self.assertTrue(app.started, app.file("output.txt"))
+            with open(os.path.join(app.root, "crash-now"), "w"):
+                pass
+            code = app.exit_code(30)
+            self.assertIsNotNone(code, "the crash did not end the program")
+            self.assertNotEqual(code, 0)
+            line = app.file("crash.log").decode("utf-16-le", "replace")
+            self.assertRegex(line, r"^Veltrano crash: exception 0xC0000005 at 0x[0-9A-F]{16}\n$")
+        finally:
+            app.close()
+
+
 if __name__ == "__main__":
     EXE = os.path.abspath(sys.argv.pop(1))
+    if "--update-exe" in sys.argv:
+        at = sys.argv.index("--update-exe")
+        UPDATE.update(exe=os.path.abspath(sys.argv[at + 1]), tls=sys.argv[at + 2], port=int(sys.argv[at + 3]),
+                      source=sys.argv[at + 4])
+        del sys.argv[at:at + 5]
+    if "--crash-exe" in sys.argv:
+        at = sys.argv.index("--crash-exe")
+        CRASH_EXE = os.path.abspath(sys.argv[at + 1])
+        del sys.argv[at:at + 2]
     start_desktop()
     try:
         result = unittest.main(verbosity=2, exit=False).result
