@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows program and its tests with mingw-w64 in build-windows/ and runs
-# them under Wine: the unit tests, and the command-line modes of the real veltrano.exe.
+# them under Wine: the unit tests, the command-line modes and the window of the real
+# veltrano.exe, then the zip and the installer (installed, run and uninstalled).
 # Wine draws through OpenGL, so a private Xvfb gives it a display; the Wine prefix is the
 # build's own (build-windows/wineprefix) and its server is stopped at the end.
 set -euo pipefail
@@ -43,3 +44,11 @@ cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-x8
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-windows -j"$(nproc)"
 ctest --test-dir build-windows --output-on-failure -j"$(nproc)"
+
+# The release packages: made, then installed, run and removed under Wine.
+tools/package-windows.sh >/dev/null
+version=$(sed -n 's/^project(Veltrano VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+for package in build-windows/packages/veltrano-*-windows-x64*; do
+  echo "package: $(basename "$package"), $(stat -c %s "$package") bytes"
+done
+python3 tests/windows/package_test.py build-windows/packages "$version"
