@@ -295,19 +295,24 @@ class UpdateCheck(unittest.TestCase):
             self.server.stdout.close()
             self.server = None
 
-    def check(self, app, title, keys):
-        """Clicks the update button and answers the box titled `title` (a box titled like
-        the main window is the second window of that title)."""
-        def boxes():
-            ids = x("xdotool", "search", "--onlyvisible", "--name", "^" + title + "$").split()
-            main = app.window("^Veltrano$")
-            return [i for i in ids if i != main] if title == "Veltrano" else ids
-        app.click_until_seen(900, 40)
-        self.assertTrue(wait_for(lambda: boxes(), 30), "no box " + title)
-        x("xdotool", "windowactivate", "--sync", boxes()[0])
+    def boxes(self, app, title):
+        """The shown boxes titled `title` (one titled like the main window is not it)."""
+        ids = x("xdotool", "search", "--onlyvisible", "--name", "^" + title + "$").split()
+        main = app.window("^Veltrano$")
+        return [i for i in ids if i != main] if title == "Veltrano" else ids
+
+    def check_box(self, app, title, keys):
+        """Answers the box titled `title` once it shows."""
+        self.assertTrue(wait_for(lambda: self.boxes(app, title), 30), "no box " + title)
+        x("xdotool", "windowactivate", "--sync", self.boxes(app, title)[0])
         settle(0.2, "the activated box takes the keyboard")
         x("xdotool", "key", *keys)
-        self.assertTrue(wait_for(lambda: not boxes(), 10), "the box " + title + " stayed")
+        self.assertTrue(wait_for(lambda: not self.boxes(app, title), 10), "the box " + title + " stayed")
+
+    def check(self, app, title, keys):
+        """Clicks the update button and answers the box titled `title`."""
+        app.click_until_seen(900, 40)
+        self.check_box(app, title, keys)
 
     def opened(self):
         path = os.path.join(self.dir, "opened.txt")
@@ -337,6 +342,17 @@ class UpdateCheck(unittest.TestCase):
             self.stop()
             self.check(app, "Veltrano", ["Return"])
             self.assertEqual(self.opened(), "https://github.com/veltrano/releases\n")
+            # Up to date, asked twice in quick succession: one request, one box.
+            self.serve(200, '{"latestVersion": "1.1.1"}')
+            requests = os.path.join(self.dir, "requests.txt")
+            with open(requests) as f:
+                before = len(f.readlines())
+            app.click(900, 40)
+            app.click(900, 40)
+            self.check_box(app, "Veltrano", ["Return"])
+            settle(1, "a second request would have reached the server")
+            with open(requests) as f:
+                self.assertEqual(len(f.readlines()), before + 1)
         finally:
             app.close()
 
