@@ -8,9 +8,11 @@ import os
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 import zipfile
+
+sys.path.insert(0, os.path.dirname(__file__))
+from gui_test import wait_for  # noqa: E402
 
 PACKAGES = VERSION = None
 KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Veltrano"
@@ -22,15 +24,6 @@ def wine(*args, **kwargs):
 
 def drive_c(*parts):
     return os.path.join(os.environ["WINEPREFIX"], "drive_c", *parts)
-
-
-def wait_for(condition, seconds=30.0):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        if condition():
-            return True
-        time.sleep(0.2)
-    return condition()
 
 
 class Zip(unittest.TestCase):
