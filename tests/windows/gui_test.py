@@ -218,11 +218,24 @@ class Interactive(unittest.TestCase):
                              self.app.trace())
         self.assertIsNotNone(restored)
         self.assertEqual(restored.group(5, 6), ("920", "520"))
-        # The language button: the window paints again.
+        # The language button: the window paints again, and "Sustain" becomes 延音.
+        main = self.app.window("^Veltrano$")
+        info = x("xwininfo", "-id", main)
+        ox = int(re.search(r"Absolute upper-left X:\s+(-?\d+)", info).group(1))
+        oy = int(re.search(r"Absolute upper-left Y:\s+(-?\d+)", info).group(1))
+
+        def sustain_label(name):
+            shot = os.path.join(self.app.root, name)
+            x("import", "-window", "root", shot)
+            _, _, px = read_png(shot)
+            return [px(ox + cx, oy + cy) for cy in range(520 - 124, 520 - 106) for cx in range(78, 166)]
+        settle(0.5, "the restored window's frame is on the screen")
+        english = sustain_label("en.png")
         renders = self.app.render_log().count("Render entry")
         self.assertTrue(self.app.click_until_seen(864, 41), self.app.trace())
         self.assertIn("logical=(864,41)", self.app.trace())
         self.assertTrue(wait_for(lambda: self.app.render_log().count("Render entry") > renders))
+        self.assertTrue(wait_for(lambda: sustain_label("zh.png") != english, 10), "the label did not change")
 
     def test_menus_and_the_daw_status_box(self):
         # The key menu: Key: Auto, then C# F# B E A D ...; D major is the seventh item.
