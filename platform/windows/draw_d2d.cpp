@@ -366,22 +366,16 @@ bool SaveTargetPng(DrawTarget* target, const std::string& path, std::string& err
   return true;
 }
 
-bool CopyTargetPixels(DrawTarget* target, int& width, int& height, std::vector<std::uint32_t>& pixels) {
+bool WithTargetPixels(DrawTarget* target, void (*use)(int width, int height, unsigned stride, const void* pixels, void* user),
+                      void* user) {
   if (target == nullptr || target->bitmap == nullptr || target->inFrame) return false;
   WICRect rect{0, 0, target->width, target->height};
   IWICBitmapLock* lock = nullptr;
   if (FAILED(target->bitmap->Lock(&rect, WICBitmapLockRead, &lock))) return false;
   UINT stride = 0, size = 0;
   BYTE* data = nullptr;
-  bool ok = SUCCEEDED(lock->GetStride(&stride)) && SUCCEEDED(lock->GetDataPointer(&size, &data)) && data != nullptr;
-  if (ok) {
-    width = target->width;
-    height = target->height;
-    pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
-    for (int y = 0; y < height; ++y)
-      std::memcpy(pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width), data + static_cast<size_t>(y) * stride,
-                  static_cast<size_t>(width) * 4);
-  }
+  const bool ok = SUCCEEDED(lock->GetStride(&stride)) && SUCCEEDED(lock->GetDataPointer(&size, &data)) && data != nullptr;
+  if (ok) use(target->width, target->height, stride, data, user);
   Release(lock);
   return ok;
 }

@@ -34,6 +34,17 @@ const char* SystemName() { return "windows"; }
 
 namespace {
 
+bool WriteAll(HANDLE file, std::string_view bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    DWORD written = 0;
+    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 24));
+    if (!::WriteFile(file, bytes.data() + done, chunk, &written, nullptr) || written == 0) return false;
+    done += written;
+  }
+  return true;
+}
+
 // A console takes UTF-16 (WriteConsoleW); a file or pipe gets the UTF-8 bytes. A program
 // started from a console without inherited handles attaches to it first.
 void WriteStandard(DWORD which, std::string_view text) {
@@ -51,13 +62,7 @@ void WriteStandard(DWORD which, std::string_view text) {
     WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
     return;
   }
-  size_t done = 0;
-  while (done < text.size()) {
-    DWORD written = 0;
-    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(text.size() - done, 1u << 20));
-    if (!::WriteFile(handle, text.data() + done, chunk, &written, nullptr) || written == 0) return;
-    done += written;
-  }
+  WriteAll(handle, text);
 }
 
 }  // namespace
@@ -97,21 +102,6 @@ void QuickExit(int code) {
   TerminateProcess(GetCurrentProcess(), static_cast<UINT>(code));
   _Exit(code);
 }
-
-namespace {
-
-bool WriteAll(HANDLE file, std::string_view bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    DWORD written = 0;
-    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 24));
-    if (!::WriteFile(file, bytes.data() + done, chunk, &written, nullptr) || written == 0) return false;
-    done += written;
-  }
-  return true;
-}
-
-}  // namespace
 
 bool WriteWholeFile(const std::string& path, std::string_view bytes) {
   HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,

@@ -2,15 +2,15 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "platform/draw.h"
 
 namespace platform {
 
-// The pixels of an image target (premultiplied BGRA, top row first); false outside a
-// finished frame.
-bool CopyTargetPixels(DrawTarget* target, int& width, int& height, std::vector<std::uint32_t>& pixels);
+// Lends the pixels of an image target (premultiplied BGRA, top row first, `stride` bytes a
+// row) to `use` while they are locked; false outside a finished frame.
+bool WithTargetPixels(DrawTarget* target, void (*use)(int width, int height, unsigned stride, const void* pixels, void* user),
+                      void* user);
 // Tells the MIDI layer that devices came or went (WM_DEVICECHANGE).
 void NotifyMidiDevicesChanged();
 

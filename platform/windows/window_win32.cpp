@@ -11,7 +11,6 @@
 #include <shellapi.h>
 
 #include <algorithm>
-#include <map>
 #include <set>
 #include <vector>
 
@@ -79,19 +78,22 @@ RECT FrameFor(const Window* w, const RECT& client) {
 Rect ToRect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
 
 // [Messages]
+// Copies the window's picture straight from its locked image to the window.
 void BlitTarget(Window* w, HDC dc) {
-  int width = 0, height = 0;
-  std::vector<std::uint32_t> pixels;
-  if (!CopyTargetPixels(w->target, width, height, pixels)) return;
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;  // top-down rows
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(width), static_cast<DWORD>(height), 0, 0, 0,
-                    static_cast<UINT>(height), pixels.data(), &info, DIB_RGB_COLORS);
+  WithTargetPixels(
+      w->target,
+      [](int width, int height, unsigned stride, const void* pixels, void* user) {
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = static_cast<LONG>(stride / 4);  // rows of 32-bit pixels, stride apart
+        info.bmiHeader.biHeight = -height;                         // top-down rows
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        SetDIBitsToDevice(static_cast<HDC>(user), 0, 0, static_cast<DWORD>(width), static_cast<DWORD>(height), 0, 0, 0,
+                          static_cast<UINT>(height), pixels, &info, DIB_RGB_COLORS);
+      },
+      dc);
 }
 
 void FillKeyEvent(WindowEvent& event, WPARAM wParam, LPARAM lParam, bool system) {

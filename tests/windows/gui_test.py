@@ -5,6 +5,7 @@ and its exact restore, the pin, the language, the menus, the DAW status box, the
 check against a local TLS server, and Alt+F4.
 Usage: gui_test.py VELTRANO_EXE [TEST...]   (WINEPREFIX and DISPLAY set by the caller: an X
 server with a window manager, on which the Wine server was started)"""
+import json
 import os
 import re
 import shutil
@@ -19,19 +20,10 @@ from cli_test import read_png, close  # noqa: E402
 
 EXE = None
 CRASH_EXE = None
-DESKTOP = {}
-
-
-def start_desktop():
-    DESKTOP.update(env=dict(os.environ))
-
-
-def stop_desktop():
-    pass
 
 
 def x(*args):
-    return subprocess.run(list(args), env=DESKTOP["env"], capture_output=True, text=True, timeout=60).stdout
+    return subprocess.run(list(args), env=os.environ, capture_output=True, text=True, timeout=60).stdout
 
 
 def wait_for(condition, seconds=10.0):
@@ -54,7 +46,7 @@ class RunningApp:
         self.root = tempfile.mkdtemp(prefix="veltrano-wingui-")
         self.exe = os.path.join(self.root, "veltrano.exe")
         shutil.copy(exe or EXE, self.exe)
-        env = dict(DESKTOP["env"], VELTRANO_CONFIG_DIR="Z:" + os.path.join(self.root, "config").replace("/", "\\"))
+        env = dict(os.environ, VELTRANO_CONFIG_DIR="Z:" + os.path.join(self.root, "config").replace("/", "\\"))
         env.update(extra_env or {})
         self.output = open(os.path.join(self.root, "output.txt"), "wb")  # closed in close()
         self.process = subprocess.Popen(["wine", self.exe], env=env, cwd=self.root, stdout=self.output,
@@ -293,7 +285,7 @@ class UpdateCheck(unittest.TestCase):
         self.stop()
         config = os.path.join(self.dir, "config.json")
         with open(config, "w") as f:
-            f.write('{"status": %d, "body": %s}' % (status, __import__("json").dumps(body)))
+            f.write('{"status": %d, "body": %s}' % (status, json.dumps(body)))
         tls = UPDATE["tls"]
         self.server = subprocess.Popen(
             ["python3", os.path.join(UPDATE["source"], "tests/e2e/update_server.py"), str(UPDATE["port"]),
@@ -398,9 +390,4 @@ if __name__ == "__main__":
         at = sys.argv.index("--crash-exe")
         CRASH_EXE = os.path.abspath(sys.argv[at + 1])
         del sys.argv[at:at + 2]
-    start_desktop()
-    try:
-        result = unittest.main(verbosity=2, exit=False).result
-    finally:
-        stop_desktop()
-    sys.exit(0 if result.wasSuccessful() else 1)
+    unittest.main(verbosity=2)
