@@ -27,6 +27,12 @@ void DevicesChanged(void* window) {
     platform::QueueAppMessage(static_cast<platform::Window*>(window), platform::MsgMidiDevicesChanged, 0, 0);
 }
 
+// A MIDI server stopped or answers again: tell the main thread.
+void ServerEvent(platform::MidiServerEvent event, void* window) {
+  platform::QueueAppMessage(static_cast<platform::Window*>(window), platform::MsgMidiServerEvent,
+                            static_cast<std::uint64_t>(event), 0);
+}
+
 constexpr int kTimerDawStartup = 1;
 constexpr unsigned kDawStartupTimeoutMs = 8000;
 
@@ -124,6 +130,21 @@ bool AppMessageArrived(AppState& app, const platform::AppMessage& m) {
     case platform::MsgMidiDevicesChanged:
       gRescanPending.store(false);
       RefreshDevices(app.noteState);
+      return true;
+    case platform::MsgMidiServerEvent:
+      if (m.wParam == static_cast<std::uint64_t>(platform::MidiServerEvent::Stopped)) {
+        WriteTrace("JACK server stopped\n");
+      } else if (m.wParam == static_cast<std::uint64_t>(platform::MidiServerEvent::FoundAgain)) {
+        WriteTrace("JACK server found again\n");
+        // The port went with the old server: publish it on this one.
+        if (app.dawStatus == platform::kDawFailed && static_cast<std::uint32_t>(app.dawResult) == platform::kResultPortLost) {
+          Stop(app.dawPort);
+          app.dawStatus = 0;
+          app.dawResult = 0;
+          platform::SetAppTimer(app.mainWindow, kTimerDawStartup, kDawStartupTimeoutMs);
+          Start(app.dawPort, app.mainWindow);
+        }
+      }
       return true;
     case platform::MsgUpdateCheckDone:
       if (m.wParam != 0) UpdateCheckDone(&app, reinterpret_cast<UpdateCheckResult*>(static_cast<std::uintptr_t>(m.wParam)));
@@ -281,6 +302,7 @@ bool OpenWindows(AppState& app, const platform::Rect& work) {
 void StartInputs(AppState& app) {
   platform::SelectSystemMidi();
   platform::SetMidiDevicesChangedHandler(DevicesChanged, app.mainWindow);
+  platform::SetMidiServerHandler(ServerEvent, app.mainWindow);
   ApplySettingsBeforeShowing(app);
   app.noteState.notifyWindow = app.mainWindow;
   app.noteState.onChanged = [&app] { SyncViewFromNotes(app); };
@@ -316,6 +338,7 @@ void StopApp(AppState& app) {
     Stop(app.dawPort);
     CloseDevices(app.noteState);
     platform::SetMidiDevicesChangedHandler(nullptr, nullptr);
+    platform::SetMidiServerHandler(nullptr, nullptr);
     platform::CloseSystemMidi();
     app.inputsStarted = false;
   }
@@ -346,12 +369,6 @@ int RunInteractive() {
     AppState app;
     if (StartApp(app)) {
       exitCode = platform::RunMainLoop();
-      // A dead JACK server can leave libc locks held by threads its library cancelled:
-      // the exit handlers of other libraries would wait on them for ever.
-      if (platform::MidiNeedsQuickExit()) {
-        StopApp(app);
-        platform::QuickExit(exitCode);
-      }
     }
     StopApp(app);
   }

@@ -1,6 +1,7 @@
 // Latency of the JACK input path: a sender client writes one note-on per period and
-// notes the time; the program's JACK backend hands each message to its callback on the
-// drain thread, which notes the arrival. Prints the median and the 99th percentile.
+// notes the time; the program's JACK backend (its bridge process, then the supervisor
+// thread) hands each message to its callback, which notes the arrival. Prints the median
+// and the 99th percentile.
 // Needs a running JACK server (JACK_DEFAULT_SERVER); see bench/measure_midi_latency.sh.
 #include <jack/jack.h>
 #include <jack/midiport.h>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "platform/daw_port.h"
+#include "platform/linux/midi_jack.h"
 #include "platform/midi.h"
 
 namespace {
@@ -79,6 +81,7 @@ int main() {
   gOut = jack_port_register(sender, "probe", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
   jack_set_process_callback(sender, Process, nullptr);
   jack_activate(sender);
+  platform::jack::SetBridgeProgram(VELTRANO_BINARY);
   platform::SelectSystemMidi();
   int probe = -1;
   const int count = platform::MidiInCount();

@@ -56,7 +56,8 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     ${CMAKE_SOURCE_DIR}/platform/linux/midi_linux.cpp
     ${CMAKE_SOURCE_DIR}/platform/linux/midi_alsa.cpp
     ${CMAKE_SOURCE_DIR}/platform/linux/alsa_events.cpp
-    ${CMAKE_SOURCE_DIR}/platform/linux/midi_jack.cpp)
+    ${CMAKE_SOURCE_DIR}/platform/linux/midi_jack.cpp
+    ${CMAKE_SOURCE_DIR}/platform/linux/jack_bridge.cpp)
   set(VELTRANO_PLATFORM_LIBRARIES PkgConfig::CAIRO PkgConfig::GTK PkgConfig::CURL PkgConfig::ALSA PkgConfig::JACK)
   set(VELTRANO_WINDOW_SOURCES ${CMAKE_SOURCE_DIR}/platform/linux/window_gtk.cpp)
   set(VELTRANO_WINDOW_LIBRARIES PkgConfig::GTK PkgConfig::X11 PkgConfig::CAIRO)

@@ -14,6 +14,7 @@ constexpr std::uint32_t MsgUpdateCheckDone = 0x8002;     // wParam heap UpdateCh
 constexpr std::uint32_t MsgDawPortStatus = 0x8004;       // wParam DawPortStatus, lParam HRESULT
 constexpr std::uint32_t MsgDawPortReleased = 0x8005;
 constexpr std::uint32_t MsgMidiDevicesChanged = 0x8006;  // a MIDI port appeared or went away
+constexpr std::uint32_t MsgMidiServerEvent = 0x8007;     // wParam MidiServerEvent
 
 struct Window;
 

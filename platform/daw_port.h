@@ -3,7 +3,7 @@
 // facility's threads.
 // A backend provides: SelectSystemMidi (which also sets the MIDI input backend of
 // platform/midi.h), CurrentMidiFacility, PrepareDawPort, OpenDawPort, CloseDawPort,
-// DawPortClientName, CloseSystemMidi, SetMidiDevicesChangedHandler, MidiNeedsQuickExit.
+// DawPortClientName, CloseSystemMidi, SetMidiDevicesChangedHandler, SetMidiServerHandler.
 #pragma once
 
 #include <cstdint>
@@ -47,9 +47,11 @@ void SelectSystemMidi();
 void CloseSystemMidi();
 // Called when devices appear or disappear (on the facility's thread).
 void SetMidiDevicesChangedHandler(void (*changed)(void* user), void* user);
-// True once a MIDI server died under the program: its library may have cancelled its own
-// threads while they held process-wide locks (the C library's locale lock among them), so
-// exit handlers could wait for ever. The program then ends with QuickExit.
-bool MidiNeedsQuickExit();
+// A MIDI server that can stop under the program and start again (JACK): it stopped (its
+// inputs and the DAW port went with it), or one answers again (its inputs are counted
+// again by themselves; the DAW port can be opened anew).
+enum class MidiServerEvent { Stopped = 1, FoundAgain = 2 };
+// Called on the facility's thread.
+void SetMidiServerHandler(void (*handler)(MidiServerEvent event, void* user), void* user);
 
 }  // namespace platform

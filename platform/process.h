@@ -1,5 +1,5 @@
 // The running program: its path and the files beside it, its console, its settings
-// folder, whole-file reads and writes, and a quick exit.
+// folder and whole-file reads and writes.
 // A backend provides every function below. Files are written byte for byte (binary
 // mode on every system): texts that end their lines with CR LF write the CR themselves.
 #pragma once
@@ -27,10 +27,6 @@ void WriteErrorText(std::string_view text);
 // $XDG_CONFIG_HOME/veltrano, or ~/.config/veltrano). The folder is made, with its
 // parents, when missing; false when there is none or it cannot be made.
 bool SettingsFile(std::string_view name, std::string& path);
-
-// Ends the process at once with `code`: standard streams are flushed, but no exit handler
-// or destructor runs.
-[[noreturn]] void QuickExit(int code);
 
 // Creates or truncates `path` and writes all of `bytes`.
 bool WriteWholeFile(const std::string& path, std::string_view bytes);

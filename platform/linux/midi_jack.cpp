@@ -1,196 +1,283 @@
-// JACK MIDI. The process callback is real-time: it allocates nothing and takes no lock;
-// it copies each accepted message into a lock-free ring and wakes a drain thread, which
-// hands the messages on in order (the handlers only post app messages).
+// JACK MIDI through the bridge process (jack_bridge.h): this file holds no libjack state.
+// A supervisor thread reads the bridge's notices and hands them on in order (the
+// handlers only post app messages). When the server goes away the bridge ends; the
+// supervisor then starts a new one, which looks for a server until one answers, so the
+// inputs of a restarted server are found without the program's help. Requests (counting,
+// opening, the DAW port) go to the bridge of the moment under one lock and are bounded in
+// time: a bridge that does not answer is ended and replaced.
 #include "platform/linux/midi_jack.h"
 
-#include <jack/jack.h>
-#include <jack/midiport.h>
-#include <jack/ringbuffer.h>
-#include <semaphore.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <mutex>
 #include <thread>
 #include <vector>
 
-#include "platform/midi_convert.h"
+#include "platform/linux/jack_bridge.h"
+#include "platform/process.h"
+
+extern char** environ;
 
 namespace platform::jack {
 namespace {
 
-constexpr int kSlots = 64;
-constexpr MidiHandle kDawKey = 0;
+using Clock = std::chrono::steady_clock;
 
-struct Slot {
-  std::atomic<jack_port_t*> port{nullptr};
-  std::atomic<MidiHandle> handle{0};
-  std::string source;  // full name of the port it listens to; main thread only
+constexpr int kInputs = 64;
+constexpr int kFirstAnswerMs = 5000;     // Open(): how long a bridge may take to find a running server
+constexpr int kReplyMs = 3000;           // a request the bridge has not answered by then ends it
+constexpr int kSilentMs = 10000;         // a bridge looking for a server says so twice a second
+constexpr int kRestartMs = 200;          // pause before the next bridge
+constexpr int kPipeBytes = 1 << 20;
+
+struct Bridge {
+  pid_t pid = -1;
+  int requests = -1;  // our end of the request socket
+  int notices = -1;   // the read end of the notice pipe
 };
 
-struct Record {
-  MidiHandle key;  // device handle, or 0 for the DAW port
-  std::uint32_t message;
+struct Input {
+  MidiHandle key = 0;
+  std::string source;       // full name of the port it listens to
+  std::uint64_t bridge = 0; // the bridge it was opened on
 };
 
-// Set on the main thread; the DAW port worker reads it too.
-std::atomic<jack_client_t*> gClient{nullptr};
-std::atomic<bool> gGone{false};
-std::atomic<bool> gConnecting{false};
-std::atomic<bool> gServerDied{false};
-Slot gSlots[kSlots];
-std::atomic<jack_port_t*> gDawPort{nullptr};
+// The bridge of the moment. gLock guards gBridge.requests and gDaw; the supervisor owns
+// the rest of gBridge.
+std::mutex gLock;
+Bridge gBridge;
+std::atomic<std::uint64_t> gSerial{0};  // counts bridges; inputs remember theirs
+std::atomic<bool> gConnected{false};
+std::atomic<bool> gDawOpen{false};
 DawPortHandlers gDaw{};
+std::string gProgram;
+std::thread* gSupervisor = nullptr;
+int gStop[2] = {-1, -1};  // written once to end the supervisor
+
 std::atomic<MidiShortCallback> gCallback{nullptr};
 std::atomic<void*> gInstance{nullptr};
-jack_ringbuffer_t* gRing = nullptr;
-sem_t gWake;
-std::thread gDrain;
-std::vector<std::string> gDeviceNames;  // full port names by device number, from the last count
-MidiHandle gNextHandle = 1000;
-// Read on JACK's threads. Cleared by removing the function only: a thread that has just
+// Read on the supervisor. Cleared by removing the function only: a thread that has just
 // read it still finds its user pointer.
 std::atomic<void (*)(void*)> gChanged{nullptr};
 std::atomic<void*> gChangedUser{nullptr};
+std::atomic<void (*)(MidiServerEvent, void*)> gServerEvent{nullptr};
+std::atomic<void*> gServerEventUser{nullptr};
 
-void Capture(jack_port_t* port, MidiHandle key, jack_nframes_t frames, bool& any) {
-  void* buffer = jack_port_get_buffer(port, frames);
-  const jack_nframes_t count = jack_midi_get_event_count(buffer);
-  for (jack_nframes_t i = 0; i < count; ++i) {
-    jack_midi_event_t event;
-    if (jack_midi_event_get(&event, buffer, i) != 0) continue;
-    Record record{key, 0};
-    if (!PackRawMidi(event.buffer, event.size, record.message)) continue;
-    if (jack_ringbuffer_write_space(gRing) < sizeof record) continue;  // full: the drain is far behind
-    jack_ringbuffer_write(gRing, reinterpret_cast<const char*>(&record), sizeof record);
-    any = true;
-  }
-}
-
-int Process(jack_nframes_t frames, void*) {
-  bool any = false;
-  for (Slot& slot : gSlots) {
-    jack_port_t* port = slot.port.load(std::memory_order_acquire);
-    if (port != nullptr) Capture(port, slot.handle.load(std::memory_order_relaxed), frames, any);
-  }
-  if (jack_port_t* daw = gDawPort.load(std::memory_order_acquire)) Capture(daw, kDawKey, frames, any);
-  if (any) sem_post(&gWake);  // async-signal-safe, never blocks
-  return 0;
-}
-
-void Drain() {
-  while (true) {
-    sem_wait(&gWake);
-    Record record;
-    while (jack_ringbuffer_read_space(gRing) >= sizeof record) {
-      jack_ringbuffer_read(gRing, reinterpret_cast<char*>(&record), sizeof record);
-      if (record.key == 0) {
-        if (gDaw.message) gDaw.message(record.message, gDaw.user);
-      } else if (MidiShortCallback callback = gCallback.load()) {
-        callback(record.key, record.message, gInstance.load());
-      }
-    }
-  }
-}
+// Main thread only.
+Input gInputs[kInputs];
+std::vector<std::string> gDeviceNames;  // full port names by device number, from the last count
+MidiHandle gNextHandle = 1000;
 
 void Changed() {
   if (void (*changed)(void*) = gChanged.load(std::memory_order_acquire)) changed(gChangedUser.load());
 }
 
-// The callbacks get their client as the argument: after the server comes back, the
-// main thread replaces gClient while an old client's threads may still be running.
-void OnRegistration(jack_port_id_t id, int registered, void* arg) {
-  jack_client_t* client = static_cast<jack_client_t*>(arg);
-  jack_port_t* port = jack_port_by_id(client, id);
-  const char* name = port ? jack_port_name(port) : nullptr;
-  // Our own ports come and go with every rescan: they must not cause another one.
-  const std::string own = std::string(jack_get_client_name(client)) + ":";
-  if (name != nullptr && std::strncmp(name, own.c_str(), own.size()) == 0) return;
-  if (registered) {
-    if (port == nullptr || jack_port_is_mine(client, port)) return;
-    if (!(jack_port_flags(port) & JackPortIsOutput) || std::strcmp(jack_port_type(port), JACK_DEFAULT_MIDI_TYPE) != 0)
-      return;
-  }
-  // A port that went away has already lost its flags and type: it may be an input we hold.
-  Changed();
+void ServerEvent(MidiServerEvent event) {
+  if (void (*handler)(MidiServerEvent, void*) = gServerEvent.load(std::memory_order_acquire))
+    handler(event, gServerEventUser.load());
 }
 
-void OnConnect(jack_port_id_t a, jack_port_id_t b, int connect, void* arg) {
-  jack_client_t* client = static_cast<jack_client_t*>(arg);
-  jack_port_t* daw = gDawPort.load();
-  if (daw == nullptr) return;
-  jack_port_t* first = jack_port_by_id(client, a);
-  jack_port_t* second = jack_port_by_id(client, b);
-  if (first != daw && second != daw) return;
-  Changed();  // a port that feeds the DAW port is heard through it, not also as a device
-  if (connect) return;
-  // The graph may still list the connection that is going: count the others.
-  jack_port_t* other = first == daw ? second : first;
-  const std::string going = other ? jack_port_name(other) : "";
-  int remaining = 0;
-  if (const char** connections = jack_port_get_all_connections(client, daw)) {
-    for (const char** c = connections; *c; ++c) remaining += going != *c;
-    jack_free(connections);
-  }
-  if (remaining == 0 && gDaw.released) gDaw.released(gDaw.user);
+// A descriptor moved above the ones the bridge gets, still closed on exec.
+int Above(int fd) {
+  const int moved = fcntl(fd, F_DUPFD_CLOEXEC, 10);
+  close(fd);
+  return moved;
 }
 
-void OnShutdown(void*) {
-  // The server went away: every port is gone. Only flags are touched here.
-  gGone.store(true);
-  gServerDied.store(true);
-  for (Slot& slot : gSlots) slot.port.store(nullptr);
-  const bool hadPort = gDawPort.exchange(nullptr) != nullptr;
-  if (gDaw.released) gDaw.released(gDaw.user);
-  if (hadPort && gDaw.lost) gDaw.lost(gDaw.user);
-  Changed();
-}
-
-bool Live() { return gClient != nullptr && !gGone.load(); }
-
-void Quiet(const char*) {}
-
-// Opens our client on a server that already runs and activates it. The ring, the wake
-// semaphore and the drain thread outlive clients: they are made once.
-bool Connect() {
-  jack_status_t status;
-  jack_client_t* client = jack_client_open("Veltrano", JackNoStartServer, &status);
-  if (client == nullptr) return false;
-  if (gRing == nullptr) {
-    gRing = jack_ringbuffer_create(1 << 20);
-    sem_init(&gWake, 0, 0);
-    gDrain = std::thread(Drain);
-    gDrain.detach();
-  }
-  jack_set_process_callback(client, Process, nullptr);
-  jack_set_port_registration_callback(client, OnRegistration, client);
-  jack_set_port_connect_callback(client, OnConnect, client);
-  jack_on_shutdown(client, OnShutdown, nullptr);
-  gGone.store(false);
-  gClient = client;
-  if (jack_activate(client) != 0) {
-    gGone.store(true);
+bool Spawn(Bridge& bridge) {
+  int sockets[2], pipe[2];
+  if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, sockets) != 0) return false;
+  if (pipe2(pipe, O_CLOEXEC) != 0) {
+    close(sockets[0]);
+    close(sockets[1]);
     return false;
   }
+  fcntl(pipe[0], F_SETPIPE_SZ, kPipeBytes);  // room for a burst while the program is busy
+  const int theirRequests = Above(sockets[1]);
+  const int theirNotices = Above(pipe[1]);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, theirRequests, kBridgeRequestFd);
+  posix_spawn_file_actions_adddup2(&actions, theirNotices, kBridgeNoticeFd);
+  std::string program = gProgram, argument = kJackBridgeArgument;
+  char* argv[] = {program.data(), argument.data(), nullptr};
+  pid_t pid = -1;
+  const int failed = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(theirRequests);
+  close(theirNotices);
+  if (failed != 0 || theirRequests < 0 || theirNotices < 0) {
+    if (failed == 0) kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
+    close(sockets[0]);
+    close(pipe[0]);
+    return false;
+  }
+  bridge = {pid, sockets[0], pipe[0]};
   return true;
 }
 
-// After the server went away, the next device count tries the server again, so a rescan
-// finds the devices of a restarted server. The dead client is dropped, never closed: its
-// close can block for good on a lock that a thread of the library took before the server
-// vanished. Opening the new client happens on a thread of its own for the same reason;
-// when it succeeds, the devices are counted again.
-void Reconnect() {
-  if (!gGone.load() || gConnecting.exchange(true)) return;
-  gClient.store(nullptr);
-  try {
-    std::thread([] {
-      const bool connected = Connect();
-      gConnecting.store(false);
-      if (connected) Changed();
-    }).detach();
-  } catch (...) {
-    gConnecting.store(false);  // no thread now: the next count tries again
+// Ends a bridge for good: killed, reaped, its descriptors closed.
+void End(Bridge& bridge) {
+  if (bridge.pid > 0) {
+    kill(bridge.pid, SIGKILL);
+    while (waitpid(bridge.pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
+  if (bridge.requests >= 0) close(bridge.requests);
+  if (bridge.notices >= 0) close(bridge.notices);
+  bridge = {};
+}
+
+// One request to the bridge of the moment: its status (>= 0), or -1 when there is no
+// bridge with a server or it did not answer in time (it is then ended).
+int Ask(RequestKind kind, std::uint64_t key, const std::string& name, std::string* payload = nullptr) {
+  std::lock_guard<std::mutex> hold(gLock);
+  if (!gConnected.load() || gBridge.requests < 0) return -1;
+  std::string packet(sizeof(Request), '\0');
+  const Request request{kind, 0, key};
+  std::memcpy(packet.data(), &request, sizeof request);
+  packet += name;
+  if (send(gBridge.requests, packet.data(), packet.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(packet.size())) {
+    kill(gBridge.pid, SIGKILL);
+    return -1;
+  }
+  pollfd wait{gBridge.requests, POLLIN, 0};
+  int ready;
+  while ((ready = poll(&wait, 1, kReplyMs)) < 0 && errno == EINTR) {
+  }
+  std::vector<char> reply(kBridgePacketLimit);
+  const ssize_t size = ready == 1 ? recv(gBridge.requests, reply.data(), reply.size(), 0) : -1;
+  if (size < static_cast<ssize_t>(sizeof(Reply))) {
+    kill(gBridge.pid, SIGKILL);  // stuck or gone: the supervisor replaces it
+    return -1;
+  }
+  Reply answer;
+  std::memcpy(&answer, reply.data(), sizeof answer);
+  if (payload) payload->assign(reply.data() + sizeof answer, static_cast<std::size_t>(size) - sizeof answer);
+  return answer.status;
+}
+
+// Reads one notice within `ms`; false on time-out or when the bridge ended.
+bool ReadNotice(int fd, Notice& notice, int ms) {
+  pollfd wait{fd, POLLIN, 0};
+  if (poll(&wait, 1, ms) != 1) return false;
+  return read(fd, &notice, sizeof notice) == static_cast<ssize_t>(sizeof notice);
+}
+
+DawPortHandlers DawHandlers() {
+  std::lock_guard<std::mutex> hold(gLock);
+  return gDaw;
+}
+
+// Hands on what one bridge writes until it ends or the program stops following it
+// (`stopping`); whether it had a server.
+bool Follow(const Bridge& bridge, bool connected, bool& stopping) {
+  std::vector<Notice> notices(4096);
+  std::size_t pending = 0;  // bytes of a notice read in part
+  auto heard = Clock::now();
+  while (true) {
+    pollfd waits[2] = {{bridge.notices, POLLIN, 0}, {gStop[0], POLLIN, 0}};
+    if (poll(waits, 2, 1000) < 0 && errno != EINTR) return connected;
+    if (waits[1].revents) {
+      stopping = true;
+      return connected;
+    }
+    if (!connected && Clock::now() - heard > std::chrono::milliseconds(kSilentMs)) {
+      kill(bridge.pid, SIGKILL);  // stuck while looking for a server
+      return false;
+    }
+    if (!waits[0].revents) continue;
+    char* bytes = reinterpret_cast<char*>(notices.data());
+    const ssize_t size = read(bridge.notices, bytes + pending, notices.size() * sizeof(Notice) - pending);
+    if (size < 0 && errno == EINTR) continue;
+    if (size <= 0) return connected;  // the bridge ended
+    const std::size_t total = pending + static_cast<std::size_t>(size);
+    const std::size_t count = total / sizeof(Notice);
+    heard = Clock::now();
+    const DawPortHandlers daw = DawHandlers();
+    for (std::size_t i = 0; i < count; ++i) {
+      const Notice& n = notices[i];
+      switch (n.kind) {
+        case NoticeKind::Midi:
+          if (n.key == 0) {
+            if (daw.message) daw.message(n.message, daw.user);
+          } else if (MidiShortCallback callback = gCallback.load()) {
+            callback(n.key, n.message, gInstance.load());
+          }
+          break;
+        case NoticeKind::Connected:
+          if (!connected) {
+            connected = true;
+            gConnected.store(true);
+            ServerEvent(MidiServerEvent::FoundAgain);
+            Changed();
+          }
+          break;
+        case NoticeKind::PortsChanged: Changed(); break;
+        case NoticeKind::DawReleased:
+          if (daw.released) daw.released(daw.user);
+          break;
+        case NoticeKind::ServerGone: kill(bridge.pid, SIGKILL); break;
+        case NoticeKind::Attempt:
+        case NoticeKind::NoServer: break;
+      }
+    }
+    pending = total - count * sizeof(Notice);
+    std::memmove(bytes, bytes + count * sizeof(Notice), pending);
+  }
+}
+
+// The supervisor: follows the bridge of the moment, and after it ends reports what went
+// with it and starts the next.
+void Supervise() {
+  bool connected = true;
+  while (true) {
+    Bridge bridge;
+    {
+      std::lock_guard<std::mutex> hold(gLock);
+      bridge = gBridge;
+    }
+    bool stopping = false;
+    connected = Follow(bridge, connected, stopping);
+    if (stopping) return;  // Close() ends the bridge
+    {
+      std::lock_guard<std::mutex> hold(gLock);
+      gConnected.store(false);
+      gBridge = {};
+    }
+    End(bridge);
+    if (connected) {
+      // The server went away: every port of ours went with it.
+      const DawPortHandlers daw = DawHandlers();
+      if (gDawOpen.exchange(false)) {
+        if (daw.released) daw.released(daw.user);
+        if (daw.lost) daw.lost(daw.user);
+      }
+      ServerEvent(MidiServerEvent::Stopped);
+      Changed();
+    }
+    connected = false;
+    pollfd stop{gStop[0], POLLIN, 0};
+    while (true) {
+      if (poll(&stop, 1, kRestartMs) != 0) return;
+      Bridge next;
+      if (Spawn(next)) {
+        std::lock_guard<std::mutex> hold(gLock);
+        gBridge = next;
+        gSerial.fetch_add(1);
+        break;
+      }
+    }
   }
 }
 
@@ -201,18 +288,14 @@ std::string ShortName(const std::string& full) {
 
 int Count() {
   gDeviceNames.clear();
-  Reconnect();
-  if (!Live() || gConnecting.load()) return 0;
-  const char** ports = jack_get_ports(gClient, nullptr, JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput);
-  if (ports == nullptr) return 0;
-  const std::string own = std::string(jack_get_client_name(gClient)) + ":";
-  jack_port_t* daw = gDawPort.load();
-  for (const char** p = ports; *p; ++p) {
-    if (std::strncmp(*p, own.c_str(), own.size()) == 0) continue;
-    if (daw != nullptr && jack_port_connected_to(daw, *p)) continue;
-    gDeviceNames.emplace_back(*p);
+  std::string names;
+  if (Ask(RequestKind::ListInputs, 0, "", &names) != 0) return 0;
+  for (size_t at = 0; at < names.size();) {
+    const size_t end = names.find('\0', at);
+    if (end == std::string::npos) break;
+    gDeviceNames.push_back(names.substr(at, end - at));
+    at = end + 1;
   }
-  jack_free(ports);
   return static_cast<int>(gDeviceNames.size());
 }
 
@@ -222,28 +305,23 @@ bool DeviceName(int id, std::string& name) {
   return true;
 }
 
+Input* InputOf(MidiHandle key) {
+  for (Input& input : gInputs)
+    if (input.key == key) return &input;
+  return nullptr;
+}
+
 bool OpenDevice(int id, MidiShortCallback callback, void* instance, MidiHandle& handle) {
-  if (!Live() || id < 0 || static_cast<size_t>(id) >= gDeviceNames.size()) return false;
-  Slot* free = nullptr;
-  for (Slot& slot : gSlots)
-    if (slot.port.load() == nullptr && slot.handle.load() == 0) {
-      free = &slot;
-      break;
-    }
+  if (id < 0 || static_cast<size_t>(id) >= gDeviceNames.size()) return false;
+  Input* free = InputOf(0);
   if (free == nullptr) return false;
-  const MidiHandle key = gNextHandle++;
-  const std::string name = "in-" + std::to_string(key);
-  jack_port_t* port = jack_port_register(gClient, name.c_str(), JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
-  if (port == nullptr) return false;
-  if (jack_connect(gClient, gDeviceNames[static_cast<size_t>(id)].c_str(), jack_port_name(port)) != 0) {
-    jack_port_unregister(gClient, port);
-    return false;
-  }
   gCallback.store(callback);
   gInstance.store(instance);
-  free->handle.store(key);
-  free->source = gDeviceNames[static_cast<size_t>(id)];
-  free->port.store(port, std::memory_order_release);
+  const MidiHandle key = gNextHandle++;
+  const std::uint64_t serial = gSerial.load();
+  const std::string& source = gDeviceNames[static_cast<size_t>(id)];
+  if (Ask(RequestKind::OpenInput, key, source) != 0) return false;
+  *free = {key, source, serial};
   handle = key;
   return true;
 }
@@ -251,25 +329,20 @@ bool OpenDevice(int id, MidiShortCallback callback, void* instance, MidiHandle& 
 void Nothing(MidiHandle) {}
 
 void CloseDevice(MidiHandle handle) {
-  for (Slot& slot : gSlots) {
-    if (slot.handle.load() != handle) continue;
-    jack_port_t* port = slot.port.exchange(nullptr);
-    if (port != nullptr && Live()) jack_port_unregister(gClient, port);
-    slot.source.clear();
-    slot.handle.store(0);
-  }
+  Input* input = handle == 0 ? nullptr : InputOf(handle);
+  if (input == nullptr) return;
+  if (input->bridge == gSerial.load()) Ask(RequestKind::CloseInput, input->key, "");
+  *input = {};
 }
 
 int DeviceOf(MidiHandle handle) {
-  for (const Slot& slot : gSlots) {
-    if (slot.handle.load() != handle) continue;
-    jack_port_t* port = slot.port.load();
-    // A port of the same name that came back is another input: our connection went with the old one.
-    if (port == nullptr || !Live() || !jack_port_connected_to(port, slot.source.c_str())) return -1;
-    for (size_t id = 0; id < gDeviceNames.size(); ++id)
-      if (gDeviceNames[id] == slot.source) return static_cast<int>(id);
-    return -1;
-  }
+  const Input* input = handle == 0 ? nullptr : InputOf(handle);
+  // A port of the same name on a later server is another input.
+  if (input == nullptr || input->bridge != gSerial.load()) return -1;
+  // A port of the same name that came back is another input too: our connection went with the old one.
+  if (Ask(RequestKind::StillConnected, input->key, input->source) != 1) return -1;
+  for (size_t id = 0; id < gDeviceNames.size(); ++id)
+    if (gDeviceNames[id] == input->source) return static_cast<int>(id);
   return -1;
 }
 
@@ -277,45 +350,95 @@ const MidiBackend kBackend = {"jack", Count, DeviceName, OpenDevice, Nothing, No
 
 }  // namespace
 
+void SetBridgeProgram(const std::string& path) { gProgram = path; }
+
 bool Open() {
-  if (gClient != nullptr) return Live();
-  // No server is an ordinary case: keep the library from printing about it.
-  jack_set_error_function(Quiet);
-  jack_set_info_function(Quiet);
-  return Connect();
+  if (gSupervisor != nullptr) return gConnected.load();
+  if (gProgram.empty()) gProgram = ModulePath();
+  if (gProgram.empty()) return false;
+  Bridge bridge;
+  if (!Spawn(bridge)) return false;
+  // The first answer says whether a server runs: the program never waits for one to start.
+  Notice notice{};
+  const auto deadline = Clock::now() + std::chrono::milliseconds(kFirstAnswerMs);
+  bool connected = false;
+  while (true) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0 || !ReadNotice(bridge.notices, notice, static_cast<int>(left))) break;
+    if (notice.kind == NoticeKind::Connected) connected = true;
+    if (notice.kind != NoticeKind::Attempt) break;
+  }
+  if (!connected || pipe2(gStop, O_CLOEXEC) != 0) {
+    End(bridge);
+    return false;
+  }
+  gBridge = bridge;
+  gSerial.store(1);
+  gConnected.store(true);
+  try {
+    gSupervisor = new std::thread(Supervise);
+  } catch (...) {
+    gConnected.store(false);
+    End(gBridge);
+    return false;
+  }
+  return true;
+}
+
+void Close() {
+  if (gSupervisor == nullptr) return;
+  const char stop = 1;
+  if (write(gStop[1], &stop, 1) != 1) {
+  }
+  gSupervisor->join();
+  delete gSupervisor;
+  gSupervisor = nullptr;
+  gConnected.store(false);
+  End(gBridge);
+  close(gStop[0]);
+  close(gStop[1]);
+  gStop[0] = gStop[1] = -1;
+  for (Input& input : gInputs) input = {};
+  gDeviceNames.clear();
 }
 
 const MidiBackend& Backend() { return kBackend; }
 
 int OpenDaw(const DawPortHandlers& handlers, std::uint32_t& result) {
   result = 0;
-  if (!Live()) {
+  if (!gConnected.load()) {
     result = kResultNoFacility;
     return kDawUnavailable;
   }
-  gDaw = handlers;
-  jack_port_t* port = jack_port_register(gClient, "Veltrano MIDI In", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
-  if (port == nullptr) {
-    result = ResultFromCode(EEXIST);
-    return kDawFailed;
+  {
+    std::lock_guard<std::mutex> hold(gLock);
+    gDaw = handlers;
   }
-  gDawPort.store(port, std::memory_order_release);
-  return kDawReady;
+  gDawOpen.store(true);  // before the port exists, so that a server lost meanwhile is reported
+  const int status = Ask(RequestKind::OpenDaw, 0, "");
+  if (status == 0) return kDawReady;
+  gDawOpen.store(false);
+  result = status > 0 ? ResultFromCode(status) : kResultFailed;
+  return kDawFailed;
 }
 
 void CloseDaw() {
-  jack_port_t* port = gDawPort.exchange(nullptr);
-  if (port != nullptr && Live()) jack_port_unregister(gClient, port);
-
+  if (gDawOpen.exchange(false)) Ask(RequestKind::CloseDaw, 0, "");
 }
 
-bool ServerDied() { return gServerDied.load(); }
-
-std::string ClientName() { return gClient ? jack_get_client_name(gClient) : ""; }
+std::string ClientName() {
+  std::string name;
+  return Ask(RequestKind::ClientName, 0, "", &name) == 0 ? name : "";
+}
 
 void SetChangedHandler(void (*changed)(void*), void* user) {
   if (changed != nullptr) gChangedUser.store(user);
   gChanged.store(changed, std::memory_order_release);
+}
+
+void SetServerHandler(void (*handler)(MidiServerEvent, void*), void* user) {
+  if (handler != nullptr) gServerEventUser.store(user);
+  gServerEvent.store(handler, std::memory_order_release);
 }
 
 }  // namespace platform::jack

@@ -1,5 +1,6 @@
 // The JACK MIDI backend: devices are other clients' MIDI output ports, each opened one
-// on an input port of ours; the DAW port is our input port "Veltrano MIDI In".
+// on an input port of ours; the DAW port is our input port "Veltrano MIDI In". Our client
+// lives in the bridge process (jack_bridge.h), one per server.
 #pragma once
 
 #include <string>
@@ -10,14 +11,18 @@
 
 namespace platform::jack {
 
+// The executable started as the bridge: the running one unless set (a program other than
+// Veltrano that uses this backend names the Veltrano executable).
+void SetBridgeProgram(const std::string& path);
 // Connects to a JACK server that already runs (never starts one).
 bool Open();
+// Ends the bridge and stops following servers.
+void Close();
 const MidiBackend& Backend();
 int OpenDaw(const DawPortHandlers& handlers, std::uint32_t& result);
 void CloseDaw();
 std::string ClientName();
 void SetChangedHandler(void (*changed)(void*), void* user);
-// A server this process was a client of has gone away.
-bool ServerDied();
+void SetServerHandler(void (*handler)(MidiServerEvent, void*), void* user);
 
 }  // namespace platform::jack

@@ -73,6 +73,7 @@ int OpenDawPort(const DawPortHandlers& handlers, std::uint32_t& result) {
 
 void CloseSystemMidi() {
   if (gFacility == Facility::Alsa) alsa::Close();
+  if (gFacility == Facility::Jack) jack::Close();
   SetMidiBackend(nullptr);
 }
 
@@ -87,11 +88,11 @@ std::string DawPortClientName() {
   return "";
 }
 
-bool MidiNeedsQuickExit() { return gFacility == Facility::Jack && jack::ServerDied(); }
-
 void SetMidiDevicesChangedHandler(void (*changed)(void*), void* user) {
   alsa::SetChangedHandler(changed, user);
   jack::SetChangedHandler(changed, user);
 }
+
+void SetMidiServerHandler(void (*handler)(MidiServerEvent, void*), void* user) { jack::SetServerHandler(handler, user); }
 
 }  // namespace platform

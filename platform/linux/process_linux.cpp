@@ -37,12 +37,6 @@ bool SettingsFile(std::string_view name, std::string& path) {
   return true;
 }
 
-void QuickExit(int code) {
-  std::fflush(stdout);
-  std::fflush(stderr);
-  _exit(code);
-}
-
 std::string ModulePath() {
   char buffer[PATH_MAX];
   const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer);

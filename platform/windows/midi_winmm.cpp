@@ -91,7 +91,8 @@ std::atomic<void*> gChangedUser{nullptr};
 void SelectSystemMidi() { SetMidiBackend(&kWinmm); }
 void CloseSystemMidi() { SetMidiBackend(nullptr); }
 MidiFacility CurrentMidiFacility() { return MidiFacility::WindowsMidiServices; }
-bool MidiNeedsQuickExit() { return false; }
+// winmm has no server that stops and comes back.
+void SetMidiServerHandler(void (*)(MidiServerEvent, void*), void*) {}
 
 void SetMidiDevicesChangedHandler(void (*changed)(void* user), void* user) {
   gChangedUser.store(user);

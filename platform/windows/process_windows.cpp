@@ -96,13 +96,6 @@ bool SettingsFile(std::string_view name, std::string& path) {
   return true;
 }
 
-void QuickExit(int code) {
-  std::fflush(stdout);
-  std::fflush(stderr);
-  TerminateProcess(GetCurrentProcess(), static_cast<UINT>(code));
-  _Exit(code);
-}
-
 bool WriteWholeFile(const std::string& path, std::string_view bytes) {
   HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
