@@ -290,6 +290,81 @@ TEST_F(JackGui, NewInputsKeepTheHeldChord) {
   EXPECT_TRUE(WaitNotes(app, "notes=1 64", 8000)) << LastNotes(app);
 }
 
+int Occurrences(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+long ResidentKiB(int pid) {
+  std::istringstream in(test::ReadFile("/proc/" + std::to_string(pid) + "/status"));
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+  return -1;
+}
+
+// "Rescan MIDI devices", the device menu's last item. The click is sent again when no
+// menu opened: the window manager can lose it while the focus moves.
+bool ChooseRescan(const RunningApp& app) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    app.Click(400, 40);
+    if (!app.WaitPopupMenu(true, 3000)) continue;
+    app.Key("Up Return");
+    return app.WaitPopupMenu(false, 3000);
+  }
+  return false;
+}
+
+// The server stops while a chord sounds and a new one starts, 30 times in one run of the
+// program: each time the chord ends, the trace says the server stopped and was found
+// again, the DAW port is published again, and a chord played on the new server's keyboard
+// is heard. With `rescan`, "Rescan MIDI devices" is chosen before playing; without, the
+// program counts the new inputs by itself.
+void RestartThirtyTimes(JackGui& t, bool rescan) {
+  RunningApp app(t.desktop, {t.server.Env(), "VELTRANO_MIDI=jack"});
+  ASSERT_TRUE(app.started) << app.Output();
+  ASSERT_TRUE(app.WaitTrace("DAW MIDI In: status=1 hr=0x00000000\n", 8000)) << app.Trace();
+  const long rssBefore = ResidentKiB(app.pid);
+  for (int round = 0; round < 30; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const std::string client = "keys" + std::to_string(round);
+    const std::string go = t.dir.File(client + ".go");
+    Peer keys(t.server, t.dir, client,
+              "port Keys\nlinked Keys\n" + (rescan ? "await " + go + "\n" : "sleep 200\n") +
+                  "send Keys 90 3C 64\nsend Keys 90 40 64\nsend Keys 90 43 64\nhold\n");
+    if (rescan) {
+      // The program opens the new keyboard by itself first; the rescan replaces our port for it.
+      std::vector<std::string> before;
+      ASSERT_TRUE(test::WaitFor([&] { return !(before = t.server.Connections(client + ":Keys")).empty(); }, 10000));
+      ASSERT_TRUE(ChooseRescan(app));
+      ASSERT_TRUE(test::WaitFor([&] {
+        const std::vector<std::string> now = t.server.Connections(client + ":Keys");
+        return !now.empty() && now != before;
+      }, 10000)) << app.Trace();
+      test::WriteTextFile(go, "");
+    }
+    ASSERT_TRUE(t.WaitNotes(app, "notes=3 60 64 67", 10000)) << t.LastNotes(app) << app.Trace();
+    test::Terminate(t.server.pid);
+    t.server.pid = -1;
+    ASSERT_TRUE(t.WaitNotes(app, "notes=0", 10000)) << t.LastNotes(app);
+    ASSERT_TRUE(test::WaitFor([&] { return Occurrences(app.Trace(), "JACK server stopped\n") == round + 1; }, 10000))
+        << app.Trace();
+    t.server.Start();
+    ASSERT_TRUE(test::WaitFor([&] { return Occurrences(app.Trace(), "JACK server found again\n") == round + 1; },
+                              10000)) << app.Trace();
+    ASSERT_TRUE(test::WaitFor([&] {
+      return Occurrences(app.Trace(), "DAW MIDI In: status=1 hr=0x00000000\n") == round + 2;
+    }, 10000)) << app.Trace();
+  }
+  std::printf("resident memory: %ld KiB before, %ld KiB after 30 server restarts\n", rssBefore, ResidentKiB(app.pid));
+  t.desktop.X({"wmctrl", "-c", "Veltrano", "-F"});
+  EXPECT_EQ(app.Exit(10000), 0) << app.Trace();
+}
+
+TEST_F(JackGui, ThirtyRestartsWithRescan) { RestartThirtyTimes(*this, true); }
+TEST_F(JackGui, ThirtyRestartsFoundByThemselves) { RestartThirtyTimes(*this, false); }
+
 // Where a program that stopped answering is stuck.
 std::string Backtrace(int pid) {
   return test::RunProcess({"gdb", "-p", std::to_string(pid), "-batch", "-ex", "thread apply all bt"}).out;
