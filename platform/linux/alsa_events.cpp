@@ -60,8 +60,12 @@ SeqAction DecideEvent(const snd_seq_event_t& ev, const SeqState& state, const Se
       return action;
     }
     case SND_SEQ_EVENT_CLIENT_START:
+      // A client's ports announce themselves.
+      return action;
     case SND_SEQ_EVENT_CLIENT_EXIT:
-      // A client's ports announce themselves: its exit sends PORT_EXIT for each first.
+      // Its exit sends PORT_EXIT for each port first; what it sent straight to the DAW
+      // port, without a subscription, has no unsubscription to end it.
+      if (FromAnnounce(ev) && state.dawSenders.count(ev.data.addr.client) != 0) action.dawSenderExited = ev.data.addr.client;
       return action;
     case SND_SEQ_EVENT_PORT_START:
     case SND_SEQ_EVENT_PORT_CHANGE: {
@@ -86,6 +90,7 @@ SeqAction DecideEvent(const snd_seq_event_t& ev, const SeqState& state, const Se
   if (!PackSeqEvent(EventFields(ev), message)) return action;
   if (state.dawPort >= 0 && ev.dest.client == state.self && ev.dest.port == state.dawPort) {
     action.daw = true;
+    action.dawSender = ev.source.client;
     action.message = message;
     return action;
   }
@@ -139,7 +144,7 @@ const std::vector<int>& AcceptedEventTypes() {
       SND_SEQ_EVENT_CONTROLLER,      SND_SEQ_EVENT_PGMCHANGE,       SND_SEQ_EVENT_CHANPRESS,
       SND_SEQ_EVENT_PITCHBEND,       SND_SEQ_EVENT_STOP,            SND_SEQ_EVENT_RESET,
       SND_SEQ_EVENT_PORT_START,      SND_SEQ_EVENT_PORT_EXIT,       SND_SEQ_EVENT_PORT_CHANGE,
-      SND_SEQ_EVENT_PORT_SUBSCRIBED, SND_SEQ_EVENT_PORT_UNSUBSCRIBED,
+      SND_SEQ_EVENT_PORT_SUBSCRIBED, SND_SEQ_EVENT_PORT_UNSUBSCRIBED, SND_SEQ_EVENT_CLIENT_EXIT,
   };
   return types;
 }

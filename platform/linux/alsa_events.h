@@ -31,6 +31,7 @@ struct SeqState {
   int dawPort = -1;    // "Veltrano MIDI In", -1 while there is none
   std::map<SeqAddress, MidiHandle> open;  // inputs we subscribed, by sender
   std::set<SeqAddress> listed;            // the ports of the last device count
+  std::set<int> dawSenders;               // clients whose events reached the DAW port
 };
 
 // A port as the sequencer describes it.
@@ -53,6 +54,10 @@ struct SeqAction {
   std::uint32_t message = 0;
   bool rescan = false;             // the device list may have changed
   bool countDawSenders = false;    // a sender let go of the DAW port: are any left?
+  int dawSender = -1;              // with `daw`: the client that sent the message
+  // A client that played into the DAW port exited (it may never have subscribed, only
+  // sent to the port directly): the DAW port's notes end.
+  int dawSenderExited = -1;
 };
 
 // The decision for one event. `facts` describes the port NeedsPortFacts named (null when

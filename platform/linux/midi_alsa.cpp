@@ -73,7 +73,7 @@ void Deliver(bool daw, MidiHandle handle, std::uint32_t message) {
 }
 
 gboolean OnInput(gint, GIOCondition, gpointer) {
-  bool rescan = false, countSenders = false;
+  bool rescan = false, countSenders = false, senderExited = false;
   while (gSeq != nullptr) {
     snd_seq_event_t* ev = nullptr;
     const int got = snd_seq_event_input(gSeq, &ev);
@@ -91,9 +91,15 @@ gboolean OnInput(gint, GIOCondition, gpointer) {
     if (action.deliver || action.daw) Deliver(action.daw, action.handle, action.message);
     rescan = rescan || action.rescan;
     countSenders = countSenders || action.countDawSenders;
+    if (action.daw) gState.dawSenders.insert(action.dawSender);
+    if (action.dawSenderExited >= 0) {
+      gState.dawSenders.erase(action.dawSenderExited);
+      senderExited = true;
+    }
   }
   DawPortHandlers handlers;
-  if (countSenders && DawSenders().empty() && gDaw.Get(handlers) && handlers.released) handlers.released(handlers.user);
+  if ((senderExited || (countSenders && DawSenders().empty())) && gDaw.Get(handlers) && handlers.released)
+    handlers.released(handlers.user);
   if (rescan && gChanged) gChanged(gChangedUser);
   return G_SOURCE_CONTINUE;
 }

@@ -141,6 +141,23 @@ TEST(AlsaEvents, TheDawPortLetGo) {
   }
 }
 
+// Found on the real sequencer: a sender that sets the DAW port as its destination and
+// never subscribes left its notes sounding after it exited.
+TEST(AlsaEvents, ADawSenderThatExitsEndsItsNotes) {
+  SeqState state = State();
+  const SeqAction played = DecideEvent(Note(SND_SEQ_EVENT_NOTEON, {140, 3}, {kSelf, kDaw}, 0, 60, 90), state, nullptr);
+  EXPECT_TRUE(played.daw);
+  EXPECT_EQ(played.dawSender, 140);
+  EXPECT_EQ(DecideEvent(Announce(SND_SEQ_EVENT_CLIENT_EXIT, {140, 0}), state, nullptr).dawSenderExited, -1)
+      << "a client that never played into the port";
+  state.dawSenders.insert(played.dawSender);
+  EXPECT_EQ(DecideEvent(Announce(SND_SEQ_EVENT_CLIENT_EXIT, {140, 0}), state, nullptr).dawSenderExited, 140);
+  EXPECT_EQ(DecideEvent(Announce(SND_SEQ_EVENT_CLIENT_EXIT, {141, 0}), state, nullptr).dawSenderExited, -1);
+  snd_seq_event_t forged = Announce(SND_SEQ_EVENT_CLIENT_EXIT, {140, 0});
+  forged.source = {150, 0};
+  EXPECT_EQ(DecideEvent(forged, state, nullptr).dawSenderExited, -1) << "only System:Announce says who left";
+}
+
 TEST(AlsaEvents, AnOverrunEndsEverySourcesNotes) {
   SeqState state = State();
   std::vector<SeqDelivery> resets = OverrunDeliveries(state);
@@ -175,7 +192,7 @@ TEST(AlsaEvents, TheFilterLetsInWhatTheDecisionsUse) {
   auto has = [&](int type) { return std::find(types.begin(), types.end(), type) != types.end(); };
   for (int type : {SND_SEQ_EVENT_NOTEON, SND_SEQ_EVENT_NOTEOFF, SND_SEQ_EVENT_CONTROLLER, SND_SEQ_EVENT_STOP,
                    SND_SEQ_EVENT_RESET, SND_SEQ_EVENT_PORT_START, SND_SEQ_EVENT_PORT_EXIT, SND_SEQ_EVENT_PORT_CHANGE,
-                   SND_SEQ_EVENT_PORT_SUBSCRIBED, SND_SEQ_EVENT_PORT_UNSUBSCRIBED})
+                   SND_SEQ_EVENT_PORT_SUBSCRIBED, SND_SEQ_EVENT_PORT_UNSUBSCRIBED, SND_SEQ_EVENT_CLIENT_EXIT})
     EXPECT_TRUE(has(type)) << type;
   for (int type : {SND_SEQ_EVENT_CLOCK, SND_SEQ_EVENT_SENSING, SND_SEQ_EVENT_SYSEX, SND_SEQ_EVENT_CLIENT_START})
     EXPECT_FALSE(has(type)) << type;
