@@ -4,7 +4,8 @@
 # tests), and any report fails the run.
 #   tools/test-sanitizers.sh [address]  AddressSanitizer and UndefinedBehaviorSanitizer in
 #                                       build-asan/, every test (leak reports are off: the
-#                                       toolkit keeps memory until exit on purpose)
+#                                       toolkit keeps memory until exit on purpose), but
+#                                       the ALSA tests in their VM
 #   tools/test-sanitizers.sh thread     ThreadSanitizer in build-tsan/, the tests that cross
 #                                       threads (labels threads and gui)
 set -euo pipefail
@@ -17,7 +18,8 @@ case "$mode" in
     dir=build-asan
     flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -Wno-maybe-uninitialized"
     link="-fsanitize=address,undefined"
-    tests=(-j"$(nproc)")
+    # The ALSA tests run in a VM of their own, which the sanitizers' settings never reach.
+    tests=(-j"$(nproc)" -LE alsa)
     export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:log_path=$reports/asan"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:log_path=$reports/ubsan"
     ;;

@@ -131,18 +131,23 @@ TEST(JackMidi, LoopbackPortsAreListedAndReported) {
 }
 
 TEST(JackMidi, NoFacilityIsQuietAndUnavailable) {
-  // No JACK server, no ALSA sequencer on this machine, or none asked for: the DAW port
-  // reports Unavailable at once and nothing is printed.
-  for (const char* facility : {"jack", "alsa", "none"}) {
+  // No JACK server, no ALSA sequencer, or none asked for: the DAW port reports Unavailable
+  // at once and nothing is printed. Where the machine has a sequencer, asking for ALSA
+  // finds it (quietly too).
+  const bool sequencer = access("/dev/snd/seq", R_OK | W_OK) == 0;
+  for (const std::string facility : {"jack", "alsa", "none"}) {
+    const bool there = facility == "alsa" && sequencer;
     Desktop desktop;
     ASSERT_TRUE(desktop.Ready());
-    RunningApp app(desktop, {"JACK_DEFAULT_SERVER=veltrano-no-such-server", std::string("VELTRANO_MIDI=") + facility});
+    RunningApp app(desktop, {"JACK_DEFAULT_SERVER=veltrano-no-such-server", "VELTRANO_MIDI=" + facility});
     ASSERT_TRUE(app.started) << app.Output();
-    EXPECT_TRUE(app.WaitTrace("DAW MIDI In: status=2 hr=0x80040154\n", 2000)) << facility << "\n" << app.Trace();
+    EXPECT_TRUE(app.WaitTrace(there ? "DAW MIDI In: status=1 hr=0x00000000\n" : "DAW MIDI In: status=2 hr=0x80040154\n",
+                              2000)) << facility << "\n" << app.Trace();
     EXPECT_EQ(test::ReadFile(app.dir.File("output.txt")), "") << facility;
     const ProcessResult list = test::RunProcess({VELTRANO_BINARY, "--list-midi"}, "",
-                                                {"JACK_DEFAULT_SERVER=veltrano-no-such-server", std::string("VELTRANO_MIDI=") + facility});
-    EXPECT_EQ(list.out, "daw_port=0\r\n") << facility;
+                                                {"JACK_DEFAULT_SERVER=veltrano-no-such-server", "VELTRANO_MIDI=" + facility});
+    if (there) EXPECT_TRUE(list.out.ends_with("\r\ndaw_port=0\r\n")) << list.out;
+    else EXPECT_EQ(list.out, "daw_port=0\r\n") << facility;
     EXPECT_EQ(list.err, "") << facility;
   }
 }

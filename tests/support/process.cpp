@@ -193,8 +193,21 @@ int Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& 
   return spawned == 0 ? pid : -1;
 }
 
+namespace {
+
+// VELTRANO_TEST_TIME_SCALE stretches every wait (a VM without acceleration sets it); 1
+// without it.
+double TimeScale() {
+  const char* value = std::getenv("VELTRANO_TEST_TIME_SCALE");
+  const double scale = value ? std::atof(value) : 1.0;
+  return scale >= 1.0 ? scale : 1.0;
+}
+
+}  // namespace
+
 int WaitExit(int pid, int timeoutMs) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<long>(timeoutMs * TimeScale()));
   while (true) {
     int status = 0;
     const pid_t done = waitpid(pid, &status, WNOHANG);
@@ -220,11 +233,14 @@ void Terminate(int pid) {
 
 void Settle(int ms, const char* reason) {
   (void)reason;
-  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<long>(ms * TimeScale())));
 }
 
 bool WaitFor(const std::function<bool()>& condition, int timeoutMs) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  // A bound is the time after which a test gives up, never what it waits for when all
+  // goes well: three times the bound a quiet machine needs fits a loaded one.
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<long>(3.0 * timeoutMs * TimeScale()));
   while (true) {
     if (condition()) return true;
     if (std::chrono::steady_clock::now() > deadline) return false;

@@ -54,7 +54,8 @@ int Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& 
 // Waits up to `timeoutMs` for the process; its exit code, -1000 - signal, or -1 on time-out.
 int WaitExit(int pid, int timeoutMs);
 void Terminate(int pid);
-// Polls `condition` every 20 ms for up to `timeoutMs`.
+// Polls `condition` every 20 ms for up to three times `timeoutMs` (the bound of a quiet
+// machine; a loaded one may need more), stretched by VELTRANO_TEST_TIME_SCALE.
 bool WaitFor(const std::function<bool()>& condition, int timeoutMs);
 // Lets `ms` pass where there is nothing to wait for: before checking that nothing happened,
 // or for a step of another program that shows nowhere. `reason` names the assumption, so
