@@ -44,10 +44,10 @@ std::string Desktop::Screenshot(const std::string& path) const {
 RunningApp::RunningApp(const Desktop& d, std::vector<std::string> env, std::vector<std::string> args) : desktop(d) {
   exe = dir.File("veltrano");
   CopyExecutable(VELTRANO_BINARY, exe);
-  env.push_back("DISPLAY=" + d.display);
-  env.push_back("VELTRANO_MIDI=none");
-  env.push_back("NO_AT_BRIDGE=1");  // no accessibility bus in the test desktop: keep GTK quiet
-  env.push_back("VELTRANO_CONFIG_DIR=" + dir.File("config"));  // settings of this run only
+  // Defaults first: the test's own variables replace them.
+  env.insert(env.begin(), {"DISPLAY=" + d.display, "VELTRANO_MIDI=none",
+                           "NO_AT_BRIDGE=1",  // no accessibility bus in the test desktop: keep GTK quiet
+                           "VELTRANO_CONFIG_DIR=" + dir.File("config")});  // settings of this run only
   std::vector<std::string> argv = {exe};
   argv.insert(argv.end(), args.begin(), args.end());
   pid = Spawn(argv, env, dir.File("output.txt"));
@@ -108,9 +108,29 @@ void RunningApp::Key(const std::string& keys) const {
   desktop.X(args);
 }
 
-void RunningApp::Click(int x, int y) const {
+namespace {
+
+int Count(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+}  // namespace
+
+void RunningApp::SendClick(int x, int y) const {
   desktop.X({"xdotool", "mousemove", "--window", WindowId("^Veltrano$"), std::to_string(x), std::to_string(y),
              "click", "1"});
+}
+
+void RunningApp::Click(int x, int y) const {
+  // The program writes a line for every click it gets. A click the X server or the window
+  // manager lost while the focus moved (a loaded machine) is sent again.
+  const int before = Count(Trace(), "LBtnDown: ");
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    SendClick(x, y);
+    if (WaitFor([&] { return Count(Trace(), "LBtnDown: ") > before; }, 3000)) return;
+  }
 }
 
 bool RunningApp::WaitTrace(const std::string& part, int timeoutMs) const {
@@ -119,9 +139,14 @@ bool RunningApp::WaitTrace(const std::string& part, int timeoutMs) const {
 
 bool RunningApp::ShowTyping() const {
   const std::string main = WindowId("^Veltrano$");
-  desktop.X({"xdotool", "windowactivate", "--sync", main});
-  Key("ctrl+k");
-  const bool shown = WaitTrace("ToggleTyping: show at ");
+  const int before = Count(Trace(), "ToggleTyping: show at ");
+  bool shown = false;
+  // Ctrl+K is sent again when the program did not get it (lost while the focus moved).
+  for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+    desktop.X({"xdotool", "windowactivate", "--sync", main});
+    Key("ctrl+k");
+    shown = WaitFor([&] { return Count(Trace(), "ToggleTyping: show at ") > before; }, 3000);
+  }
   desktop.X({"xdotool", "windowactivate", "--sync", main});
   return shown;
 }

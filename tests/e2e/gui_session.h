@@ -39,7 +39,10 @@ struct RunningApp {
   std::string WindowId(const std::string& title) const;
   Geometry WindowGeometry(const std::string& id) const;  // client area in root coordinates
   void Key(const std::string& keys) const;               // xdotool key ... to the focused window
-  void Click(int x, int y) const;                        // client coordinates of the main window
+  // A click at client coordinates of the main window, sent again when the program did not
+  // get it; SendClick sends it once, for clicks the program may rightly not see.
+  void Click(int x, int y) const;
+  void SendClick(int x, int y) const;
   bool WaitTrace(const std::string& part, int timeoutMs = 5000) const;
   // Ctrl+K in the focused main window, then the focus back on it: false when the virtual
   // keyboard did not show.

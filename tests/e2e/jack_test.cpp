@@ -405,10 +405,8 @@ TEST_F(JackGui, StoppingTheServerNeverHangs) {
     server.pid = -1;
     ASSERT_TRUE(app.WaitTrace("DAW MIDI In: status=3 hr=0x80070020\n", 8000)) << app.Trace();
     ASSERT_TRUE(WaitNotes(app, "notes=0", 8000)) << LastNotes(app);
-    // The next device count tries the server again; afterwards the window still answers.
-    desktop.X({"xdotool", "windowactivate", "--sync", app.WindowId("^Veltrano$")});
-    app.Key("ctrl+k");
-    ASSERT_TRUE(app.WaitTrace("ToggleTyping: show", 5000)) << app.Trace() << Backtrace(app.pid);
+    // The window still answers (ShowTyping sends Ctrl+K again if the key was lost).
+    ASSERT_TRUE(app.ShowTyping()) << app.Trace() << Backtrace(app.pid);
     desktop.X({"wmctrl", "-c", "Veltrano", "-F"});
     const int code = app.Exit(5000);
     ASSERT_EQ(code, 0) << app.Trace() << (code == -1 ? Backtrace(app.pid) : "");

@@ -96,10 +96,15 @@ struct UpdateCheck : ::testing::Test {
                     << "program:\n" << test::ReadFile(app.dir.File("output.txt"));
       return false;
     }
-    desktop.X({"xdotool", "windowactivate", "--sync", box});
-    test::Settle(150, "the activated box takes the keyboard");
-    app.Key(keys);
-    return test::WaitFor([&] { return FindByRole(role).empty(); }, 5000);
+    // The keys are sent again while the box stays: they can be lost while it takes the focus.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      desktop.X({"xdotool", "windowactivate", "--sync", box});
+      test::Settle(150, "the activated box takes the keyboard");
+      app.Key(keys);
+      if (test::WaitFor([&] { return FindByRole(role).empty(); }, 3000)) return true;
+      if ((box = FindByRole(role)).empty()) return true;
+    }
+    return false;
   }
 };
 
@@ -152,7 +157,7 @@ TEST_F(UpdateCheck, TwoQuickClicksMakeOneRequest) {
   ASSERT_TRUE(app.started) << app.Output();
   test::Settle(500, "the shown window takes clicks");
   app.Click(900, 40);
-  app.Click(900, 40);
+  app.SendClick(900, 40);  // the box of the first may already hold the pointer
   ASSERT_TRUE(Answer(app, "veltrano-update-current"));
   test::Settle(500, "a second request would have reached the server");
   EXPECT_EQ(Requests(), 1);

@@ -19,7 +19,8 @@ extern char** environ;
 namespace veltrano::test {
 namespace {
 
-// Argument and environment vectors for posix_spawn: this process's environment plus extras.
+// Argument and environment vectors for posix_spawn: this process's environment with the
+// extras, each of which replaces a variable of the same name (the last extra of a name wins).
 struct CommandLine {
   std::vector<std::string> envStrings;
   std::vector<char*> args, env;
@@ -27,7 +28,11 @@ struct CommandLine {
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     for (char** e = environ; *e; ++e) envStrings.emplace_back(*e);
-    for (const std::string& e : extraEnv) envStrings.push_back(e);
+    for (const std::string& e : extraEnv) {
+      const std::string name = e.substr(0, e.find('=') + 1);
+      std::erase_if(envStrings, [&](const std::string& old) { return old.compare(0, name.size(), name) == 0; });
+      envStrings.push_back(e);
+    }
     for (std::string& e : envStrings) env.push_back(e.data());
     env.push_back(nullptr);
   }
