@@ -8,6 +8,7 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 
@@ -365,6 +366,26 @@ void RestartThirtyTimes(JackGui& t, bool rescan) {
   std::printf("resident memory: %ld KiB before, %ld KiB after 30 server restarts\n", rssBefore, ResidentKiB(app.pid));
   t.desktop.X({"wmctrl", "-c", "Veltrano", "-F"});
   EXPECT_EQ(app.Exit(10000), 0) << app.Trace();
+}
+
+// The bridge process stops answering (as a client stuck inside libjack would): the next
+// request ends it, a new one connects to the same server, and its inputs are heard.
+TEST_F(JackGui, AStuckBridgeIsReplaced) {
+  Peer keys(server, dir, "keys", "port Keys\nhold\n");
+  RunningApp app(desktop, {server.Env(), "VELTRANO_MIDI=jack"});
+  ASSERT_TRUE(app.started) << app.Output();
+  ASSERT_TRUE(app.WaitTrace("DAW MIDI In: status=1 hr=0x00000000\n")) << app.Trace();
+  const std::string bridge = test::RunProcess({"pgrep", "-P", std::to_string(app.pid), "-f", "jack-bridge"}).out;
+  ASSERT_FALSE(bridge.empty());
+  ASSERT_EQ(test::RunProcess({"kill", "-STOP", bridge.substr(0, bridge.find('\n'))}).exitCode, 0);
+  ASSERT_TRUE(ChooseRescan(app));
+  ASSERT_TRUE(app.WaitTrace("JACK server found again\n", 10000)) << app.Trace();
+  Peer play(server, dir, "play", "port p\nlinked p\nsleep 200\nsend p 90 3C 64\nsend p 90 43 64\nhold\n");
+  EXPECT_TRUE(WaitNotes(app, "notes=2 60 67", 10000)) << LastNotes(app) << app.Trace();
+  EXPECT_TRUE(test::WaitFor([&] { return Occurrences(app.Trace(), "DAW MIDI In: status=1 hr=0x00000000\n") == 2; }, 10000))
+      << app.Trace();
+  const std::string now = test::RunProcess({"pgrep", "-P", std::to_string(app.pid), "-f", "jack-bridge"}).out;
+  EXPECT_EQ(std::count(now.begin(), now.end(), '\n'), 1) << "one bridge at a time: " << now;
 }
 
 TEST_F(JackGui, ThirtyRestartsWithRescan) { RestartThirtyTimes(*this, true); }
