@@ -53,3 +53,41 @@ BENCHMARK(BM_StripFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace veltrano
+
+#include "engine/call_counts.h"
+
+namespace veltrano {
+namespace {
+
+// What one paint asks of the engine, on a C7 in F: chord analyses, root spellings, note
+// spellings and key lookups per frame (the counters, not the time, are the figures).
+void PaintCounts(benchmark::State& state, bool strip, int width, int height) {
+  DrawContext context;
+  InitOffscreen(context, width, height, 96);
+  MainView view;
+  view.notes = {48, 52, 55, 58};
+  view.keyId = "F";
+  view.strip = strip;
+  if (strip) ComputeStripLayout(view, static_cast<float>(width));
+  EngineCallCounts& calls = EngineCalls();
+  const long analyses = calls.analyses, roots = calls.rootSpellings, notes = calls.noteSpellings,
+             keys = calls.keyLookups;
+  for (auto _ : state) {
+    BeginFrame(context);
+    Render(view, context, static_cast<float>(width), static_cast<float>(height));
+    EndFrame(context);
+  }
+  const double frames = static_cast<double>(state.iterations());
+  state.counters["analyses"] = static_cast<double>(calls.analyses - analyses) / frames;
+  state.counters["rootSpellings"] = static_cast<double>(calls.rootSpellings - roots) / frames;
+  state.counters["noteSpellings"] = static_cast<double>(calls.noteSpellings - notes) / frames;
+  state.counters["keyLookups"] = static_cast<double>(calls.keyLookups - keys) / frames;
+}
+
+void BM_PaintCountsMainView(benchmark::State& state) { PaintCounts(state, false, 920, 520); }
+void BM_PaintCountsNarrowStrip(benchmark::State& state) { PaintCounts(state, true, 1000, 100); }
+BENCHMARK(BM_PaintCountsMainView)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaintCountsNarrowStrip)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace veltrano

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdint>
 
+#include "engine/call_counts.h"
 #include "engine/chord_dictionary.h"
 #include "engine/note_names.h"
 
@@ -315,6 +316,7 @@ ChordResult Assemble(Winner winner, std::uint16_t pcMask, int bass, int pcCount)
 
 std::optional<ChordResult> AnalyzeChord(std::span<const int> notes) {
   if (notes.empty()) return std::nullopt;
+  CountCall(EngineCalls().analyses);
   // [Mask] The pitch classes and the bass's.
   const int bass = PitchClass(*std::min_element(notes.begin(), notes.end()));
   std::uint16_t pcMask = 0;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "engine/call_counts.h"
 #include "engine/chord_degrees.h"
 #include "engine/key_context.h"
 #include "engine/note_names.h"
@@ -42,6 +43,7 @@ std::string SymbolSuffix(std::string_view symbol) {
 }
 
 std::string SpellChordNote(int pc, std::string_view keyId, const ChordResult& chord) {
+  CountCall(EngineCalls().noteSpellings);
   if (chord.kind == ChordKind::SingleNote) return keyId.empty() ? SharpNames()[PitchClass(pc)] : SpellInKey(keyId, pc);
   if (chord.kind == ChordKind::Unclassified) return keyId.empty() ? RootTableName(chord, pc) : SpellInKey(keyId, pc);
   const std::string root = SpellRootInKey(chord, keyId);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <unordered_map>
 
+#include "engine/call_counts.h"
 #include "engine/chord_degrees.h"
 #include "engine/chord_dictionary.h"
 #include "engine/note_names.h"
@@ -93,8 +94,14 @@ int SpellingStrain(const ChordResult& chord, const std::string& root) {
 
 const std::vector<KeyInfo>& KeyList() { return Tables().keys; }
 
+EngineCallCounts& EngineCalls() {
+  static EngineCallCounts counts;
+  return counts;
+}
+
 const KeyInfo* FindKey(std::string_view id) {
   if (id.empty()) return nullptr;
+  CountCall(EngineCalls().keyLookups);
   const auto& index = Tables().index;
   const auto found = index.find(id);
   return found == index.end() ? nullptr : found->second;
@@ -158,6 +165,7 @@ std::string SpellInKey(std::string_view id, int pc) {
 std::string SpellRootInKey(const ChordResult& chord, std::string_view id) { return RootSpellingInKey(chord, id).name; }
 
 RootSpelling RootSpellingInKey(const ChordResult& chord, std::string_view id) {
+  CountCall(EngineCalls().rootSpellings);
   const int r = Mod(chord.rootPc, 12);
   const KeyInfo* key = FindKey(id);
   if (key != nullptr) {
