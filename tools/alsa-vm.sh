@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Runs a command inside a small qemu VM that has the real ALSA sequencer (the machines
 # this runs on have no sound modules): Debian's own kernel, the host's / shared read-only
-# with a throw-away overlay on it, snd-seq, snd-seq-dummy and snd-virmidi loaded. Prints
-# the command's standard output and error and exits with its code; 125 when the VM did
-# not run the command, 77 when this machine cannot start one (no qemu, no kernel image,
-# or an unreadable one).
+# under a throw-away overlay (what is written inside, /tmp too, goes with the VM), and
+# snd-seq, snd-seq-dummy and snd-virmidi loaded. Prints the command's standard output and
+# error and exits with its code; 125 when the VM did not run the command, 77 when this
+# machine cannot start one (no qemu, no kernel image, or an unreadable one).
 # Usage: tools/alsa-vm.sh COMMAND [ARG...]   (run in the current folder, as root inside)
 # VELTRANO_VM_TIMEOUT (seconds, default 1800) bounds the whole run; VELTRANO_VM_CPUS the
 # VM's processors (default: up to 4 of this machine's).
@@ -65,12 +65,16 @@ mkdir -p /dev/pts /dev/shm
 mount -t devpts devpts /dev/pts
 mount -t tmpfs tmpfs /dev/shm
 mount -t tmpfs tmpfs /run
-mount -t tmpfs tmpfs /tmp
 export PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8
 echo "alsa-vm: inside" > /dev/console
 modprobe snd-seq && modprobe snd-seq-dummy && modprobe snd-virmidi
-cd $(printf '%q' "$PWD") && bash /veltrano-vm/command > /veltrano-vm/stdout 2> /veltrano-vm/stderr
-echo \$? > /veltrano-vm/rc
+if cd $(printf '%q' "$PWD"); then
+  bash /veltrano-vm/command > /veltrano-vm/stdout 2> /veltrano-vm/stderr
+  echo \$? > /veltrano-vm/rc
+else
+  echo "alsa-vm: the folder $(printf '%q' "$PWD") is not there inside the VM" > /veltrano-vm/stderr
+  echo 125 > /veltrano-vm/rc
+fi
 sync
 echo o > /proc/sysrq-trigger
 EOF
