@@ -9,6 +9,7 @@
 #include "platform/process.h"
 #include "engine/chord_analysis.h"
 #include "engine/chord_degrees.h"
+#include "display/ui_text.h"
 #include "engine/chord_display.h"
 #include "engine/key_context.h"
 #include "engine/note_names.h"
@@ -92,7 +93,7 @@ std::string AnalyzeJsonLine(const std::vector<int>& notes, std::string_view keyI
   Json line = JsonObject(4);
   Add(line, "notes", notes);
   Add(line, "key", std::string(keyId));
-  Add(line, "keyLabel", KeyLabel(keyId, "en"));
+  Add(line, "keyLabel", KeyLabelText(FindKey(keyId), "en"));
   const std::optional<ChordResult> chord = AnalyzeChord(std::span<const int>(notes));
   Add(line, "chord", chord ? ChordJson(notes, keyId, *chord) : OrderedJson(nullptr));
   return Dump(line);

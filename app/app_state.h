@@ -34,7 +34,16 @@ struct AppState {
   platform::Window* typingWindow = nullptr;
   DrawContext mainContext;
   DrawContext typingContext;
-  MainView view;  // also the one owner of the strip mode, the pin and the language
+  // The user's choices (kept in the settings but for the strip).
+  const KeyInfo* key = nullptr;  // looked up once, when it is chosen; null: Key: Auto
+  std::string language = "en";
+  int middleC = 3;
+  bool pinned = false;
+  bool strip = false;
+  std::vector<std::string> recentChords;  // newest first
+  // What the main window draws with, and where the last frame put its buttons.
+  ViewResources resources;
+  ViewLayout layout;
   NoteState noteState;
   DawPort dawPort;
   std::uint32_t dawStatus = 0;  // DawPortStatus: 0 Starting, 1 Ready, 2 Unavailable, 3 Failed
@@ -61,7 +70,10 @@ int RunInteractive();
 // loop between them; tests drive the windows themselves.
 bool StartApp(AppState& app);
 void StopApp(AppState& app);
+// The notes changed: both windows show them at their next paint.
 void SyncViewFromNotes(AppState& app);
+// What the main window shows now: the notes and the choices, worked out once.
+ViewFrame CurrentFrame(const AppState& app);
 bool MainWindowProc(platform::Window* window, const platform::WindowEvent& event, void* user);
 void ToggleLanguage(AppState& app);
 
@@ -92,10 +104,9 @@ void KeepSettings(AppState& app);                // writes them when they change
 
 // Copying, recent chords and the right-click menu.
 std::string WithMusicSigns(std::string_view symbol);     // "#" and "b" as "♯" and "♭"
-std::string NamedChordSymbol(const MainView& view);      // empty without a named chord
-std::string SoundingNoteNames(const MainView& view);     // "C3 E3 G3"
+std::string SoundingNoteNames(const ViewFrame& frame);   // "C3 E3 G3"
 void RememberRecentChord(std::vector<std::string>& recent, const std::string& symbol);
-void NoteShownChord(AppState& app);  // after every change of the notes
+void NoteShownChord(AppState& app, const ViewFrame& shown);  // after every paint of the main window
 void CopyChord(AppState& app);
 void CopyNotes(AppState& app);
 void ShowChordMenu(AppState& app);

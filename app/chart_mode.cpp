@@ -12,6 +12,7 @@
 #include "app/analyze_mode.h"
 #include "app/console.h"
 #include "platform/process.h"
+#include "display/ui_text.h"
 #include "engine/chord_display.h"
 #include "engine/key_context.h"
 #include "input/note_state.h"
@@ -240,7 +241,7 @@ Chart BuildChart(const MidiFile& file, const ChartOptions& options) {
 std::string ChartText(const Chart& chart) {
   std::string text = "Key: ";
   if (chart.keyId.empty()) text += "none";
-  else text += KeyLabel(chart.keyId, "en") + (chart.keySource == "--key" ? " (from --key)" : " (from the file's key signature)");
+  else text += KeyLabelText(FindKey(chart.keyId), "en") + (chart.keySource == "--key" ? " (from --key)" : " (from the file's key signature)");
   char tempo[64];
   std::snprintf(tempo, sizeof tempo, "%.2f", chart.firstTempo);
   std::string bpm = tempo;

@@ -5,7 +5,6 @@
 
 #include "app/app_state.h"
 #include "display/ui_text.h"
-#include "engine/chord_display.h"
 #include "engine/note_names.h"
 
 namespace veltrano {
@@ -15,12 +14,6 @@ constexpr std::chrono::milliseconds kRecentAfter{150};  // shorter chords are pa
 constexpr size_t kRecentChords = 8;
 
 enum MenuId { kCopyChord = 1, kCopyNotes, kClearRecent, kMiddleC3, kMiddleC4, kRecentFirst = 100 };
-
-std::optional<ChordResult> ShownChord(const MainView& view) {
-  if (view.notes.empty()) return std::nullopt;
-  const std::vector<int> notes(view.notes.begin(), view.notes.end());
-  return AnalyzeChord(std::span<const int>(notes));
-}
 
 void Copy(const std::string& text) {
   if (!text.empty()) platform::SetClipboardText(text);
@@ -38,21 +31,13 @@ std::string WithMusicSigns(std::string_view symbol) {
   return text;
 }
 
-std::string NamedChordSymbol(const MainView& view) {
-  const std::optional<ChordResult> chord = ShownChord(view);
-  if (!chord || !IsNamedChord(*chord)) return "";
-  return DisplaySymbol(*chord, view.keyId);
-}
-
-std::string SoundingNoteNames(const MainView& view) {
-  const std::optional<ChordResult> chord = ShownChord(view);
+std::string SoundingNoteNames(const ViewFrame& frame) {
   std::string names;
-  for (int note : view.notes) {
-    const std::string name = SpellChordNote(PitchClass(note), view.keyId, *chord);
+  for (const SpelledNote& n : frame.spelled) {
     // The octave of the letter: B#2 and Cb3 sound as C3 and B2.
-    const int natural = note - AccidentalCount(name);
+    const int natural = n.note - AccidentalCount(n.name);
     if (!names.empty()) names += ' ';
-    names += name + std::to_string(OctaveNumber(natural, view.middleC));
+    names += n.name + std::to_string(OctaveNumber(natural, frame.middleC));
   }
   return names;
 }
@@ -63,50 +48,48 @@ void RememberRecentChord(std::vector<std::string>& recent, const std::string& sy
   if (recent.size() > kRecentChords) recent.resize(kRecentChords);
 }
 
-void NoteShownChord(AppState& app) {
-  const std::string now = NamedChordSymbol(app.view);
+void NoteShownChord(AppState& app, const ViewFrame& shown) {
+  const std::string now = NamedSymbol(shown);
   if (now == app.shownChord) return;
-  // Decided when the next chord (or silence) replaces it: no timer runs meanwhile.
+  // Decided when the next chord (or silence) replaces it on screen: no timer runs meanwhile.
   const auto time = std::chrono::steady_clock::now();
   if (!app.shownChord.empty() && time - app.shownSince >= kRecentAfter) {
-    RememberRecentChord(app.view.recentChords, app.shownChord);
+    RememberRecentChord(app.recentChords, app.shownChord);
     KeepSettings(app);
+    platform::InvalidateWindow(app.mainWindow);  // the recent line shows it
   }
   app.shownChord = now;
   app.shownSince = time;
 }
 
-void CopyChord(AppState& app) {
-  if (const std::optional<ChordResult> chord = ShownChord(app.view))
-    Copy(WithMusicSigns(DisplaySymbol(*chord, app.view.keyId)));
-}
+void CopyChord(AppState& app) { Copy(WithMusicSigns(CurrentFrame(app).symbol)); }
 
-void CopyNotes(AppState& app) { Copy(SoundingNoteNames(app.view)); }
+void CopyNotes(AppState& app) { Copy(SoundingNoteNames(CurrentFrame(app))); }
 
 void ShowChordMenu(AppState& app) {
-  const std::string& language = app.view.language;
+  const std::string& language = app.language;
   std::vector<platform::MenuItem> items = {{kCopyChord, UiText(language, Text::CopyChord)},
                                            {kCopyNotes, UiText(language, Text::CopyNotes)}};
-  if (!app.view.recentChords.empty()) {
+  if (!app.recentChords.empty()) {
     items.push_back({0, ""});
-    for (size_t i = 0; i < app.view.recentChords.size(); ++i)
-      items.push_back({kRecentFirst + static_cast<int>(i), app.view.recentChords[i]});
+    for (size_t i = 0; i < app.recentChords.size(); ++i)
+      items.push_back({kRecentFirst + static_cast<int>(i), app.recentChords[i]});
     items.push_back({kClearRecent, UiText(language, Text::ClearRecentChords)});
   }
   items.push_back({0, ""});
-  items.push_back({kMiddleC3, UiText(language, Text::MiddleCC3), app.view.middleC == 3});
-  items.push_back({kMiddleC4, UiText(language, Text::MiddleCC4), app.view.middleC == 4});
+  items.push_back({kMiddleC3, UiText(language, Text::MiddleCC3), app.middleC == 3});
+  items.push_back({kMiddleC4, UiText(language, Text::MiddleCC4), app.middleC == 4});
   const int chosen = platform::ShowPopupMenu(app.mainWindow, items);
   if (chosen == kCopyChord) {
     CopyChord(app);
   } else if (chosen == kCopyNotes) {
     CopyNotes(app);
   } else if (chosen == kClearRecent) {
-    app.view.recentChords.clear();
+    app.recentChords.clear();
   } else if (chosen == kMiddleC3 || chosen == kMiddleC4) {
-    app.view.middleC = chosen == kMiddleC3 ? 3 : 4;
-  } else if (chosen >= kRecentFirst && static_cast<size_t>(chosen - kRecentFirst) < app.view.recentChords.size()) {
-    Copy(WithMusicSigns(app.view.recentChords[static_cast<size_t>(chosen - kRecentFirst)]));
+    app.middleC = chosen == kMiddleC3 ? 3 : 4;
+  } else if (chosen >= kRecentFirst && static_cast<size_t>(chosen - kRecentFirst) < app.recentChords.size()) {
+    Copy(WithMusicSigns(app.recentChords[static_cast<size_t>(chosen - kRecentFirst)]));
   }
   if (chosen != 0) {
     platform::InvalidateWindow(app.mainWindow);

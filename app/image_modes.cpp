@@ -58,18 +58,21 @@ std::set<int> ReadNoteList(std::string_view text) {
   return notes;
 }
 
-bool RenderViewToPng(MainView& view, int width, int height, const std::string& path) {
+namespace {
+
+// Renders the frame off-screen and saves it; false (with a one-line message on standard
+// error) when the image cannot be made or written.
+bool RenderViewToPng(const ViewFrame& frame, int width, int height, const std::string& path) {
   DrawContext context;
   if (!InitOffscreen(context, width, height, 96) || !BeginFrame(context)) {
     ReportError("cannot create a " + std::to_string(width) + " x " + std::to_string(height) + " image for " + path);
     return false;
   }
-  Render(view, context, static_cast<float>(width), static_cast<float>(height), WriteRenderLog);
+  ViewResources resources;
+  Render(frame, resources, context, static_cast<float>(width), static_cast<float>(height), WriteRenderLog);
   EndFrame(context);
   return Save(context, path);
 }
-
-namespace {
 
 // "C3" or "C4"; anything else keeps `current`, as the other modifiers are read leniently.
 int ReadMiddleC(std::string_view text, int current) {
@@ -82,7 +85,7 @@ int ReadMiddleC(std::string_view text, int current) {
 
 int RunScreenshotMode(int argc, char** argv, int optionIndex) {
   const std::string path = argv[optionIndex + 1];
-  MainView view;
+  FrameInput view;
   view.notes = {60, 64, 67, 71};
   int width = 920;
   int height = 520;
@@ -92,7 +95,7 @@ int RunScreenshotMode(int argc, char** argv, int optionIndex) {
     if (arg == "--notes" && i + 1 < argc) {
       view.notes = ReadNoteList(argv[++i]);
     } else if (arg == "--key" && i + 1 < argc) {
-      view.keyId = argv[++i];  // a later --key replaces an earlier one
+      view.key = FindKey(argv[++i]);  // a later --key replaces an earlier one; an unknown one is none
     } else if (arg == "--strip") {
       strip = true;
       width = 1920;
@@ -103,11 +106,8 @@ int RunScreenshotMode(int argc, char** argv, int optionIndex) {
       view.middleC = ReadMiddleC(argv[++i], view.middleC);
     }
   }
-  if (strip) {
-    view.strip = true;
-    ComputeStripLayout(view, static_cast<float>(width));
-  }
-  return RenderViewToPng(view, width, height, path) ? 0 : 1;
+  view.strip = strip;
+  return RenderViewToPng(BuildFrame(view), width, height, path) ? 0 : 1;
 }
 
 int RunGlyphMode(int argc, char** argv, int optionIndex) {

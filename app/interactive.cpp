@@ -60,24 +60,25 @@ void Paint(AppState& app, platform::Window* window) {
     platform::ClientSize(window, width, height);
     if (BeginFrame(app.typingContext)) {
       TypingView view;
-      view.language = app.view.language;
+      view.language = app.language;
       view.baseNote = app.typingKeyboard.baseNote;
-      view.middleC = app.view.middleC;
-      view.notes = CurrentNotes(app.noteState);
+      view.middleC = app.middleC;
+      view.notes = CurrentNotes(app.noteState);  // the same source as the main window's frame
       view.sustain = IsSustainActive(app.noteState);
       DrawTypingWindow(view, app.typingContext, static_cast<float>(width) / scale, static_cast<float>(height) / scale);
       EndFrame(app.typingContext);
     }
   } else if (IsMain(app, window)) {
-    if (app.fitPending && !app.view.strip) RefitToFrame(app);
+    if (app.fitPending && !app.strip) RefitToFrame(app);
     const float scale = Scale(app.mainContext);
     int width = 0, height = 0;
     platform::ClientSize(window, width, height);
     if (BeginFrame(app.mainContext)) {
-      const float w = static_cast<float>(width) / scale;
-      if (app.view.strip) ComputeStripLayout(app.view, w);
-      Render(app.view, app.mainContext, w, static_cast<float>(height) / scale, WriteRenderLog);
+      const ViewFrame frame = CurrentFrame(app);
+      app.layout = Render(frame, app.resources, app.mainContext, static_cast<float>(width) / scale,
+                          static_cast<float>(height) / scale, WriteRenderLog);
       EndFrame(app.mainContext);
+      NoteShownChord(app, frame);
     }
   }
 }
@@ -88,12 +89,12 @@ void Click(AppState& app, int rawX, int rawY) {
   const int x = static_cast<int>(static_cast<float>(rawX) / scale);
   const int y = static_cast<int>(static_cast<float>(rawY) / scale);
   WriteTraceFormat(256, "LBtnDown: raw=(%d,%d) scale=%.2f logical=(%d,%d) strip=%d\n", rawX, rawY, scale, x, y,
-                   app.view.strip ? 1 : 0);
+                   app.strip ? 1 : 0);
   const float fx = static_cast<float>(x), fy = static_cast<float>(y);
-  switch (HitButton(app.view, fx, fy)) {
+  switch (HitButton(app.layout, fx, fy)) {
     case ViewButton::DeviceSelector: ShowDeviceMenu(app); break;
     case ViewButton::KeySelector: ShowKeyMenu(app); break;
-    case ViewButton::Strip: SetStripMode(app, !app.view.strip); break;
+    case ViewButton::Strip: SetStripMode(app, !app.strip); break;
     case ViewButton::Typing: ToggleTyping(app); break;
     case ViewButton::Pin: TogglePinned(app); break;
     case ViewButton::Language: ToggleLanguage(app); break;
@@ -161,7 +162,7 @@ bool KeyDown(AppState& app, platform::Window* window, const platform::WindowEven
   if (e.alt) return false;  // system keys play nothing
   if (IsMain(app, window)) {
     if (e.key == kVkF11) {
-      if (!e.repeat) SetStripMode(app, !app.view.strip);
+      if (!e.repeat) SetStripMode(app, !app.strip);
       return true;
     }
     if (e.key == kVkK && e.ctrl) {
@@ -190,18 +191,28 @@ bool KeyDown(AppState& app, platform::Window* window, const platform::WindowEven
 
 }  // namespace
 
+ViewFrame CurrentFrame(const AppState& app) {
+  FrameInput input;
+  input.notes = CurrentNotes(app.noteState);
+  input.sustain = IsSustainActive(app.noteState);
+  input.key = app.key;
+  input.language = app.language;
+  input.middleC = app.middleC;
+  input.deviceName = SelectedDeviceName(app.noteState);
+  input.pinned = app.pinned;
+  input.strip = app.strip;
+  input.recentChords = app.recentChords;
+  return BuildFrame(input);
+}
+
 void SyncViewFromNotes(AppState& app) {
-  app.view.notes = CurrentNotes(app.noteState);
-  app.view.sustain = IsSustainActive(app.noteState);
-  app.view.deviceLabel = SelectedDeviceName(app.noteState);
-  NoteShownChord(app);
   if (app.mainWindow) platform::InvalidateWindow(app.mainWindow);
   if (app.typingWindow) platform::InvalidateWindow(app.typingWindow);
 }
 
 void ToggleLanguage(AppState& app) {
-  const std::string language = app.view.language == "zh" ? "en" : "zh";
-  app.view.language = language;
+  const std::string language = app.language == "zh" ? "en" : "zh";
+  app.language = language;
   platform::InvalidateWindow(app.mainWindow);
   if (app.typingWindow) platform::InvalidateWindow(app.typingWindow);
 }
@@ -220,7 +231,7 @@ bool MainWindowProc(platform::Window* window, const platform::WindowEvent& e, vo
     case EventKind::Size:
       if (IsTyping(*app, window)) Resize(app->typingContext);
       else if (IsMain(*app, window)) Resize(app->mainContext);
-      if (IsMain(*app, window) && app->fitPending && !app->view.strip) RefitToFrame(*app);
+      if (IsMain(*app, window) && app->fitPending && !app->strip) RefitToFrame(*app);
       platform::InvalidateWindow(window);
       return true;
     case EventKind::Paint:

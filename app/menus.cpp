@@ -11,7 +11,7 @@
 namespace veltrano {
 
 void ShowDeviceMenu(AppState& app) {
-  const std::string& language = app.view.language;
+  const std::string& language = app.language;
   std::vector<platform::MenuItem> items;
   items.push_back({1, UiText(language, Text::AllDevices)});
   for (size_t i = 0; i < app.noteState.devices.size(); ++i)
@@ -27,13 +27,12 @@ void ShowDeviceMenu(AppState& app) {
   } else if (chosen > 0) {
     const int index = chosen - 2;
     SelectDevice(app.noteState, index);
-    app.view.deviceLabel = SelectedDeviceName(app.noteState);
     SyncViewFromNotes(app);
   }
 }
 
 void ShowKeyMenu(AppState& app) {
-  const std::string& language = app.view.language;
+  const std::string& language = app.language;
   std::vector<platform::MenuItem> items;
   items.push_back({1, UiText(language, Text::KeyAuto)});
   items.push_back({0, ""});
@@ -44,12 +43,12 @@ void ShowKeyMenu(AppState& app) {
       items.push_back({0, ""});
       minorSeparator = true;
     }
-    items.push_back({static_cast<int>(2 + j), KeyLabel(keys[j].id, language), keys[j].id == app.view.keyId});
+    items.push_back({static_cast<int>(2 + j), KeyLabelText(&keys[j], language), &keys[j] == app.key});
   }
   const int chosen = platform::ShowPopupMenu(app.mainWindow, items);
   if (chosen <= 0) return;
-  if (chosen == 1) app.view.keyId.clear();
-  else if (static_cast<size_t>(chosen - 2) < keys.size()) app.view.keyId = keys[static_cast<size_t>(chosen - 2)].id;
+  if (chosen == 1) app.key = nullptr;
+  else if (static_cast<size_t>(chosen - 2) < keys.size()) app.key = &keys[static_cast<size_t>(chosen - 2)];
   platform::InvalidateWindow(app.mainWindow);
 }
 
@@ -93,7 +92,7 @@ std::string DawStatusBody(const AppState& app, const std::string& language) {
 }
 
 void ShowDawStatus(AppState& app) {
-  const std::string& language = app.view.language;
+  const std::string& language = app.language;
   platform::ShowMessageBox(app.mainWindow, DawStatusTitle(language), DawStatusBody(app, language),
                            platform::BoxIcon::Information, platform::BoxButtons::Ok, "veltrano-daw-status");
 }

@@ -8,17 +8,17 @@ namespace {
 
 Settings CurrentSettings(const AppState& app) {
   Settings s;
-  s.language = app.view.language;
-  s.keyId = app.view.keyId;
+  s.language = app.language;
+  s.keyId = app.key ? app.key->id : "";
   const int selected = app.noteState.selectedIndex;
   if (selected >= 0 && selected < static_cast<int>(app.noteState.devices.size()))
     s.device = app.noteState.devices[static_cast<size_t>(selected)].name;
-  s.pinned = app.view.pinned;
-  s.middleC = app.view.middleC;
+  s.pinned = app.pinned;
+  s.middleC = app.middleC;
   s.typingShown = app.typingWindow != nullptr && platform::IsAppWindowVisible(app.typingWindow);
-  s.recentChords = app.view.recentChords;
+  s.recentChords = app.recentChords;
   // The normal window's place; in the strip, the place it returns to.
-  const platform::Rect r = app.view.strip ? app.savedWindowRect : platform::OuterRect(app.mainWindow);
+  const platform::Rect r = app.strip ? app.savedWindowRect : platform::OuterRect(app.mainWindow);
   s.hasPosition = app.mainWindow != nullptr && r.Width() > 0;
   s.x = r.left;
   s.y = r.top;
@@ -32,10 +32,10 @@ void ApplySettingsBeforeShowing(AppState& app) {
   std::vector<std::string> problems;
   LoadSettings(s, problems);
   for (const std::string& problem : problems) WriteTraceFormat(problem.size() + 2, "%s\n", problem.c_str());
-  app.view.language = s.language;
-  app.view.keyId = s.keyId;
-  app.view.middleC = s.middleC;
-  app.view.recentChords = s.recentChords;
+  app.language = s.language;
+  app.key = FindKey(s.keyId);
+  app.middleC = s.middleC;
+  app.recentChords = s.recentChords;
   app.pendingSettings = s;
   if (s.hasPosition && app.mainWindow != nullptr) {
     // Only where the window still lies on a monitor's work area.
@@ -63,7 +63,7 @@ void ApplySettingsAfterShowing(AppState& app) {
       break;
     }
   }
-  if (s.pinned != app.view.pinned) TogglePinned(app);
+  if (s.pinned != app.pinned) TogglePinned(app);
   if (s.typingShown) ToggleTyping(app);
   app.settingsReady = true;
   app.writtenSettings = SettingsJson(CurrentSettings(app));

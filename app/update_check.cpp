@@ -36,7 +36,7 @@ void Box(AppState& app, const char* role, const std::string& title, const std::s
 }
 
 void FailureBox(AppState& app) {
-  Box(app, "veltrano-update-failed", "Veltrano", UiText(app.view.language, Text::UpdateFailed),
+  Box(app, "veltrano-update-failed", "Veltrano", UiText(app.language, Text::UpdateFailed),
       platform::BoxIcon::Information);
 }
 
@@ -150,7 +150,7 @@ void StartUpdateCheck(AppState& app) {
 void UpdateCheckDone(AppState* app, UpdateCheckResult* result) {
   if (app != nullptr) {
     app->updateCheckRunning = false;
-    const std::string& language = app->view.language;
+    const std::string& language = app->language;
     if (result->ok && !result->latestVersion.empty()) {
       if (result->newer) {
         const std::string title = UiText(language, Text::UpdateNewerTitle);

@@ -20,7 +20,7 @@ void FitLayoutScale(AppState& app, platform::Window* window) {
   DrawContext& context = typing ? app.typingContext : app.mainContext;
   int width = 0, height = 0;
   platform::ClientSize(window, width, height);
-  if ((!typing && app.view.strip) || width <= 0 || height <= 0) {
+  if ((!typing && app.strip) || width <= 0 || height <= 0) {
     context.scaleLimit = 0;
     return;
   }
@@ -66,11 +66,11 @@ bool PlaceMainWindowAt(AppState& app, const platform::Rect& work, int w, int h, 
 }
 
 void SetStripMode(AppState& app, bool on) {
-  if (on == app.view.strip || app.mainWindow == nullptr) return;
+  if (on == app.strip || app.mainWindow == nullptr) return;
   platform::Window* main = app.mainWindow;
   if (on) {
     app.savedWindowRect = platform::OuterRect(main);
-    app.view.strip = true;
+    app.strip = true;
     platform::SetBorderless(main, true);
     platform::Rect work;
     if (!platform::WorkAreaNearest(main, work)) work = app.savedWindowRect;
@@ -83,11 +83,11 @@ void SetStripMode(AppState& app, bool on) {
     WriteTraceFormat(256, "SetStripMode(1): dpi=%u scale=%.2f win=(%d,%d,%d,%d) client=(%d,%d)\n", dpi, dpi / 96.0,
                      band.left, band.top, band.right, band.bottom, band.Width(), band.Height());
   } else {
-    app.view.strip = false;
+    app.strip = false;
     platform::SetBorderless(main, false);
     app.restoringFromStrip = true;
     platform::SetOuterRect(main, app.savedWindowRect);
-    platform::SetTopmost(main, app.view.pinned);
+    platform::SetTopmost(main, app.pinned);
     platform::ShowAppWindow(main);
     app.restoringFromStrip = false;
     const platform::Rect r = app.savedWindowRect;
@@ -101,9 +101,9 @@ void SetStripMode(AppState& app, bool on) {
 }
 
 void TogglePinned(AppState& app) {
-  app.view.pinned = !app.view.pinned;
-  if (!app.view.strip) platform::SetTopmost(app.mainWindow, app.view.pinned);
-  WriteTraceFormat(128, "TogglePinned: pinned=%d stripMode=%d\n", app.view.pinned ? 1 : 0, app.view.strip ? 1 : 0);
+  app.pinned = !app.pinned;
+  if (!app.strip) platform::SetTopmost(app.mainWindow, app.pinned);
+  WriteTraceFormat(128, "TogglePinned: pinned=%d stripMode=%d\n", app.pinned ? 1 : 0, app.strip ? 1 : 0);
   platform::InvalidateWindow(app.mainWindow);
 }
 
@@ -128,7 +128,7 @@ void ToggleTyping(AppState& app) {
     if (x + tw > work.right) x = work.right - tw;
     platform::MoveWindowTo(typing, x, y);
     platform::ShowAppWindow(typing);
-    const bool topmost = app.view.pinned || app.view.strip;
+    const bool topmost = app.pinned || app.strip;
     platform::SetTopmost(typing, topmost);
     platform::InvalidateWindow(typing);
     platform::FocusAppWindow(app.mainWindow);
@@ -144,7 +144,7 @@ void HandleDpiChange(AppState& app, platform::Window* window, unsigned dpi, cons
     platform::SetOuterRect(window, r);
   } else {
     platform::Rect work;
-    if (app.view.strip && platform::WorkAreaNearestRect(r, work)) {
+    if (app.strip && platform::WorkAreaNearestRect(r, work)) {
       r = work;
       r.top = work.bottom - MulDiv(100, static_cast<int>(dpi), 96);
     }
@@ -154,7 +154,7 @@ void HandleDpiChange(AppState& app, platform::Window* window, unsigned dpi, cons
   int width = 0, height = 0;
   platform::ClientSize(window, width, height);
   WriteTraceFormat(160, "WM_DPICHANGED: typing=%d dpi=%u client=%dx%d strip=%d\n", typing ? 1 : 0, dpi, width, height,
-                   app.view.strip ? 1 : 0);
+                   app.strip ? 1 : 0);
 }
 
 }  // namespace veltrano

@@ -29,17 +29,18 @@ BENCHMARK(BM_TypingWindowFrame)->Unit(benchmark::kMicrosecond);
 namespace veltrano {
 namespace {
 
+// One paint as the program makes it: the frame built from the notes, then drawn.
 void MainViewFrame(benchmark::State& state, std::set<int> notes, const char* key, bool strip, int width, int height) {
   DrawContext context;
   InitOffscreen(context, width, height, 96);
-  MainView view;
-  view.notes = std::move(notes);
-  view.keyId = key;
-  view.strip = strip;
-  if (strip) ComputeStripLayout(view, static_cast<float>(width));
+  FrameInput input;
+  input.notes = std::move(notes);
+  input.key = FindKey(key);
+  input.strip = strip;
+  ViewResources resources;
   for (auto _ : state) {
     BeginFrame(context);
-    Render(view, context, static_cast<float>(width), static_cast<float>(height));
+    Render(BuildFrame(input), resources, context, static_cast<float>(width), static_cast<float>(height));
     EndFrame(context);
   }
 }
@@ -64,17 +65,17 @@ namespace {
 void PaintCounts(benchmark::State& state, bool strip, int width, int height) {
   DrawContext context;
   InitOffscreen(context, width, height, 96);
-  MainView view;
-  view.notes = {48, 52, 55, 58};
-  view.keyId = "F";
-  view.strip = strip;
-  if (strip) ComputeStripLayout(view, static_cast<float>(width));
+  FrameInput input;
+  input.notes = {48, 52, 55, 58};
+  input.key = FindKey("F");  // where the key is chosen: once, not per paint
+  input.strip = strip;
+  ViewResources resources;
   EngineCallCounts& calls = EngineCalls();
   const long analyses = calls.analyses, roots = calls.rootSpellings, notes = calls.noteSpellings,
              keys = calls.keyLookups;
   for (auto _ : state) {
     BeginFrame(context);
-    Render(view, context, static_cast<float>(width), static_cast<float>(height));
+    Render(BuildFrame(input), resources, context, static_cast<float>(width), static_cast<float>(height));
     EndFrame(context);
   }
   const double frames = static_cast<double>(state.iterations());

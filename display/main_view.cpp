@@ -9,9 +9,6 @@
 #include "display/staff.h"
 #include "display/strip_view.h"
 #include "display/ui_text.h"
-#include "engine/chord_degrees.h"
-#include "engine/chord_display.h"
-#include "engine/roman_numeral.h"
 #include "engine/note_names.h"
 
 namespace veltrano {
@@ -39,56 +36,50 @@ const ButtonRect& DrawHeaderButton(DrawContext& c, ViewButton button) {
   return r;
 }
 
-void DrawHeader(MainView& view, DrawContext& c, float width) {
+void DrawHeader(const ViewFrame& frame, const ViewResources& resources, DrawContext& c, float width) {
   FillRect(c, 0, 0, width, 82, HeaderBar);
-  if (view.logoImage) DrawBitmap(c, view.logoImage.get(), 34, 15, 52, 52, "logo");
+  if (resources.logoImage) DrawBitmap(c, resources.logoImage.get(), 34, 15, 52, 52, "logo");
   const float titleWidth = MeasureTextWidth(c, "Veltrano", 28, kSemibold);
   DrawText(c, "Veltrano", 106, 15, titleWidth, 34, 28, WhiteColor, 0, kSemibold);
   DrawText(c, "by Ostrander", 106, 48, 160, 16, 11, MakerLine, 0, kRegular);
-  DrawText(c, "V" + view.versionText, 106 + titleWidth - 52, 50, 52, 13, 9, VersionText, 2, kRegular);
+  DrawText(c, "V" + frame.versionText, 106 + titleWidth - 52, 50, 52, 13, 9, VersionText, 2, kRegular);
 
   // Each button's contents sit at fixed offsets inside its box.
   ButtonRect r = DrawHeaderButton(c, ViewButton::DeviceSelector);
-  DrawText(c, DeviceLabelText(view), r.x + 8, r.y + 3, 168, 18, 13, HeaderText, 0, kRegular);
+  DrawText(c, frame.deviceText, r.x + 8, r.y + 3, 168, 18, 13, HeaderText, 0, kRegular);
   DrawText(c, "\u21c5", r.x + r.w - 24, r.y + 2, 18, 18, 12, HeaderText, 1, kRegular);
   r = DrawHeaderButton(c, ViewButton::KeySelector);
-  DrawText(c, KeyButtonLabel(view.keyId, view.language), r.x + 8, r.y + 3, 72, 18, 13, HeaderText, 0, kSemibold);
+  DrawText(c, frame.keyButtonText, r.x + 8, r.y + 3, 72, 18, 13, HeaderText, 0, kSemibold);
   DrawText(c, "\u21c5", r.x + r.w - 20, r.y + 2, 18, 18, 12, HeaderText, 1, kRegular);
   r = DrawHeaderButton(c, ViewButton::Typing);
-  StrokeIcon(c, view.icons.keyboard, r.x + 13, r.y + 4, 16, 16, HeaderText);
+  StrokeIcon(c, resources.icons.keyboard, r.x + 13, r.y + 4, 16, 16, HeaderText);
   r = DrawHeaderButton(c, ViewButton::Strip);
-  StrokeIcon(c, view.icons.collapse, r.x + 9, r.y + 5, 14, 14, HeaderText);
+  StrokeIcon(c, resources.icons.collapse, r.x + 9, r.y + 5, 14, 14, HeaderText);
   r = DrawHeaderButton(c, ViewButton::Pin);
-  StrokeIcon(c, view.icons.pin, r.x + 9, r.y + 5, 14, 14, view.pinned ? AccentColor : HeaderText);
+  StrokeIcon(c, resources.icons.pin, r.x + 9, r.y + 5, 14, 14, frame.pinned ? AccentColor : HeaderText);
   r = DrawHeaderButton(c, ViewButton::Language);
-  StrokeIcon(c, view.icons.languages, r.x + 7, r.y + 4, 14, 14, HeaderText);
+  StrokeIcon(c, resources.icons.languages, r.x + 7, r.y + 4, 14, 14, HeaderText);
   r = DrawHeaderButton(c, ViewButton::Update);
-  StrokeIcon(c, view.icons.refresh, r.x + 4, r.y + 4, 14, 14, HeaderText);
+  StrokeIcon(c, resources.icons.refresh, r.x + 4, r.y + 4, 14, 14, HeaderText);
 }
 
 }  // namespace
 
-std::string DeviceLabelText(const MainView& view) {
-  return view.deviceLabel.empty() ? UiText(view.language, Text::AllDevices) : view.deviceLabel;
-}
-
-bool CompactText(const MainView& view) { return view.strip && view.stripChordScale < 0.99f; }
-
-void EnsureResources(MainView& view, DrawContext& context) {
-  if (!view.resourcesBuilt) {
-    view.glyphs = BuildGlyphs();
-    view.icons = BuildIcons();
-    view.resourcesBuilt = true;
+void EnsureResources(ViewResources& resources, DrawContext& context) {
+  if (!resources.built) {
+    resources.glyphs = BuildGlyphs();
+    resources.icons = BuildIcons();
+    resources.built = true;
   }
-  if (context.generation != view.staffImageGeneration) {
-    view.staffImage.reset();
-    view.staffImage = LoadPngResource(context, kResourceStaff);
-    if (view.staffImage) view.staffImageGeneration = context.generation;
+  if (context.generation != resources.staffImageGeneration) {
+    resources.staffImage.reset();
+    resources.staffImage = LoadPngResource(context, kResourceStaff);
+    if (resources.staffImage) resources.staffImageGeneration = context.generation;
   }
-  if (context.generation != view.logoImageGeneration) {
-    view.logoImage.reset();
-    view.logoImage = LoadPngResource(context, kResourceLogo);
-    if (view.logoImage) view.logoImageGeneration = context.generation;
+  if (context.generation != resources.logoImageGeneration) {
+    resources.logoImage.reset();
+    resources.logoImage = LoadPngResource(context, kResourceLogo);
+    if (resources.logoImage) resources.logoImageGeneration = context.generation;
   }
 }
 
@@ -101,23 +92,21 @@ float ChipWidth(const std::string& text, bool compact) {
 
 }  // namespace
 
-float NoteChipsWidth(const MainView& view, const ChordResult& result) {
-  const bool compact = CompactText(view);
+float NoteChipsWidth(const ViewFrame& frame, bool compact) {
   float width = 0;
-  for (int note : view.notes) {
+  for (const SpelledNote& n : frame.spelled) {
     if (width > 0) width += compact ? 3 : 7;
-    width += ChipWidth(SpellChordNote(PitchClass(note), view.keyId, result), compact);
+    width += ChipWidth(n.name, compact);
   }
   return width;
 }
 
-void DrawNoteChips(MainView& view, DrawContext& c, float ax, float ay, float aw, float ch, const ChordResult& result) {
-  const bool compact = CompactText(view);
+void DrawNoteChips(const ViewFrame& frame, DrawContext& c, float ax, float ay, float aw, float ch, bool compact) {
   float x = ax;
-  for (int note : view.notes) {
-    const std::string text = SpellChordNote(PitchClass(note), view.keyId, result);
+  for (const SpelledNote& n : frame.spelled) {
+    const std::string& text = n.name;
     const float cw = ChipWidth(text, compact);
-    const bool root = PitchClass(note) == result.rootPc;
+    const bool root = PitchClass(n.note) == frame.highlightPc;
     FillRoundedRect(c, x, ay, cw, ch, compact ? 7 : 9, root ? AccentColor : PlainChipFill);
     const float inset = compact ? 2 : 4;
     DrawText(c, text, x + inset, ay + 7, cw - 2 * inset, ch - 14, compact ? 9.5f : 12, root ? WhiteColor : InkColor, 1,
@@ -127,61 +116,27 @@ void DrawNoteChips(MainView& view, DrawContext& c, float ax, float ay, float aw,
   }
 }
 
-std::string ChordTonesText(const MainView& view, const ChordResult& result) {
-  std::vector<const ChordTone*> order;
-  std::vector<bool> used(result.tones.size(), false);
-  for (int note : view.notes) {
-    for (size_t i = 0; i < result.tones.size(); ++i) {
-      if (!used[i] && result.tones[i].pc == PitchClass(note)) {
-        used[i] = true;
-        order.push_back(&result.tones[i]);
-      }
-    }
-  }
-  for (size_t i = 0; i < result.tones.size(); ++i)
-    if (!used[i]) order.push_back(&result.tones[i]);
-  std::string text;
-  for (const ChordTone* tone : order) {
-    const Text role = tone->pc == result.rootPc ? Text::RoleRoot : tone->pc == result.bassPc ? Text::RoleBass : Text::RoleTone;
-    if (!text.empty()) text += "   ";
-    text += DisplayDegreeLabel(*tone, result) + " " + UiText(view.language, role);
-  }
-  return text;
+void DrawChordTonesLine(const ViewFrame& frame, DrawContext& c, float x, float y, float w, float h, bool compact) {
+  DrawText(c, frame.tonesLine, x, y, w, h, ChordTonesLineSize(compact), MutedColor, 0, kRegular);
 }
 
-void DrawChordTonesLine(MainView& view, DrawContext& c, float x, float y, float w, float h, const ChordResult& result) {
-  DrawText(c, ChordTonesText(view, result), x, y, w, h, ChordTonesLineSize(view), MutedColor, 0, kRegular);
-}
-
-std::string RecentChordsLine(const MainView& view, DrawContext& c, float width, float size) {
-  const std::string label = UiText(view.language, Text::Recent) + ":  ";
-  for (size_t shown = view.recentChords.size();; --shown) {
+std::string RecentChordsLine(const ViewFrame& frame, DrawContext& c, float width, float size) {
+  const std::string label = UiText(frame.language, Text::Recent) + ":  ";
+  for (size_t shown = frame.recentChords.size();; --shown) {
     std::string line = label;
-    for (size_t i = 0; i < shown; ++i) line += (i ? "  " : "") + view.recentChords[i];
-    if (shown < view.recentChords.size()) line += shown ? "  \u2026" : "\u2026";
+    for (size_t i = 0; i < shown; ++i) line += (i ? "  " : "") + frame.recentChords[i];
+    if (shown < frame.recentChords.size()) line += shown ? "  \u2026" : "\u2026";
     if (MeasureTextWidth(c, line, size, kRegular) <= width) return line;
     if (shown == 0) return "";
   }
 }
 
-std::string AlternatesLineText(const MainView& view, const ChordResult& result) {
-  const std::vector<std::string> alternates = DisplayAlternates(result, view.keyId);
-  if (alternates.empty()) return "";
-  std::string text = UiText(view.language, Text::Alternate) + ": ";
-  for (size_t i = 0; i < alternates.size(); ++i) {
-    if (i) text += "  \u00b7  ";
-    text += alternates[i];
-  }
-  return text;
-}
+float AlternatesLineSize(bool compact) { return compact ? 9 : 13; }
+float ChordTonesLineSize(bool compact) { return compact ? 10 : 14; }
 
-float AlternatesLineSize(const MainView& view) { return CompactText(view) ? 9 : 13; }
-float ChordTonesLineSize(const MainView& view) { return CompactText(view) ? 10 : 14; }
-
-void DrawAlternatesLine(MainView& view, DrawContext& c, float x, float y, float w, float h, const ChordResult& result) {
-  const std::string text = AlternatesLineText(view, result);
-  if (text.empty()) return;
-  DrawText(c, text, x, y, w, h, AlternatesLineSize(view), AlternatesText, 0, kRegular);
+void DrawAlternatesLine(const ViewFrame& frame, DrawContext& c, float x, float y, float w, float h, bool compact) {
+  if (frame.alternatesLine.empty()) return;
+  DrawText(c, frame.alternatesLine, x, y, w, h, AlternatesLineSize(compact), AlternatesText, 0, kRegular);
 }
 
 void DrawKeyboard(DrawContext& c, float x, float y, float w, float h, const std::set<int>& notes, int highlightPc,
@@ -210,59 +165,52 @@ void DrawKeyboard(DrawContext& c, float x, float y, float w, float h, const std:
   }
 }
 
-void Render(MainView& view, DrawContext& c, float width, float height, RenderLogSink log) {
-  EnsureResources(view, c);
+ViewLayout Render(const ViewFrame& frame, ViewResources& resources, DrawContext& c, float width, float height,
+                  RenderLogSink log) {
+  EnsureResources(resources, c);
   if (log == nullptr) log = [](std::string_view) {};
   log("Render entry");
   std::string list;
   int listed = 0;
-  for (int note : view.notes) {
+  for (int note : frame.notes) {
     if (listed++ == 14) break;
     list += ' ';
     list += std::to_string(note);
   }
   char line[64];
-  std::snprintf(line, sizeof line, "  strip=%d notes=%zu", view.strip ? 1 : 0, view.notes.size());
+  std::snprintf(line, sizeof line, "  strip=%d notes=%zu", frame.strip ? 1 : 0, frame.notes.size());
   log(line + list);
-  const std::vector<int> ascending(view.notes.begin(), view.notes.end());
-  const std::optional<ChordResult> result = AnalyzeChord(std::span<const int>(ascending));
-  log("  AnalyzeChord done");
+  log("  AnalyzeChord done");  // the frame carries the analysis
 
-  if (view.strip) {
-    RenderStrip(view, c, width, height, result);
-    return;
-  }
+  if (frame.strip) return RenderStrip(frame, resources, c, width, height);
   Clear(c, WindowBackground);
-  DrawHeader(view, c, width);
-  const bool hasChord = result && !view.notes.empty();
-  if (hasChord) {
+  DrawHeader(frame, resources, c, width);
+  if (frame.HasChord()) {
     FillRoundedRect(c, 68, 110, 342, 248, 16, CardFill);
     StrokeRoundedRect(c, 68, 110, 342, 248, 16, CardBorder, 1);
-    DrawNoteChips(view, c, 92, 134, 294, 30, *result);
-    DrawStaff(c, 120, 180, 268, 166, view.notes, view.keyId, view.staffImage.get(), view.glyphs, result);
+    DrawNoteChips(frame, c, 92, 134, 294, 30, false);
+    DrawStaff(c, {120, 180, 268, 166}, frame.spelled, frame.key, resources.staffImage.get(), resources.glyphs);
     const float columnWidth = width - 522;
-    const std::string symbol = DisplaySymbol(*result, view.keyId);
-    DrawText(c, symbol, 466, 116, columnWidth, 58, 34, InkColor, 0, kRegular);
+    DrawText(c, frame.symbol, 466, 116, columnWidth, 58, 34, InkColor, 0, kRegular);
     // The numeral in the key right of the symbol, where the symbol leaves room for it.
-    const std::string roman = RomanNumeral(*result, view.keyId);
-    if (!roman.empty()) {
-      const float x = 466 + MeasureTextWidth(c, symbol, 34, kRegular) + 14;
-      const float w = MeasureTextWidth(c, roman, 18, kRegular) + 2;
-      if (x + w <= 466 + columnWidth) DrawText(c, roman, x, 138, w, 28, 18, MutedColor, 0, kRegular);
+    if (!frame.numeral.empty()) {
+      const float x = 466 + MeasureTextWidth(c, frame.symbol, 34, kRegular) + 14;
+      const float w = MeasureTextWidth(c, frame.numeral, 18, kRegular) + 2;
+      if (x + w <= 466 + columnWidth) DrawText(c, frame.numeral, x, 138, w, 28, 18, MutedColor, 0, kRegular);
     }
-    DrawText(c, ShownWord(view.language, result->name) + "  " + ShownWord(view.language, result->inversion), 466, 178,
-             columnWidth, 22, 15, MutedColor, 0, kRegular);
-    DrawChordTonesLine(view, c, 466, 214, columnWidth, 28, *result);
-    DrawAlternatesLine(view, c, 466, 266, columnWidth, 46, *result);
+    DrawText(c, frame.nameLine, 466, 178, columnWidth, 22, 15, MutedColor, 0, kRegular);
+    DrawChordTonesLine(frame, c, 466, 214, columnWidth, 28, false);
+    DrawAlternatesLine(frame, c, 466, 266, columnWidth, 46, false);
   }
-  if (!view.recentChords.empty()) {
+  if (!frame.recentChords.empty()) {
     const float w = width - 522;
-    const std::string recent = RecentChordsLine(view, c, w, 12);
+    const std::string recent = RecentChordsLine(frame, c, w, 12);
     if (!recent.empty()) DrawText(c, recent, 466, 324, w, 20, 12, MutedColor, 0, kRegular);
   }
-  FillEllipse(c, 64, height - 119, 9, 9, view.sustain ? SustainOnColor : MutedColor);
-  DrawText(c, UiText(view.language, Text::Sustain), 78, height - 124, 88, 18, 11, InkColor, 0, kRegular);
-  DrawKeyboard(c, 0, height - 94, width, 92, view.notes, hasChord ? result->rootPc : -1, view.middleC);
+  FillEllipse(c, 64, height - 119, 9, 9, frame.sustain ? SustainOnColor : MutedColor);
+  DrawText(c, UiText(frame.language, Text::Sustain), 78, height - 124, 88, 18, 11, InkColor, 0, kRegular);
+  DrawKeyboard(c, 0, height - 94, width, 92, frame.notes, frame.highlightPc, frame.middleC);
+  return ViewLayout{};
 }
 
 std::span<const ButtonRect> HeaderButtons() { return kHeaderButtons; }
@@ -273,20 +221,20 @@ const ButtonRect& HeaderButton(ViewButton button) {
   return kHeaderButtons[0];
 }
 
-std::array<ButtonRect, 4> StripToolButtons(const MainView& view) {
-  const float k = std::min(std::max(view.stripLeftWidth / 300, 0.86f), 1.0f);
-  const float top = std::max((view.stripHeight - 100) / 2, 0.0f);
+std::array<ButtonRect, 4> StripToolButtons(const ViewLayout& layout) {
+  const float k = std::min(std::max(layout.stripLeftWidth / 300, 0.86f), 1.0f);
+  const float top = std::max((layout.stripHeight - 100) / 2, 0.0f);
   const ViewButton order[4] = {ViewButton::Language, ViewButton::Typing, ViewButton::Strip, ViewButton::Pin};
   std::array<ButtonRect, 4> buttons{};
   for (int i = 0; i < 4; ++i)
-    buttons[static_cast<size_t>(i)] = {order[i], view.stripToolbarX + 10 + 33 * k * static_cast<float>(i), top + 17,
+    buttons[static_cast<size_t>(i)] = {order[i], layout.stripToolbarX + 10 + 33 * k * static_cast<float>(i), top + 17,
                                        28 * k, 26};
   return buttons;
 }
 
-ViewButton HitButton(const MainView& view, float x, float y) {
-  if (view.strip) {
-    for (const ButtonRect& r : StripToolButtons(view))
+ViewButton HitButton(const ViewLayout& layout, float x, float y) {
+  if (layout.strip) {
+    for (const ButtonRect& r : StripToolButtons(layout))
       if (Inside(r, x, y)) return r.button;
     return ViewButton::None;
   }

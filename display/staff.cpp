@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "display/palette.h"
-#include "engine/chord_display.h"
 #include "engine/key_context.h"
 #include "engine/note_names.h"
 
@@ -81,11 +80,10 @@ void DrawLedgerLine(DrawContext& context, float y, float x, float size) {
 namespace {
 
 // [Signature] The key's sharps or flats on both staves.
-void DrawSignature(DrawContext& context, const StaffFrame& f, const KeyInfo* key, std::string_view keyId,
-                   const MusicGlyphSet& glyphs) {
+void DrawSignature(DrawContext& context, const StaffFrame& f, const KeyInfo* key, const MusicGlyphSet& glyphs) {
   if (key == nullptr || key->accidentals == 0) return;
   const bool flats = key->accidentals < 0;
-  const std::vector<KeySignatureMark> marks = KeySignatureMarks(keyId);
+  const std::vector<KeySignatureMark> marks = KeySignatureMarks(key);
   for (size_t i = 0; i < marks.size(); ++i) {
     const double x = f.sigX + static_cast<double>(i) * 0.78 * f.sp;
     const double trebleY = f.trebleTop + 4 * f.sp - (StaffStep(marks[i].trebleNote, flats) - StaffStep(64, flats)) * f.sp / 2;
@@ -96,18 +94,18 @@ void DrawSignature(DrawContext& context, const StaffFrame& f, const KeyInfo* key
   }
 }
 
-// [Placement] Each note spelled for the chord and key, on its staff, lowest first per staff.
-std::vector<PlacedNote> PlaceNotes(const StaffFrame& f, const std::set<int>& notes, std::string_view keyId,
-                                   const std::optional<ChordResult>& chord) {
+// [Placement] Each note, as spelled, on its staff, lowest first per staff.
+std::vector<PlacedNote> PlaceNotes(const StaffFrame& f, std::span<const SpelledNote> notes) {
   const int trebleReference = StaffStep(64, false);
   const int bassReference = StaffStep(43, false);
   std::vector<PlacedNote> placed;
   placed.reserve(notes.size());
-  for (int note : notes) {
+  for (const SpelledNote& n : notes) {
+    const int note = n.note;
     PlacedNote p;
     p.note = note;
     p.onTreble = note >= 60;
-    p.name = chord ? SpellChordNote(PitchClass(note), keyId, *chord) : SharpNames()[PitchClass(note)];
+    p.name = n.name;
     p.step = SpelledStep(note, p.name) - (p.onTreble ? trebleReference : bassReference);
     p.y = (p.onTreble ? f.trebleTop : f.bassTop) + 4 * f.sp - p.step * f.sp / 2;
     placed.push_back(std::move(p));
@@ -133,40 +131,34 @@ int AccidentalColumn(const std::vector<PlacedAccidental>& accidentals, const Pla
   return any ? std::min(highest + 1, 2) : 0;
 }
 
-// [Ledger lines] Below and above the staff, every other step out to the note.
+// [Ledger lines] Below and above the staff, every other step out to the note: as many as
+// the engine's rule (LedgerLines, which the self-test checks) gives for its step.
 void DrawLedgerLines(DrawContext& context, const StaffFrame& f, const PlacedNote& p, double columnX) {
   const double top = p.onTreble ? f.trebleTop : f.bassTop;
   const float sp = static_cast<float>(f.sp);
-  int drawn = 0;
-  if (p.step <= -2) {
-    for (long long i = -2; i >= p.step && drawn < kMaxLedgerLines; i -= 2, ++drawn)
-      DrawLedgerLine(context, static_cast<float>(top + 4 * f.sp - static_cast<double>(i) * f.sp / 2),
-                     static_cast<float>(columnX), sp);
-  } else if (p.step >= 10) {
-    for (long long i = 10; i <= p.step && drawn < kMaxLedgerLines; i += 2, ++drawn)
-      DrawLedgerLine(context, static_cast<float>(top + 4 * f.sp - static_cast<double>(i) * f.sp / 2),
-                     static_cast<float>(columnX), sp);
+  const int lines = std::min(LedgerLines(p.step), kMaxLedgerLines);
+  for (int k = 1; k <= lines; ++k) {
+    const double step = p.step < 0 ? -2.0 * k : 8.0 + 2.0 * k;
+    DrawLedgerLine(context, static_cast<float>(top + 4 * f.sp - step * f.sp / 2), static_cast<float>(columnX), sp);
   }
 }
 
 }  // namespace
 
-void DrawStaff(DrawContext& context, float bx, float by, float bw, float bh, const std::set<int>& notes,
-               std::string_view keyId, const platform::Bitmap* staffImage, const MusicGlyphSet& glyphs,
-               const std::optional<ChordResult>& chord) {
-  const StaffFrame f = ComputeStaffFrame(bx, by, bw, bh);
+void DrawStaff(DrawContext& context, const StaffBox& box, std::span<const SpelledNote> notes, const KeyInfo* key,
+               const platform::Bitmap* staffImage, const MusicGlyphSet& glyphs) {
+  const StaffFrame f = ComputeStaffFrame(box.x, box.y, box.w, box.h);
   if (staffImage != nullptr)
     DrawBitmap(context, staffImage, static_cast<float>(f.x0), static_cast<float>(f.y0), static_cast<float>(248 * f.s),
                static_cast<float>(200 * f.s), "staff");
-  const KeyInfo* key = FindKey(keyId);
-  DrawSignature(context, f, key, keyId, glyphs);
+  DrawSignature(context, f, key, glyphs);
 
   std::vector<PlacedAccidental> accidentals;
   int run = 0;  // notes a second apart in a row: every other one moves to the left column
   const PlacedNote* previous = nullptr;
   const double noteheadHeight = 1.14 * f.sp;
   const double noteheadWidth = 1.42 * noteheadHeight;
-  const std::vector<PlacedNote> placed = PlaceNotes(f, notes, keyId, chord);
+  const std::vector<PlacedNote> placed = PlaceNotes(f, notes);
   for (const PlacedNote& p : placed) {
     if (previous != nullptr && previous->onTreble == p.onTreble && static_cast<long long>(p.step) - previous->step == 1)
       ++run;

@@ -2,14 +2,11 @@
 // accidentals in columns, seconds shifted left, and ledger lines.
 #pragma once
 
-#include <optional>
-#include <set>
-#include <string>
-#include <string_view>
+#include <span>
 
 #include "display/draw_context.h"
+#include "display/frame.h"
 #include "display/glyphs.h"
-#include "engine/chord_analysis.h"
 #include "engine/key_context.h"
 
 namespace veltrano {
@@ -18,10 +15,16 @@ struct StaffFrame {
   double s, x0, y0, sp, trebleTop, bassTop, noteX, shiftX, sigX;
 };
 
+// The box the staff picture is fitted into, centred.
+struct StaffBox {
+  float x, y, w, h;
+};
+
 StaffFrame ComputeStaffFrame(double bx, double by, double bw, double bh);
-void DrawStaff(DrawContext& context, float bx, float by, float bw, float bh, const std::set<int>& notes,
-               std::string_view keyId, const platform::Bitmap* staffImage, const MusicGlyphSet& glyphs,
-               const std::optional<ChordResult>& chord);
+// The staff picture, the key's signature and the notes as spelled (null key: C major's
+// empty signature).
+void DrawStaff(DrawContext& context, const StaffBox& box, std::span<const SpelledNote> notes, const KeyInfo* key,
+               const platform::Bitmap* staffImage, const MusicGlyphSet& glyphs);
 void DrawAccidental(DrawContext& context, const MusicGlyphSet& glyphs, Accidental accidental, float x, float y,
                     float size);
 void DrawLedgerLine(DrawContext& context, float y, float x, float size);

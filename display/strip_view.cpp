@@ -10,8 +10,6 @@
 #include "display/staff.h"
 #include "display/ui_text.h"
 #include "engine/note_names.h"
-#include "engine/roman_numeral.h"
-#include "engine/chord_display.h"
 
 namespace veltrano {
 namespace {
@@ -25,35 +23,37 @@ void ToolBox(DrawContext& c, float x, float y, float w, float h) {
 
 }  // namespace
 
-void ComputeStripLayout(MainView& view, float width) {
+StripMetrics ComputeStripMetrics(float width) {
+  StripMetrics m;
   if (width >= 2470) {
-    view.stripChordWidth = 760;
-    view.stripKeyboardScale = 1;
-    view.stripChordScale = 1;
-    view.stripOffsetX = std::max((width - 950) / 2, 0.0f);
-    return;
+    m.offsetX = std::max((width - 950) / 2, 0.0f);
+    return m;
   }
   const float e = std::min(std::max(0.3f * width, 400.0f), 500.0f);
   const float f = std::min(0.24f * width, 300.0f);
   const float g = std::min(std::max(width - f - e, 560.0f), 950.0f);
-  view.stripChordWidth = e;
-  view.stripKeyboardScale = g / 950;
-  view.stripChordScale = std::min(std::max(e / 560, 0.62f), 1.0f);
-  view.stripOffsetX = f + std::max((width - (g + f + e)) / 2, 0.0f);
+  m.chordWidth = e;
+  m.keyboardScale = g / 950;
+  m.chordScale = std::min(std::max(e / 560, 0.62f), 1.0f);
+  m.offsetX = f + std::max((width - (g + f + e)) / 2, 0.0f);
+  return m;
 }
 
-void DrawToolPanel(MainView& view, DrawContext& c, float x, float w, float height) {
-  view.stripToolbarX = x;
-  view.stripLeftWidth = w;
-  view.stripHeight = height;
+namespace {
+
+// The tool panel `w` wide from `x`; where its buttons went.
+ViewLayout DrawToolPanel(const ViewFrame& frame, const ViewResources& resources, DrawContext& c, float x, float w,
+                         float height) {
+  const ViewLayout layout{true, x, w, height};
   const float k = std::min(std::max(w / 300, 0.86f), 1.0f);
   const float top = std::max((height - 100) / 2, 0.0f);
   const float gx = x + 10;
   const float ox = x + 144 * k;
   const float dw = std::max(w - 144 * k - 10, 142.0f);
-  const StrokeIconShape* icons[4] = {&view.icons.languages, &view.icons.keyboard, &view.icons.expand, &view.icons.pin};
-  const Color colors[4] = {StripToolText, StripToolText, AccentColor, view.pinned ? AccentColor : StripToolText};
-  const std::array<ButtonRect, 4> buttons = StripToolButtons(view);
+  const StrokeIconShape* icons[4] = {&resources.icons.languages, &resources.icons.keyboard, &resources.icons.expand,
+                                     &resources.icons.pin};
+  const Color colors[4] = {StripToolText, StripToolText, AccentColor, frame.pinned ? AccentColor : StripToolText};
+  const std::array<ButtonRect, 4> buttons = StripToolButtons(layout);
   for (size_t i = 0; i < 4; ++i) {
     const ButtonRect& b = buttons[i];
     ToolBox(c, b.x, b.y, b.w, b.h);
@@ -61,16 +61,15 @@ void DrawToolPanel(MainView& view, DrawContext& c, float x, float w, float heigh
     StrokeIcon(c, *icons[i], b.x + (b.w - size) / 2, b.y + (b.h - size) / 2, size, size, colors[i]);
   }
   ToolBox(c, ox, top + 17, dw, 26);
-  DrawText(c, KeyButtonLabel(view.keyId, view.language), ox + 8, top + 21, dw - 24, 18, 11 * k, StripToolText, 0, 600);
+  DrawText(c, frame.keyButtonText, ox + 8, top + 21, dw - 24, 18, 11 * k, StripToolText, 0, 600);
   DrawText(c, "\u25bc", ox + dw - 16, top + 21, 12, 18, 10 * k, StripToolText, 1, 400);
-  if (view.logoImage) DrawBitmap(c, view.logoImage.get(), gx, top + 61, 26 * k, 26 * k, "logo");
+  if (resources.logoImage) DrawBitmap(c, resources.logoImage.get(), gx, top + 61, 26 * k, 26 * k, "logo");
   DrawText(c, "Veltrano", gx + 26 * k + 6, top + 63, 94 * k, 21, 15 * k, WhiteColor, 0, 600);
   ToolBox(c, ox, top + 61, dw, 26);
-  DrawText(c, DeviceLabelText(view), ox + 8, top + 65, dw - 24, 18, 11 * k, StripToolText, 0, 400);
+  DrawText(c, frame.deviceText, ox + 8, top + 65, dw - 24, 18, 11 * k, StripToolText, 0, 400);
   DrawText(c, "\u25bc", ox + dw - 16, top + 65, 12, 18, 10 * k, StripToolText, 1, 400);
+  return layout;
 }
-
-namespace {
 
 // Below this width the layout above overlaps its own panels: the narrow layout takes over.
 constexpr float kNarrowBelow = 1280;
@@ -110,15 +109,15 @@ void FitSymbol(DrawContext& c, const std::string& symbol, bool compact, float sb
   }
 }
 
-StripLayout WideLayout(const MainView& view, DrawContext& c, float width, const std::string& symbol) {
+StripLayout WideLayout(const StripMetrics& m, DrawContext& c, float width, const std::string& symbol) {
   StripLayout l;
-  l.B = view.stripKeyboardScale > 0 ? view.stripKeyboardScale : 1;
-  const float Z = view.stripChordScale > 0 ? view.stripChordScale : 1;
-  l.C = view.stripOffsetX > 0 ? view.stripOffsetX : std::max((width - 950 * l.B) / 2, 0.0f);
+  l.B = m.keyboardScale > 0 ? m.keyboardScale : 1;
+  const float Z = m.chordScale > 0 ? m.chordScale : 1;
+  l.C = m.offsetX > 0 ? m.offsetX : std::max((width - 950 * l.B) / 2, 0.0f);
   l.F = l.C + 950 * l.B;
-  const float H = view.stripChordWidth > 0 ? view.stripChordWidth : 760;
+  const float H = m.chordWidth > 0 ? m.chordWidth : 760;
   l.chordW = std::max(std::min(H, width - l.F), 0.0f);
-  l.I = width < 2470 ? std::min(0.24f * width, 300.0f) : view.stripLeftWidthWide;
+  l.I = width < 2470 ? std::min(0.24f * width, 300.0f) : m.leftWidthWide;
   l.compact = Z < 0.99f;
   l.keysX = l.C + 30 * l.B;
   l.keysW = 920 * l.B;
@@ -142,8 +141,8 @@ int WhiteKeyIndex(int note) {
 // and of the staff card, the chord-tones line, the alternates line and the note chips
 // (least important first) only what fits beside a keyboard of two octaves is drawn; the
 // keyboard takes the rest.
-StripLayout NarrowLayout(const MainView& view, DrawContext& c, float width, const std::string& symbol,
-                         const std::optional<ChordResult>& result, bool hasChord) {
+StripLayout NarrowLayout(const ViewFrame& frame, DrawContext& c, float width, const std::string& symbol) {
+  const bool hasChord = frame.HasChord();
   StripLayout l;
   l.compact = true;
   l.I = std::max(std::min(0.24f * width, 300.0f), kToolPanelMin);
@@ -152,11 +151,12 @@ StripLayout NarrowLayout(const MainView& view, DrawContext& c, float width, cons
   l.sbw = std::max(l.sbw, std::ceil(MeasureTextWidth(c, symbol, l.fs, 400)) + 8);
 
   float chipsW = 0, tonesW = 0, altW = 0;
+  // The narrow band is always compact: these are the strings and sizes it draws.
   if (hasChord) {
-    chipsW = NoteChipsWidth(view, *result);
-    tonesW = std::ceil(MeasureTextWidth(c, ChordTonesText(view, *result), ChordTonesLineSize(view), 400)) + 2;
-    const std::string alternates = AlternatesLineText(view, *result);
-    if (!alternates.empty()) altW = std::ceil(MeasureTextWidth(c, alternates, AlternatesLineSize(view), 400)) + 2;
+    chipsW = NoteChipsWidth(frame, true);
+    tonesW = std::ceil(MeasureTextWidth(c, frame.tonesLine, ChordTonesLineSize(true), 400)) + 2;
+    if (!frame.alternatesLine.empty())
+      altW = std::ceil(MeasureTextWidth(c, frame.alternatesLine, AlternatesLineSize(true), 400)) + 2;
   }
   const float kw = 920 * kNarrowKeyboardScale / kWhiteKeys;
   const float keyboardMin = 30 * kNarrowKeyboardScale + kMinWhiteKeys * kw;
@@ -183,8 +183,8 @@ StripLayout NarrowLayout(const MainView& view, DrawContext& c, float width, cons
     l.B = kNarrowKeyboardScale;
     const int visible = std::max(static_cast<int>((keyboard - 30 * l.B) / kw), 1);
     int first = WhiteKeyIndex(60) - visible / 2;
-    if (!view.notes.empty()) {
-      const int lo = WhiteKeyIndex(*view.notes.begin()), hi = WhiteKeyIndex(*view.notes.rbegin());
+    if (!frame.notes.empty()) {
+      const int lo = WhiteKeyIndex(*frame.notes.begin()), hi = WhiteKeyIndex(*frame.notes.rbegin());
       first = hi - lo + 1 <= visible ? (lo + hi + 1) / 2 - visible / 2 : lo;
     }
     first = std::min(std::max(first, 0), std::max(kWhiteKeys - visible, 0));
@@ -201,30 +201,30 @@ StripLayout NarrowLayout(const MainView& view, DrawContext& c, float width, cons
 
 }  // namespace
 
-void RenderStrip(MainView& view, DrawContext& c, float width, float height, const std::optional<ChordResult>& result) {
+ViewLayout RenderStrip(const ViewFrame& frame, ViewResources& resources, DrawContext& c, float width, float height) {
   Clear(c, StripBackground);
-  const bool hasChord = result && !view.notes.empty();
-  const std::string symbol = hasChord ? DisplaySymbol(*result, view.keyId) : "\u2014";
-  const StripLayout l = width < kNarrowBelow ? NarrowLayout(view, c, width, symbol, result, hasChord)
-                                             : WideLayout(view, c, width, symbol);
+  const bool hasChord = frame.HasChord();
+  const std::string symbol = hasChord ? frame.symbol : "\u2014";
+  const StripMetrics metrics = ComputeStripMetrics(width);
+  const StripLayout l = width < kNarrowBelow ? NarrowLayout(frame, c, width, symbol) : WideLayout(metrics, c, width, symbol);
   const float B = l.B, C = l.C, F = l.F;
-  DrawToolPanel(view, c, C - l.I, l.I, height);
+  const ViewLayout layout = DrawToolPanel(frame, resources, c, C - l.I, l.I, height);
   DrawLine(c, F, 0, F, height, StripSeparator, 1);
 
   const float K = std::max((height - 92 * B) / 2, 0.0f);
   PushClip(c, l.clipX0, 0, F, height);
-  DrawKeyboard(c, l.keysX, K, l.keysW, 92 * B, view.notes, hasChord ? result->rootPc : -1, view.middleC);
+  DrawKeyboard(c, l.keysX, K, l.keysW, 92 * B, frame.notes, frame.highlightPc, frame.middleC);
   PopClip(c);
   const float M = std::max(8 * B, 5.0f);
-  FillEllipse(c, (30 * B - M) / 2 + C, K, M, M, view.sustain ? SustainOnColor : StripMuted);
+  FillEllipse(c, (30 * B - M) / 2 + C, K, M, M, frame.sustain ? SustainOnColor : StripMuted);
   for (int i = 0; i < 3; ++i)
     DrawText(c, i == 1 ? "U" : "S", C, K + 16 * B + 16 * B * static_cast<float>(i), 30 * B, std::max(13 * B, 10.0f),
              std::max(9 * B, 7.0f), StripMuted, 1, 600);
 
   DrawText(c, symbol, l.tx, 6, l.sbw, 35, l.fs, StripSymbol, 1, 400);
   if (hasChord) {
-    std::string line = ShownWord(view.language, result->name) + "  " + ShownWord(view.language, result->inversion);
-    if (const std::string roman = RomanNumeral(*result, view.keyId); !roman.empty()) line += "  " + roman;
+    std::string line = frame.nameLine;
+    if (!frame.numeral.empty()) line += "  " + frame.numeral;
     DrawText(c, line, l.tx, 39, l.sbw, 30, l.compact ? 7.5f : 9, StripMuted, 1, 400);
   }
 
@@ -233,13 +233,15 @@ void RenderStrip(MainView& view, DrawContext& c, float width, float height, cons
     FillRoundedRect(c, l.cx, 0, l.cw, height, radius, StripCardFill);
     StrokeRoundedRect(c, l.cx, 0, l.cw, height, radius, StripCardBorder, 1);
     if (hasChord)
-      DrawStaff(c, l.cx + 8, 4, l.cw - 16, height - 8, view.notes, view.keyId, view.staffImage.get(), view.glyphs, result);
+      DrawStaff(c, {l.cx + 8, 4, l.cw - 16, height - 8}, frame.spelled, frame.key, resources.staffImage.get(),
+                resources.glyphs);
   }
   if (hasChord && l.column) {
-    if (l.chips) DrawNoteChips(view, c, l.colX, 10, l.colW, 27, *result);
-    if (l.tones) DrawChordTonesLine(view, c, l.colX, 47, l.colW, 30, *result);
-    if (l.alternates) DrawAlternatesLine(view, c, l.colX, std::max(height - 20, 78.0f), l.colW, 16, *result);
+    if (l.chips) DrawNoteChips(frame, c, l.colX, 10, l.colW, 27, l.compact);
+    if (l.tones) DrawChordTonesLine(frame, c, l.colX, 47, l.colW, 30, l.compact);
+    if (l.alternates) DrawAlternatesLine(frame, c, l.colX, std::max(height - 20, 78.0f), l.colW, 16, l.compact);
   }
+  return layout;
 }
 
 }  // namespace veltrano

@@ -2,19 +2,23 @@
 // around a keyboard panel 950 DIP wide at scale 1.
 #pragma once
 
-#include <optional>
-
 #include "display/draw_context.h"
+#include "display/frame.h"
 #include "display/main_view.h"
 
 namespace veltrano {
 
-// Writes stripOffsetX, stripKeyboardScale, stripChordScale and stripChordWidth for a
-// window `width` DIP wide.
-void ComputeStripLayout(MainView& view, float width);
-void RenderStrip(MainView& view, DrawContext& context, float width, float height,
-                 const std::optional<ChordResult>& result);
-// The tool panel `w` wide from `x`; it records its place in the view for the hit tests.
-void DrawToolPanel(MainView& view, DrawContext& context, float x, float w, float height);
+// The band's proportions for a window `width` DIP wide.
+struct StripMetrics {
+  float offsetX = 0;
+  float keyboardScale = 1;
+  float chordScale = 1;
+  float chordWidth = 760;
+  float leftWidthWide = 360;
+};
+StripMetrics ComputeStripMetrics(float width);
+// Draws the band; returns where its tool buttons went.
+ViewLayout RenderStrip(const ViewFrame& frame, ViewResources& resources, DrawContext& context, float width,
+                       float height);
 
 }  // namespace veltrano

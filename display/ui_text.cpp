@@ -23,6 +23,10 @@ constexpr TextRow kRows[] = {
      "\u5168\u90e8\u8bbe\u5907"},
     {Text::KeyAuto, "Key: Auto",
      "\u8c03\u6027: \u81ea\u52a8"},
+    {Text::KeyMajor, "major",
+     "\u5927\u8c03"},
+    {Text::KeyMinor, "minor",
+     "\u5c0f\u8c03"},
     {Text::DawStatusItem, "DAW Playback Status...",
      "DAW \u5b9e\u65f6\u8ddf\u968f\u72b6\u6001..."},
     {Text::RescanDevices, "Rescan MIDI devices",
@@ -135,9 +139,13 @@ std::string FillText(std::string_view text, std::string_view value) {
   return out;
 }
 
-std::string KeyButtonLabel(std::string_view keyId, std::string_view language) {
-  if (keyId.empty()) return UiText(language, Text::KeyAuto);
-  return KeyLabel(keyId, language);
+std::string KeyLabelText(const KeyInfo* key, std::string_view language) {
+  if (key == nullptr) return "";
+  return KeyTonicLabel(*key) + " " + UiText(language, key->minor ? Text::KeyMinor : Text::KeyMajor);
+}
+
+std::string KeyButtonLabel(const KeyInfo* key, std::string_view language) {
+  return key == nullptr ? UiText(language, Text::KeyAuto) : KeyLabelText(key, language);
 }
 
 }  // namespace veltrano

@@ -7,13 +7,15 @@
 #include <string>
 #include <string_view>
 
+#include "engine/key_context.h"
+
 namespace veltrano {
 
 enum class Text {
   // Main view and strip
   Sustain, Alternate, Recent, RoleRoot, RoleBass, RoleTone,
   // Header selectors and menus
-  AllDevices, KeyAuto, DawStatusItem, RescanDevices, CopyChord, CopyNotes, ClearRecentChords, MiddleCC3, MiddleCC4,
+  AllDevices, KeyAuto, KeyMajor, KeyMinor, DawStatusItem, RescanDevices, CopyChord, CopyNotes, ClearRecentChords, MiddleCC3, MiddleCC4,
   // The virtual keyboard window
   TypingInput, TypingHomeRow, TypingSustain, TypingOctave,
   // The DAW playback status box
@@ -45,7 +47,10 @@ std::string UiText(std::string_view language, Text id);
 std::string ShownWord(std::string_view language, std::string_view english);
 // `text` with its "{}" replaced by `value`.
 std::string FillText(std::string_view text, std::string_view value);
+// A key's label: its tonic with music signs and the word for major or minor ("E\u266D
+// major"); empty without a key.
+std::string KeyLabelText(const KeyInfo* key, std::string_view language);
 // The key selector's label: "Key: Auto" translated, or the key's label.
-std::string KeyButtonLabel(std::string_view keyId, std::string_view language);
+std::string KeyButtonLabel(const KeyInfo* key, std::string_view language);
 
 }  // namespace veltrano

@@ -298,6 +298,7 @@ ChordResult Assemble(Winner winner, std::uint16_t pcMask, int bass, int pcCount)
   result.rootPc = r;
   result.bassPc = bass;
   result.name = std::move(winner.name);
+  result.suffix = winner.suffix;
   // Every sounding interval is in the list, so the bass is always found.
   result.inversion = InversionForPosition(std::popcount(intervalMask & ((1u << bassInterval) - 1u)));
   result.symbol.reserve(table[static_cast<size_t>(r)].size() + winner.suffix.size() + 4);

@@ -31,6 +31,7 @@ struct ChordResult {
   ChordKind kind = ChordKind::Named;
   std::uint8_t qualityFlags = 0;  // QualityFlag bits of the named quality
   std::string symbol;
+  std::string suffix;  // of a named chord: the quality's part of the symbol ("maj7", "m7b5", "6/9")
   std::string name;
   int rootPc = 0;
   int bassPc = 0;

@@ -15,11 +15,11 @@ const std::string& RootTableName(const ChordResult& chord, int pc) {
   return (IsBlackKey(chord.rootPc) ? FlatNames() : SharpNames())[PitchClass(pc)];
 }
 
-std::string BassPart(const ChordResult& chord, std::string_view keyId, const std::string& root) {
+std::string BassPart(const ChordResult& chord, const KeyInfo* key, std::string_view root) {
   if (chord.bassPc == chord.rootPc) return "";
   std::string bass;
   if (!root.empty()) bass = SpellChordTone(root, chord.bassPc, chord);
-  if (bass.empty()) bass = SpellChordNote(chord.bassPc, keyId, chord);
+  if (bass.empty()) bass = SpellChordNote(chord.bassPc, key, chord, root);
   return "/" + bass;
 }
 
@@ -29,55 +29,54 @@ bool IsNamedChord(const ChordResult& chord) {
   return chord.kind == ChordKind::Named;
 }
 
-std::string SymbolSuffix(std::string_view symbol) {
-  if (symbol.empty()) return "";
-  size_t begin = 1;
-  while (begin < symbol.size() && (symbol[begin] == '#' || symbol[begin] == 'b')) ++begin;
-  size_t end = symbol.size();
-  const size_t slash = symbol.rfind('/');
-  if (slash != std::string_view::npos && slash + 1 < symbol.size() && symbol[slash + 1] >= 'A' &&
-      symbol[slash + 1] <= 'G')
-    end = slash;
-  if (end < begin) return "";
-  return std::string(symbol.substr(begin, end - begin));
-}
-
-std::string SpellChordNote(int pc, std::string_view keyId, const ChordResult& chord) {
+std::string SpellChordNote(int pc, const KeyInfo* key, const ChordResult& chord, std::string_view root) {
   CountCall(EngineCalls().noteSpellings);
-  if (chord.kind == ChordKind::SingleNote) return keyId.empty() ? SharpNames()[PitchClass(pc)] : SpellInKey(keyId, pc);
-  if (chord.kind == ChordKind::Unclassified) return keyId.empty() ? RootTableName(chord, pc) : SpellInKey(keyId, pc);
-  const std::string root = SpellRootInKey(chord, keyId);
+  if (chord.kind == ChordKind::SingleNote) return key == nullptr ? SharpNames()[PitchClass(pc)] : SpellInKey(key, pc);
+  if (chord.kind == ChordKind::Unclassified) return key == nullptr ? RootTableName(chord, pc) : SpellInKey(key, pc);
   std::string tone = SpellChordTone(root, pc, chord);
   if (!tone.empty()) return tone;
-  return keyId.empty() ? RootTableName(chord, pc) : SpellInKey(keyId, pc);
+  return key == nullptr ? RootTableName(chord, pc) : SpellInKey(key, pc);
 }
 
-std::string DisplaySymbol(const ChordResult& chord, std::string_view keyId) {
+std::string DisplaySymbol(const ChordResult& chord, const KeyInfo* key, std::string_view root) {
   if (chord.kind != ChordKind::Named) {
     std::vector<int> pcs;
     for (const ChordTone& tone : chord.tones) pcs.push_back(tone.pc);
     std::sort(pcs.begin(), pcs.end());
     std::string text;
     for (int pc : pcs) {
-      const std::string name = SpellChordNote(pc, keyId, chord);
+      const std::string name = SpellChordNote(pc, key, chord, root);
       if (!text.empty()) text += ' ';
       text += name;
     }
     return text.empty() ? chord.symbol : text;
   }
-  const std::string root = SpellRootInKey(chord, keyId);
-  return root + SymbolSuffix(chord.symbol) + BassPart(chord, keyId, root);
+  return std::string(root) + chord.suffix + BassPart(chord, key, root);
 }
 
-std::vector<std::string> DisplayAlternates(const ChordResult& chord, std::string_view keyId) {
+std::vector<std::string> DisplayAlternates(const ChordResult& chord, const KeyInfo* key, std::string_view root) {
   std::vector<std::string> texts;
   if (!chord.alternates) return texts;
-  const std::string root = SpellRootInKey(chord, keyId);
   for (const AlternateName& alternate : *chord.alternates) {
-    if (alternate.kind == AlternateKind::Suffix) texts.push_back(root + alternate.suffix + BassPart(chord, keyId, root));
+    if (alternate.kind == AlternateKind::Suffix) texts.push_back(std::string(root) + alternate.suffix + BassPart(chord, key, root));
     else if (!alternate.symbol.empty()) texts.push_back(alternate.symbol);
   }
   return texts;
+}
+
+std::string DisplaySymbol(const ChordResult& chord, std::string_view keyId) {
+  const KeyInfo* key = FindKey(keyId);
+  return DisplaySymbol(chord, key, RootSpellingInKey(chord, key).name);
+}
+
+std::vector<std::string> DisplayAlternates(const ChordResult& chord, std::string_view keyId) {
+  const KeyInfo* key = FindKey(keyId);
+  return DisplayAlternates(chord, key, RootSpellingInKey(chord, key).name);
+}
+
+std::string SpellChordNote(int pc, std::string_view keyId, const ChordResult& chord) {
+  const KeyInfo* key = FindKey(keyId);
+  return SpellChordNote(pc, key, chord, chord.kind == ChordKind::Named ? RootSpellingInKey(chord, key).name : "");
 }
 
 }  // namespace veltrano

@@ -1,5 +1,7 @@
-// The chord texts the user sees: key-aware symbol, other names, the spelled name of
-// every sounding pitch class, and the quality suffix inside an engine symbol.
+// The chord texts the user sees: key-aware symbol, other names and the spelled name of
+// every sounding pitch class. Each takes the key (null: none) and the root as spelled in
+// it (RootSpellingInKey), worked out once by the caller; the forms with a key id are for
+// callers that name one chord once.
 #pragma once
 
 #include <string>
@@ -7,13 +9,17 @@
 #include <vector>
 
 #include "engine/chord_analysis.h"
+#include "engine/key_context.h"
 
 namespace veltrano {
+
+std::string DisplaySymbol(const ChordResult& chord, const KeyInfo* key, std::string_view root);
+std::vector<std::string> DisplayAlternates(const ChordResult& chord, const KeyInfo* key, std::string_view root);
+std::string SpellChordNote(int pc, const KeyInfo* key, const ChordResult& chord, std::string_view root);
 
 std::string DisplaySymbol(const ChordResult& chord, std::string_view keyId);
 std::vector<std::string> DisplayAlternates(const ChordResult& chord, std::string_view keyId);
 std::string SpellChordNote(int pc, std::string_view keyId, const ChordResult& chord);
-std::string SymbolSuffix(std::string_view symbol);
 // False for a single note and an unclassified set: they have no chord name to show.
 bool IsNamedChord(const ChordResult& chord);
 

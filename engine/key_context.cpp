@@ -107,29 +107,25 @@ const KeyInfo* FindKey(std::string_view id) {
   return found == index.end() ? nullptr : found->second;
 }
 
-std::string KeyLabel(std::string_view id, std::string_view language) {
-  const KeyInfo* key = FindKey(id);
-  if (key == nullptr) return "";
+std::string KeyTonicLabel(const KeyInfo& key) {
   std::string label;
-  label += key->tonic[0];
-  for (size_t i = 1; i < key->tonic.size(); ++i) {
-    if (key->tonic[i] == '#') label += "\u266F";
-    else if (key->tonic[i] == 'b') label += "\u266D";
-    else label += key->tonic[i];
+  label += key.tonic[0];
+  for (size_t i = 1; i < key.tonic.size(); ++i) {
+    if (key.tonic[i] == '#') label += "\u266F";
+    else if (key.tonic[i] == 'b') label += "\u266D";
+    else label += key.tonic[i];
   }
-  label += ' ';
-  if (language == "zh") label += key->minor ? "\u5C0F\u8C03" : "\u5927\u8C03";
-  else label += key->minor ? "minor" : "major";
   return label;
 }
 
-std::vector<KeySignatureMark> KeySignatureMarks(std::string_view id) {
+std::vector<KeySignatureMark> KeySignatureMarks(std::string_view id) { return KeySignatureMarks(FindKey(id)); }
+
+std::vector<KeySignatureMark> KeySignatureMarks(const KeyInfo* key) {
   static constexpr int kSharpTreble[7] = {77, 72, 79, 74, 69, 76, 71};
   static constexpr int kSharpBass[7] = {53, 48, 55, 50, 45, 52, 47};
   static constexpr int kFlatTreble[7] = {71, 76, 69, 74, 67, 72, 65};
   static constexpr int kFlatBass[7] = {47, 52, 45, 50, 43, 48, 41};
   std::vector<KeySignatureMark> marks;
-  const KeyInfo* key = FindKey(id);
   if (key == nullptr || key->accidentals == 0) return marks;
   const bool sharp = key->accidentals > 0;
   const int count = std::abs(key->accidentals);
@@ -153,9 +149,10 @@ bool ChordFitsScale(const ChordResult& chord, const std::vector<std::string>& sc
   return true;
 }
 
-std::string SpellInKey(std::string_view id, int pc) {
+std::string SpellInKey(std::string_view id, int pc) { return SpellInKey(FindKey(id), pc); }
+
+std::string SpellInKey(const KeyInfo* key, int pc) {
   const int p = Mod(pc, 12);
-  const KeyInfo* key = FindKey(id);
   if (key == nullptr) return SharpNames()[p];
   std::string note = ScaleNoteFor(key->scale, p);
   if (!note.empty()) return note;
@@ -165,9 +162,12 @@ std::string SpellInKey(std::string_view id, int pc) {
 std::string SpellRootInKey(const ChordResult& chord, std::string_view id) { return RootSpellingInKey(chord, id).name; }
 
 RootSpelling RootSpellingInKey(const ChordResult& chord, std::string_view id) {
+  return RootSpellingInKey(chord, FindKey(id));
+}
+
+RootSpelling RootSpellingInKey(const ChordResult& chord, const KeyInfo* key) {
   CountCall(EngineCalls().rootSpellings);
   const int r = Mod(chord.rootPc, 12);
-  const KeyInfo* key = FindKey(id);
   if (key != nullptr) {
     std::string inScale = ScaleNoteFor(key->scale, r);
     if (!inScale.empty() && ChordFitsScale(chord, key->scale)) return {inScale};

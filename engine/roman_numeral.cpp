@@ -27,10 +27,14 @@ std::string DegreeNumeral(const KeyInfo& key, int degree) {
 
 std::string RomanNumeral(const ChordResult& chord, std::string_view keyId) {
   const KeyInfo* key = FindKey(keyId);
+  return RomanNumeral(chord, key, RootSpellingInKey(chord, key));
+}
+
+std::string RomanNumeral(const ChordResult& chord, const KeyInfo* key, const RootSpelling& root) {
   if (key == nullptr || key->scale.size() != 7 || !IsNamedChord(chord)) return "";
   // The quality: lower case for minor, diminished and half-diminished chords; the quality
   // word becomes a mark and the rest of the suffix follows it.
-  const std::string suffix = SymbolSuffix(chord.symbol);
+  const std::string& suffix = chord.suffix;
   bool lower = false;
   std::string quality;
   // (Appended rather than concatenated: GCC 12 warns falsely about `"..." + string` at -O3.)
@@ -51,7 +55,6 @@ std::string RomanNumeral(const ChordResult& chord, std::string_view keyId) {
     quality = suffix;
   }
 
-  const RootSpelling root = RootSpellingInKey(chord, keyId);
   if (root.secondaryTarget >= 0) {
     // V of x or the leading-tone chord of x; of the tonic it is plain V or vii°.
     const bool dominant = (chord.qualityFlags & kDominantFamily) != 0;

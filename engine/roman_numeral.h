@@ -6,11 +6,13 @@
 #include <string_view>
 
 #include "engine/chord_analysis.h"
+#include "engine/key_context.h"
 
 namespace veltrano {
 
 // Empty without a known key, for a single note and for an unclassified set. Accidentals
 // are ASCII "b" and "#"; "°" and "ø" are UTF-8.
+std::string RomanNumeral(const ChordResult& chord, const KeyInfo* key, const RootSpelling& root);
 std::string RomanNumeral(const ChordResult& chord, std::string_view keyId);
 
 }  // namespace veltrano

@@ -57,11 +57,11 @@ class AppWindow : public ::testing::Test {
     Pump();
   }
   void ClickButton(ViewButton button) {
-    const ButtonRect r = app.view.strip ? StripToolButton(button) : HeaderButton(button);
+    const ButtonRect r = app.strip ? StripToolButton(button) : HeaderButton(button);
     Click(static_cast<int>(r.x + r.w / 2), static_cast<int>(r.y + r.h / 2));
   }
   ButtonRect StripToolButton(ViewButton button) {
-    for (const ButtonRect& r : StripToolButtons(app.view))
+    for (const ButtonRect& r : StripToolButtons(app.layout))
       if (r.button == button) return r;
     ADD_FAILURE() << "no strip button " << static_cast<int>(button);
     return {};
@@ -111,15 +111,15 @@ TEST_F(AppWindow, HeaderButtons) {
   EXPECT_FALSE(Typing().visible);
 
   ClickButton(ViewButton::Pin);
-  EXPECT_TRUE(app.view.pinned);
+  EXPECT_TRUE(app.pinned);
   EXPECT_TRUE(Main().topmost);
   ClickButton(ViewButton::Pin);
   EXPECT_FALSE(Main().topmost);
 
   ClickButton(ViewButton::Language);
-  EXPECT_EQ(app.view.language, "zh");
+  EXPECT_EQ(app.language, "zh");
   ClickButton(ViewButton::Language);
-  EXPECT_EQ(app.view.language, "en");
+  EXPECT_EQ(app.language, "en");
 
   // The key menu: Key: Auto, a separator, the fifteen major keys, a separator, the minor keys.
   null::AnswerNextMenu(2 + 5);  // the sixth key of the list: D major
@@ -130,10 +130,10 @@ TEST_F(AppWindow, HeaderButtons) {
   EXPECT_EQ(keys[0].label, "Key: Auto");
   EXPECT_EQ(keys[1].id, 0);
   EXPECT_EQ(keys[17].id, 0);
-  EXPECT_EQ(app.view.keyId, "D");
+  EXPECT_EQ(app.key, FindKey("D"));
   null::AnswerNextMenu(1);
   ClickButton(ViewButton::KeySelector);
-  EXPECT_EQ(app.view.keyId, "");
+  EXPECT_EQ(app.key, nullptr);
   EXPECT_EQ(null::MenusShown()[1].items[7].label, "D major");
   EXPECT_TRUE(null::MenusShown()[1].items[7].checked);  // the key chosen before
 
@@ -154,7 +154,7 @@ TEST_F(AppWindow, HeaderButtons) {
 TEST_F(AppWindow, StripModeAndItsExactRestore) {
   const platform::Rect before = Main().outer;
   ClickButton(ViewButton::Strip);
-  ASSERT_TRUE(app.view.strip);
+  ASSERT_TRUE(app.strip);
   EXPECT_TRUE(Main().borderless);
   EXPECT_TRUE(Main().topmost);
   EXPECT_EQ(Main().outer.left, 0);
@@ -163,10 +163,10 @@ TEST_F(AppWindow, StripModeAndItsExactRestore) {
   EXPECT_EQ(Main().outer.Height(), 100);
   // The strip's own buttons: the pin, then the strip button back to the window.
   ClickButton(ViewButton::Pin);
-  EXPECT_TRUE(app.view.pinned);
+  EXPECT_TRUE(app.pinned);
   EXPECT_TRUE(Main().topmost);
   ClickButton(ViewButton::Strip);
-  EXPECT_FALSE(app.view.strip);
+  EXPECT_FALSE(app.strip);
   EXPECT_FALSE(Main().borderless);
   EXPECT_EQ(Main().outer.left, before.left);
   EXPECT_EQ(Main().outer.top, before.top);
@@ -175,9 +175,9 @@ TEST_F(AppWindow, StripModeAndItsExactRestore) {
   EXPECT_TRUE(Main().topmost);  // still pinned
   // F11 does the same.
   Key(app.mainWindow, 0x7A);
-  EXPECT_TRUE(app.view.strip);
+  EXPECT_TRUE(app.strip);
   Key(app.mainWindow, 0x7A);
-  EXPECT_FALSE(app.view.strip);
+  EXPECT_FALSE(app.strip);
 }
 
 TEST_F(AppWindow, TypingKeysCopyAndTheChordMenu) {
@@ -185,7 +185,7 @@ TEST_F(AppWindow, TypingKeysCopyAndTheChordMenu) {
   ASSERT_TRUE(Typing().visible);
   Key(app.mainWindow, 0x4B, false, true);
   for (int key : {0x41, 0x44, 0x47}) Key(app.mainWindow, key);  // A D G
-  EXPECT_EQ(app.view.notes, (std::set<int>{60, 64, 67}));
+  EXPECT_EQ(CurrentNotes(app.noteState), (std::set<int>{60, 64, 67}));
   Key(app.mainWindow, 0x43, true, true);  // Ctrl+C
   EXPECT_EQ(null::ClipboardText(), "Cmaj");
   Key(app.mainWindow, 0x43, true, true, true);  // Ctrl+Shift+C
@@ -194,15 +194,15 @@ TEST_F(AppWindow, TypingKeysCopyAndTheChordMenu) {
   Key(app.mainWindow, 0x41);
   Key(app.mainWindow, 0x09);
   for (int key : {0x41, 0x44, 0x47}) Key(app.mainWindow, key, false);
-  EXPECT_EQ(app.view.notes, (std::set<int>{60, 64, 67}));
-  EXPECT_TRUE(app.view.sustain);
+  EXPECT_EQ(CurrentNotes(app.noteState), (std::set<int>{60, 64, 67}));
+  EXPECT_TRUE(IsSustainActive(app.noteState));
   Key(app.mainWindow, 0x09, false);
-  EXPECT_TRUE(app.view.notes.empty());
+  EXPECT_TRUE(CurrentNotes(app.noteState).empty());
   // Ctrl+Shift+K silences everything.
   Key(app.mainWindow, 0x4A);
-  EXPECT_EQ(app.view.notes, std::set<int>{71});
+  EXPECT_EQ(CurrentNotes(app.noteState), std::set<int>{71});
   Key(app.mainWindow, 0x4B, true, true, true);
-  EXPECT_TRUE(app.view.notes.empty());
+  EXPECT_TRUE(CurrentNotes(app.noteState).empty());
   Key(app.mainWindow, 0x4A, false);
 
   // The right button's menu: middle C as C4.
@@ -210,13 +210,13 @@ TEST_F(AppWindow, TypingKeysCopyAndTheChordMenu) {
   Click(700, 150, 3);
   ASSERT_FALSE(null::MenusShown().empty());
   EXPECT_EQ(null::MenusShown().back().items[0].label, "Copy chord");
-  EXPECT_EQ(app.view.middleC, 4);
+  EXPECT_EQ(app.middleC, 4);
   // Losing the focus ends the notes of held keys.
   Key(app.mainWindow, 0x41);
-  EXPECT_EQ(app.view.notes, std::set<int>{60});
+  EXPECT_EQ(CurrentNotes(app.noteState), std::set<int>{60});
   null::Send(app.mainWindow, {.kind = EventKind::FocusLost});
   Pump();
-  EXPECT_TRUE(app.view.notes.empty());
+  EXPECT_TRUE(CurrentNotes(app.noteState).empty());
   // Closing the typing window hides it.
   null::Send(app.typingWindow, {.kind = EventKind::Close});
   EXPECT_FALSE(Typing().visible);
@@ -228,16 +228,16 @@ TEST_F(AppWindow, AppMessagesFromTheDawPort) {
   // A note from the DAW port counts only while the port is ready.
   platform::QueueAppMessage(app.mainWindow, platform::MsgMidiShortMessage, 0x403C90, 0);
   Pump();
-  EXPECT_TRUE(app.view.notes.empty());
+  EXPECT_TRUE(CurrentNotes(app.noteState).empty());
   platform::QueueAppMessage(app.mainWindow, platform::MsgDawPortStatus, 1, 0);
   platform::QueueAppMessage(app.mainWindow, platform::MsgMidiShortMessage, 0x403C90, 0);
   Pump();
   EXPECT_EQ(app.dawStatus, 1u);
-  EXPECT_EQ(app.view.notes, std::set<int>{60});
+  EXPECT_EQ(CurrentNotes(app.noteState), std::set<int>{60});
   // The last sender let go: its notes end.
   platform::QueueAppMessage(app.mainWindow, platform::MsgDawPortReleased, 0, 0);
   Pump();
-  EXPECT_TRUE(app.view.notes.empty());
+  EXPECT_TRUE(CurrentNotes(app.noteState).empty());
   // The facility stopped: the status box says the port could not start.
   platform::QueueAppMessage(app.mainWindow, platform::MsgDawPortStatus, 3, 0x80070020);
   Pump();

@@ -23,17 +23,17 @@ TEST(ChordCopy, NoteNamesWithOctaves) {
       {{}, "", 3, ""},
   };
   for (const auto& r : rows) {
-    MainView view;
-    view.notes = r.notes;
-    view.keyId = r.key;
-    view.middleC = r.middleC;
-    EXPECT_EQ(SoundingNoteNames(view), r.names);
+    FrameInput input;
+    input.notes = r.notes;
+    input.key = FindKey(r.key);
+    input.middleC = r.middleC;
+    EXPECT_EQ(SoundingNoteNames(BuildFrame(input)), r.names);
   }
-  MainView single;
+  FrameInput single;
   single.notes = {60};
-  EXPECT_EQ(NamedChordSymbol(single), "");  // a single note is no chord to remember
+  EXPECT_EQ(NamedSymbol(BuildFrame(single)), "");  // a single note is no chord to remember
   single.notes = {60, 64, 67};
-  EXPECT_EQ(NamedChordSymbol(single), "Cmaj");
+  EXPECT_EQ(NamedSymbol(BuildFrame(single)), "Cmaj");
 }
 
 TEST(ChordCopy, RecentChordsNewestFirstDistinctAtMostEight) {

@@ -213,10 +213,17 @@ TEST(UiText, CatalogRows) {
   EXPECT_EQ(ShownWord("zh", "Sustain"), "Sustain");  // a text, not a word of the engine
   EXPECT_EQ(FillText("New version available: {}.", "2.0"), "New version available: 2.0.");
   EXPECT_EQ(FillText("no value", "2.0"), "no value");
-  EXPECT_EQ(KeyButtonLabel("", "zh"), "\u8c03\u6027: \u81ea\u52a8");
-  EXPECT_EQ(KeyButtonLabel("", "en"), "Key: Auto");
-  EXPECT_EQ(KeyButtonLabel("Eb", "en"), "E\u266D major");
-  EXPECT_EQ(KeyButtonLabel("H", "en"), "");
+  EXPECT_EQ(KeyButtonLabel(nullptr, "zh"), "\u8c03\u6027: \u81ea\u52a8");
+  EXPECT_EQ(KeyButtonLabel(nullptr, "en"), "Key: Auto");
+  EXPECT_EQ(KeyButtonLabel(FindKey("Eb"), "en"), "E\u266D major");
+  EXPECT_EQ(KeyButtonLabel(FindKey("H"), "en"), "Key: Auto");  // an unknown id is no key
+  // Key labels: the words come from the catalog.
+  EXPECT_EQ(KeyLabelText(FindKey("Ab"), "en"), "A\u266D major");
+  EXPECT_EQ(KeyLabelText(FindKey("C#m"), "zh"), "C\u266F \u5C0F\u8C03");
+  EXPECT_EQ(KeyLabelText(FindKey("Bbm"), "en"), "B\u266D minor");
+  EXPECT_EQ(KeyLabelText(FindKey("C"), "zh"), "C \u5927\u8C03");
+  EXPECT_EQ(KeyLabelText(FindKey("C"), "fr"), "C major");
+  EXPECT_EQ(KeyLabelText(nullptr, "en"), "");
 }
 
 }  // namespace

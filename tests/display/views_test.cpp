@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "display/frame.h"
 #include "display/main_view.h"
 #include "display/palette.h"
 #include "display/staff.h"
@@ -51,8 +52,11 @@ struct CardStaff : Scene {
   MusicGlyphSet glyphs = BuildGlyphs();
   StaffFrame f = ComputeStaffFrame(120, 180, 268, 166);
   CardStaff(std::set<int> notes, const char* key = "") {
-    const std::vector<int> list(notes.begin(), notes.end());
-    DrawStaff(context, 120, 180, 268, 166, notes, key, nullptr, glyphs, AnalyzeChord(std::span<const int>(list)));
+    FrameInput input;
+    input.notes = std::move(notes);
+    input.key = FindKey(key);
+    const ViewFrame frame = BuildFrame(input);
+    DrawStaff(context, {120, 180, 268, 166}, frame.spelled, frame.key, nullptr, glyphs);
   }
   double CentreY(const DrawRecord* r) const { return r->y + r->h / 2; }
   double CentreX(const DrawRecord* r) const { return r->x + r->w / 2; }
@@ -172,10 +176,17 @@ TEST(Staff, NotesFarOutsideTheMidiRangeDoNotHang) {
   EXPECT_LE(staff.recorder.OfKind(DrawKind::Line).size(), 4u * 40u);
 }
 
+// A frame built from `input` and drawn, as the program paints.
+ViewLayout RenderInput(const FrameInput& input, DrawContext& context, float w, float h) {
+  ViewResources resources;
+  return Render(BuildFrame(input), resources, context, w, h);
+}
+
 struct ViewScene : Scene {
-  MainView view;
-  ViewScene(std::set<int> notes, int w = 920, int h = 520) : Scene(w, h) { view.notes = std::move(notes); }
-  void Draw(float w = 920, float h = 520) { Render(view, context, w, h); }
+  FrameInput input;
+  ViewLayout layout;
+  ViewScene(std::set<int> notes, int w = 920, int h = 520) : Scene(w, h) { input.notes = std::move(notes); }
+  void Draw(float w = 920, float h = 520) { layout = RenderInput(input, context, w, h); }
   std::vector<const DrawRecord*> Chips() const {
     std::vector<const DrawRecord*> chips;
     for (const DrawRecord* r : recorder.OfKind(DrawKind::RoundRect))
@@ -186,7 +197,7 @@ struct ViewScene : Scene {
 
 TEST(MainView, ChipWidthsAndTheAreaEdge) {
   ViewScene one({60, 61});
-  one.view.keyId = "";
+  one.input.key = nullptr;
   one.Draw();
   auto chips = one.Chips();
   ASSERT_EQ(chips.size(), 2u);
@@ -197,7 +208,7 @@ TEST(MainView, ChipWidthsAndTheAreaEdge) {
   EXPECT_TRUE(SameColor(chips[1]->color, palette::PlainChipFill));
   // Three bytes: a double sharp (F## in G# minor's F##dim).
   ViewScene three({67, 70, 73});
-  three.view.keyId = "G#m";
+  three.input.key = FindKey("G#m");
   three.Draw();
   chips = three.Chips();
   ASSERT_EQ(chips.size(), 3u);
@@ -222,15 +233,11 @@ TEST(MainView, ChordTextsAndAlternates) {
   EXPECT_TRUE(view.recorder.FindText("Major  Root position"));
   EXPECT_TRUE(view.recorder.FindText("R root   3 tone   5 tone"));
   // The bass comes first when it is not the root; tones that did not sound come last.
-  MainView plain;
-  plain.notes = {64, 67, 72};
-  EXPECT_EQ(ChordTonesText(plain, *AnalyzeChord(plain.notes)), "3 bass   5 tone   R root");
-  plain.language = "zh";
-  plain.notes = {60, 64, 67};
-  EXPECT_EQ(ChordTonesText(plain, *AnalyzeChord(plain.notes)), "R \u6839\u97f3   3 \u97f3   5 \u97f3");
-  ChordResult missing = *AnalyzeChord(std::set<int>{60, 64, 67, 70});
-  plain.notes = {60, 64};
-  EXPECT_EQ(ChordTonesText(plain, missing), "R \u6839\u97f3   3 \u97f3   5 \u97f3   b7 \u97f3");
+  EXPECT_EQ(ChordTonesLine(*AnalyzeChord(std::set<int>{64, 67, 72}), {64, 67, 72}, "en"), "3 bass   5 tone   R root");
+  EXPECT_EQ(ChordTonesLine(*AnalyzeChord(std::set<int>{60, 64, 67}), {60, 64, 67}, "zh"),
+            "R \u6839\u97f3   3 \u97f3   5 \u97f3");
+  const ChordResult missing = *AnalyzeChord(std::set<int>{60, 64, 67, 70});
+  EXPECT_EQ(ChordTonesLine(missing, {60, 64}, "zh"), "R \u6839\u97f3   3 \u97f3   5 \u97f3   b7 \u97f3");
   ViewScene altered({55, 59, 63, 65, 68});
   altered.Draw();
   const DrawRecord* line = altered.recorder.FindText("Alternate: G7(b9,#5)  \u00b7  Abm6/G");
@@ -277,7 +284,7 @@ TEST(MainView, KeyboardColours) {
 
 TEST(MainView, NoNotes) {
   ViewScene view({});
-  view.view.sustain = true;
+  view.input.sustain = true;
   view.Draw();
   EXPECT_TRUE(view.Chips().empty());
   EXPECT_TRUE(view.Heads().empty());
@@ -301,14 +308,14 @@ TEST(MainView, NarrowWindowAndChinese) {
   ASSERT_TRUE(symbol);
   EXPECT_FLOAT_EQ(symbol->w, 78);
   ViewScene zh({60, 64, 67});
-  zh.view.language = "zh";
+  zh.input.language = "zh";
   zh.Draw();
   EXPECT_TRUE(zh.recorder.FindText("\u5ef6\u97f3"));
   EXPECT_TRUE(zh.recorder.FindText("\u8c03\u6027: \u81ea\u52a8"));
   EXPECT_TRUE(zh.recorder.FindText("\u5168\u90e8\u8bbe\u5907"));
   EXPECT_TRUE(zh.recorder.FindText("\u5927\u8c03  \u539f\u4f4d"));
   ViewScene alt({55, 59, 63, 65, 68});
-  alt.view.language = "zh";
+  alt.input.language = "zh";
   alt.Draw();
   EXPECT_TRUE(alt.recorder.FindText("\u5176\u4ed6\u53eb\u6cd5: G7(b9,#5)  \u00b7  Abm6/G"));
 }
@@ -332,7 +339,7 @@ void ExpectSameRects(const std::vector<ButtonRect>& drawn, std::span<const Butto
 }
 
 // Every button hits on its edges and corners, and nothing hits just outside them.
-void ExpectHitsOnTheEdges(const MainView& view, std::span<const ButtonRect> buttons) {
+void ExpectHitsOnTheEdges(const ViewLayout& view, std::span<const ButtonRect> buttons) {
   for (const ButtonRect& r : buttons) {
     const int id = static_cast<int>(r.button);
     for (auto [x, y] : {std::pair{r.x, r.y}, {r.x + r.w, r.y + r.h}, {r.x + r.w / 2, r.y + r.h / 2}})
@@ -347,9 +354,9 @@ TEST(MainView, HitTestsReadTheDrawnRectangles) {
   ViewScene scene({60, 64, 67});
   scene.Draw();
   ExpectSameRects(DrawnBoxes(scene.recorder, palette::HeaderButtonFill), HeaderButtons());
-  ExpectHitsOnTheEdges(scene.view, HeaderButtons());
-  EXPECT_EQ(HitButton(scene.view, 751, 40), ViewButton::None);  // between two buttons
-  EXPECT_EQ(HitButton(scene.view, 466, 150), ViewButton::None);
+  ExpectHitsOnTheEdges(scene.layout, HeaderButtons());
+  EXPECT_EQ(HitButton(scene.layout, 751, 40), ViewButton::None);  // between two buttons
+  EXPECT_EQ(HitButton(scene.layout, 466, 150), ViewButton::None);
 }
 
 TEST(StripView, HitTestsReadTheDrawnRectangles) {
@@ -357,17 +364,16 @@ TEST(StripView, HitTestsReadTheDrawnRectangles) {
   // DIP, whose panel is centred: the buttons move down with it.
   for (auto [width, height] : {std::pair{1920.0f, 100.0f}, {900.0f, 100.0f}, {1920.0f, 160.0f}}) {
     ViewScene scene({60, 64, 67}, static_cast<int>(width), static_cast<int>(height));
-    scene.view.strip = true;
-    ComputeStripLayout(scene.view, width);
+    scene.input.strip = true;
     scene.Draw(width, height);
-    const std::array<ButtonRect, 4> buttons = StripToolButtons(scene.view);
+    const std::array<ButtonRect, 4> buttons = StripToolButtons(scene.layout);
     std::vector<ButtonRect> drawn = DrawnBoxes(scene.recorder, palette::StripToolFill);
     ASSERT_EQ(drawn.size(), 6u) << width;  // and the key and device boxes
     drawn.resize(4);
     ExpectSameRects(drawn, buttons);
-    ExpectHitsOnTheEdges(scene.view, buttons);
-    EXPECT_EQ(HitButton(scene.view, 720, 40), ViewButton::None) << "the header's buttons are not in the strip";
-    EXPECT_EQ(HitButton(scene.view, buttons[0].x + 1, (height - 100) / 2 + 16), ViewButton::None) << height;
+    ExpectHitsOnTheEdges(scene.layout, buttons);
+    EXPECT_EQ(HitButton(scene.layout, 720, 40), ViewButton::None) << "the header's buttons are not in the strip";
+    EXPECT_EQ(HitButton(scene.layout, buttons[0].x + 1, (height - 100) / 2 + 16), ViewButton::None) << height;
   }
 }
 
@@ -378,34 +384,31 @@ TEST(StripView, LayoutValues) {
       {2560, 760, 1, 1, 805},
   };
   for (const auto& r : rows) {
-    MainView view;
-    ComputeStripLayout(view, r.width);
-    EXPECT_FLOAT_EQ(view.stripChordWidth, r.chordWidth) << r.width;
-    EXPECT_FLOAT_EQ(view.stripKeyboardScale, r.keyboardScale) << r.width;
-    EXPECT_NEAR(view.stripChordScale, r.chordScale, 1e-6) << r.width;
-    EXPECT_FLOAT_EQ(view.stripOffsetX, r.offsetX) << r.width;
+    const StripMetrics m = ComputeStripMetrics(r.width);
+    EXPECT_FLOAT_EQ(m.chordWidth, r.chordWidth) << r.width;
+    EXPECT_FLOAT_EQ(m.keyboardScale, r.keyboardScale) << r.width;
+    EXPECT_NEAR(m.chordScale, r.chordScale, 1e-6) << r.width;
+    EXPECT_FLOAT_EQ(m.offsetX, r.offsetX) << r.width;
   }
-  MainView view;
+  FrameInput view;
   view.strip = true;
   view.notes = {60, 64, 67};
-  ComputeStripLayout(view, 1920);
   Scene scene(1920, 100);
-  Render(view, scene.context, 1920, 100);
-  EXPECT_FLOAT_EQ(view.stripToolbarX, 85);
-  EXPECT_FLOAT_EQ(view.stripLeftWidth, 300);
+  const ViewLayout layout = RenderInput(view, scene.context, 1920, 100);
+  EXPECT_FLOAT_EQ(layout.stripToolbarX, 85);
+  EXPECT_FLOAT_EQ(layout.stripLeftWidth, 300);
   const auto clips = scene.recorder.OfKind(DrawKind::Clip);
   ASSERT_EQ(clips.size(), 1u);
   EXPECT_FLOAT_EQ(clips[0]->x, 385);
   EXPECT_FLOAT_EQ(clips[0]->w, 1335);
   // 2560: panel of 360 ending at the keyboard panel; not compact.
-  MainView wide;
+  FrameInput wide;
   wide.strip = true;
   wide.notes = {60, 64, 67};
-  ComputeStripLayout(wide, 2560);
   Scene wideScene(2560, 100);
-  Render(wide, wideScene.context, 2560, 100);
-  EXPECT_FLOAT_EQ(wide.stripToolbarX, 805 - 360);
-  EXPECT_FLOAT_EQ(wide.stripLeftWidth, 360);
+  const ViewLayout wideLayout = RenderInput(wide, wideScene.context, 2560, 100);
+  EXPECT_FLOAT_EQ(wideLayout.stripToolbarX, 805 - 360);
+  EXPECT_FLOAT_EQ(wideLayout.stripLeftWidth, 360);
   const DrawRecord* symbol = wideScene.recorder.FindText("Cmaj");
   ASSERT_TRUE(symbol);
   EXPECT_FLOAT_EQ(symbol->size, 27);
@@ -413,34 +416,31 @@ TEST(StripView, LayoutValues) {
 }
 
 TEST(StripView, NoNotesAndCompactShrink) {
-  MainView view;
+  FrameInput view;
   view.strip = true;
-  ComputeStripLayout(view, 1920);
   Scene scene(1920, 100);
-  Render(view, scene.context, 1920, 100);
+  RenderInput(view, scene.context, 1920, 100);
   EXPECT_TRUE(scene.recorder.FindText("\u2014"));
   EXPECT_TRUE(scene.recorder.OfKind(DrawKind::Glyph).empty());
   for (const DrawRecord* r : scene.recorder.OfKind(DrawKind::Rect))
     EXPECT_FALSE(SameColor(r->color, palette::AccentColor));
 
   // A long symbol in compact mode shrinks, but never below 12.5.
-  MainView longer;
+  FrameInput longer;
   longer.strip = true;
   longer.notes = {60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71};
-  ComputeStripLayout(longer, 1280);
   Scene small(1280, 100);
-  Render(longer, small.context, 1280, 100);
+  RenderInput(longer, small.context, 1280, 100);
   const std::string symbol = DisplaySymbol(*AnalyzeChord(longer.notes), "");
   ASSERT_GT(symbol.size(), 12u);
   const DrawRecord* drawn = small.recorder.FindText(symbol);
   ASSERT_TRUE(drawn);
   EXPECT_FLOAT_EQ(drawn->size, 12.5f);
-  MainView medium;
+  FrameInput medium;
   medium.strip = true;
   medium.notes = {60, 63, 67, 71, 74};
-  ComputeStripLayout(medium, 1920);
   Scene mid(1920, 100);
-  Render(medium, mid.context, 1920, 100);
+  RenderInput(medium, mid.context, 1920, 100);
   const DrawRecord* cm = mid.recorder.FindText("Cm(maj7,9)");
   ASSERT_TRUE(cm);
   EXPECT_LE(cm->size, 21);
@@ -462,12 +462,11 @@ TEST(StripView, NarrowWidthsNeverOverlap) {
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(std::to_string(static_cast<int>(r.width)) + " with " + std::to_string(r.notes.size()) + " notes");
-    MainView view;
-    view.strip = true;
-    view.notes = r.notes;
-    ComputeStripLayout(view, r.width);
+    FrameInput input;
+    input.strip = true;
+    input.notes = r.notes;
     Scene scene(static_cast<int>(r.width), 100);
-    Render(view, scene.context, r.width, 100);
+    const ViewLayout view = RenderInput(input, scene.context, r.width, 100);
     const auto clips = scene.recorder.OfKind(DrawKind::Clip);
     ASSERT_EQ(clips.size(), 1u);
     const float keysLeft = clips[0]->x, keysRight = clips[0]->w;  // a clip records its corners
@@ -543,11 +542,11 @@ TEST(MainView, RomanNumeralBesideTheSymbol) {
       {700, {60, 63, 67, 71, 74}, "C", "Cm(maj7,9)", nullptr},  // no room beside a long symbol
   };
   for (const auto& r : rows) {
-    MainView view;
+    FrameInput view;
     view.notes = r.notes;
-    view.keyId = r.key;
+    view.key = FindKey(r.key);
     Scene scene(static_cast<int>(r.width), 520);
-    Render(view, scene.context, r.width, 520);
+    RenderInput(view, scene.context, r.width, 520);
     const DrawRecord* symbol = scene.recorder.FindText(r.symbol);
     ASSERT_TRUE(symbol) << r.symbol;
     const std::optional<ChordResult> chord = AnalyzeChord(std::vector<int>(r.notes.begin(), r.notes.end()));
@@ -566,22 +565,21 @@ TEST(MainView, RomanNumeralBesideTheSymbol) {
     EXPECT_GE(numeral->y, symbol->y);
     EXPECT_LE(numeral->y + numeral->h, symbol->y + symbol->h);  // above the name line
   }
-  MainView strip;
+  FrameInput strip;
   strip.strip = true;
   strip.notes = {62, 66, 69, 72};
-  strip.keyId = "C";
-  ComputeStripLayout(strip, 1920);
+  strip.key = FindKey("C");
   Scene band(1920, 100);
-  Render(strip, band.context, 1920, 100);
+  RenderInput(strip, band.context, 1920, 100);
   EXPECT_TRUE(band.recorder.FindText("Dominant 7th  Root position  V7/V"));
 }
 
 TEST(MainView, MiddleCNumbersTheKeyboardLabels) {
   for (int middleC : {3, 4}) {
-    MainView view;
+    FrameInput view;
     view.middleC = middleC;
     Scene scene;
-    Render(view, scene.context, 920, 520);
+    RenderInput(view, scene.context, 920, 520);
     EXPECT_EQ(scene.recorder.FindText("C0") != nullptr, middleC == 3);
     EXPECT_EQ(scene.recorder.FindText("C8") != nullptr, middleC == 4);
     const DrawRecord* middle = scene.recorder.FindText(middleC == 3 ? "C3" : "C4");
@@ -592,11 +590,11 @@ TEST(MainView, MiddleCNumbersTheKeyboardLabels) {
 
 // The recent chords: a muted line below the alternates, cut with an ellipsis to fit.
 TEST(MainView, RecentChordsLine) {
-  MainView view;
+  FrameInput view;
   view.notes = {60, 63, 67, 70, 74};  // Cm9, with an alternates line
   view.recentChords = {"Cmaj7", "Am7", "Dm7", "G7"};
   Scene scene;
-  Render(view, scene.context, 920, 520);
+  RenderInput(view, scene.context, 920, 520);
   const DrawRecord* line = scene.recorder.FindText("Recent:  Cmaj7  Am7  Dm7  G7");
   ASSERT_TRUE(line);
   EXPECT_TRUE(SameColor(line->color, palette::MutedColor));
@@ -606,7 +604,7 @@ TEST(MainView, RecentChordsLine) {
 
   view.recentChords = {"C7sus2(#11)", "Cm(maj7,9)", "F#m7b5", "Bb13(#11)", "Ebmaj7(#5)", "Abmaj9", "Dbmaj7", "G7(b9)"};
   Scene narrow(700, 520);
-  Render(view, narrow.context, 700, 520);
+  RenderInput(view, narrow.context, 700, 520);
   const DrawRecord* cut = nullptr;
   for (const DrawRecord* r : narrow.recorder.OfKind(DrawKind::Text))
     if (r->text.rfind("Recent:", 0) == 0) cut = r;
@@ -615,15 +613,15 @@ TEST(MainView, RecentChordsLine) {
   EXPECT_LE(MeasureTextWidth(narrow.context, cut->text, cut->size, 400), cut->w);
   view.recentChords.clear();
   Scene none;
-  Render(view, none.context, 920, 520);
+  RenderInput(view, none.context, 920, 520);
   for (const DrawRecord* r : none.recorder.OfKind(DrawKind::Text)) EXPECT_NE(r->text.rfind("Recent:", 0), 0u);
 }
 
 TEST(MainView, ResourcesLoadPerGeneration) {
-  MainView view;
+  ViewResources view;
   DrawContext context;
   EnsureResources(view, context);  // no target yet: nothing loads
-  EXPECT_TRUE(view.resourcesBuilt);
+  EXPECT_TRUE(view.built);
   EXPECT_FALSE(view.staffImage);
   ASSERT_TRUE(InitOffscreen(context, 100, 100, 96));
   EnsureResources(view, context);

@@ -13,11 +13,16 @@ using test::Notes;
 
 ChordResult Chord(const char* notes) { return *AnalyzeChord(Notes(notes)); }
 
-TEST(ChordDisplay, SymbolSuffix) {
-  const struct { const char* symbol; const char* suffix; } rows[] = {
-      {"Cmaj7/E", "maj7"}, {"Bbm7b5", "m7b5"}, {"C6/9", "6/9"}, {"C6/9/E", "6/9"},
-      {"Gbmaj7sus4/Db", "maj7sus4"}, {"", ""}, {"C", ""}, {"C#", ""}, {"Cmaj/", "maj/"}};
-  for (const auto& r : rows) EXPECT_EQ(SymbolSuffix(r.symbol), r.suffix) << r.symbol;
+TEST(ChordDisplay, TheQualitySuffix) {
+  // The suffix travels with the result: nothing takes it apart from the symbol again.
+  const struct { const char* notes; const char* symbol; const char* suffix; } rows[] = {
+      {"64 67 71 72", "Cmaj7/E", "maj7"}, {"58 61 64 68", "Bbm7b5", "m7b5"}, {"52 60 62 67 69", "C6/9/E", "6/9"},
+      {"60 62 64 67 69", "C6/9", "6/9"}, {"61 65 66 71", "Gbmaj7sus4/Db", "maj7sus4"}, {"61", "C#", ""}};
+  for (const auto& r : rows) {
+    const ChordResult chord = Chord(r.notes);
+    EXPECT_EQ(chord.symbol, r.symbol) << r.notes;
+    EXPECT_EQ(chord.suffix, r.suffix) << r.notes;
+  }
 }
 
 TEST(ChordDisplay, DisplaySymbols) {

@@ -61,14 +61,12 @@ TEST(KeyContext, SignaturesMatchScales) {
   EXPECT_TRUE(KeySignatureMarks("nope").empty());
 }
 
-TEST(KeyContext, Labels) {
-  EXPECT_EQ(KeyLabel("Ab", "en"), "A\u266D major");
-  EXPECT_EQ(KeyLabel("C#m", "zh"), "C\u266F \u5C0F\u8C03");
-  EXPECT_EQ(KeyLabel("Bbm", "en"), "B\u266D minor");
-  EXPECT_EQ(KeyLabel("C", "zh"), "C \u5927\u8C03");
-  EXPECT_EQ(KeyLabel("C", "fr"), "C major");
-  EXPECT_EQ(KeyLabel("H", "en"), "");
-  EXPECT_EQ(KeyLabel("", "en"), "");
+TEST(KeyContext, TonicLabels) {
+  EXPECT_EQ(KeyTonicLabel(*FindKey("Ab")), "A\u266D");
+  EXPECT_EQ(KeyTonicLabel(*FindKey("C#m")), "C\u266F");
+  EXPECT_EQ(KeyTonicLabel(*FindKey("C")), "C");
+  EXPECT_EQ(FindKey("H"), nullptr);
+  EXPECT_EQ(FindKey(""), nullptr);
 }
 
 TEST(KeyContext, RootSpellingInKeys) {

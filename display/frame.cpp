@@ -1,0 +1,80 @@
+// Building a frame: one analysis, one root spelling, one spelled name per sounding note,
+// and every text the views draw.
+#include "display/frame.h"
+
+#include "display/ui_text.h"
+#include "engine/chord_degrees.h"
+#include "engine/chord_display.h"
+#include "engine/note_names.h"
+#include "engine/roman_numeral.h"
+
+namespace veltrano {
+namespace {
+
+std::string AlternatesLine(const std::vector<std::string>& alternates, std::string_view language) {
+  if (alternates.empty()) return "";
+  std::string text = UiText(language, Text::Alternate) + ": ";
+  for (size_t i = 0; i < alternates.size(); ++i) {
+    if (i) text += "  \u00b7  ";
+    text += alternates[i];
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string ChordTonesLine(const ChordResult& chord, const std::set<int>& notes, std::string_view language) {
+  std::vector<const ChordTone*> order;
+  std::vector<bool> used(chord.tones.size(), false);
+  for (int note : notes) {
+    for (size_t i = 0; i < chord.tones.size(); ++i) {
+      if (!used[i] && chord.tones[i].pc == PitchClass(note)) {
+        used[i] = true;
+        order.push_back(&chord.tones[i]);
+      }
+    }
+  }
+  for (size_t i = 0; i < chord.tones.size(); ++i)
+    if (!used[i]) order.push_back(&chord.tones[i]);
+  std::string text;
+  for (const ChordTone* tone : order) {
+    const Text role = tone->pc == chord.rootPc ? Text::RoleRoot : tone->pc == chord.bassPc ? Text::RoleBass : Text::RoleTone;
+    if (!text.empty()) text += "   ";
+    text += DisplayDegreeLabel(*tone, chord) + " " + UiText(language, role);
+  }
+  return text;
+}
+
+ViewFrame BuildFrame(const FrameInput& input) {
+  ViewFrame frame;
+  frame.language = input.language;
+  frame.middleC = input.middleC;
+  frame.pinned = input.pinned;
+  frame.strip = input.strip;
+  frame.deviceText = input.deviceName.empty() ? UiText(input.language, Text::AllDevices) : input.deviceName;
+  frame.keyButtonText = KeyButtonLabel(input.key, input.language);
+  frame.recentChords = input.recentChords;
+  frame.notes = input.notes;
+  frame.sustain = input.sustain;
+  frame.key = input.key;
+  frame.chord = AnalyzeChord(input.notes);
+  if (!frame.chord) return frame;
+  const ChordResult& chord = *frame.chord;
+  const RootSpelling root = RootSpellingInKey(chord, input.key);
+  frame.rootName = root.name;
+  frame.spelled.reserve(input.notes.size());
+  for (int note : input.notes) frame.spelled.push_back({note, SpellChordNote(PitchClass(note), input.key, chord, root.name)});
+  frame.symbol = DisplaySymbol(chord, input.key, root.name);
+  if (IsNamedChord(chord)) frame.numeral = RomanNumeral(chord, input.key, root);
+  frame.nameLine = ShownWord(input.language, chord.name) + "  " + ShownWord(input.language, chord.inversion);
+  frame.tonesLine = ChordTonesLine(chord, input.notes, input.language);
+  frame.alternatesLine = AlternatesLine(DisplayAlternates(chord, input.key, root.name), input.language);
+  frame.highlightPc = chord.rootPc;
+  return frame;
+}
+
+std::string NamedSymbol(const ViewFrame& frame) {
+  return frame.chord && IsNamedChord(*frame.chord) ? frame.symbol : "";
+}
+
+}  // namespace veltrano

@@ -1,0 +1,71 @@
+// ViewFrame: everything one paint of the main window or the strip shows, worked out once
+// from the sounding notes, the key (resolved where it is chosen) and the window's state.
+// The views draw a frame and nothing else: no analysis, spelling or key lookup of their own.
+#pragma once
+
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/chord_analysis.h"
+#include "engine/key_context.h"
+#include "veltrano/version.h"
+
+namespace veltrano {
+
+// A sounding note and its name as spelled for the chord and the key ("F#", "Bbb").
+struct SpelledNote {
+  int note = 0;
+  std::string name;
+};
+
+// What a frame is built from.
+struct FrameInput {
+  std::set<int> notes;
+  bool sustain = false;
+  const KeyInfo* key = nullptr;  // null: spelled from the chord alone
+  std::string language = "en";
+  int middleC = 3;               // the octave number of MIDI note 60 in the labels: 3 or 4
+  std::string deviceName;        // the chosen input; empty for all devices
+  bool pinned = false;
+  bool strip = false;
+  std::vector<std::string> recentChords;  // newest first
+};
+
+struct ViewFrame {
+  // The window's state as shown.
+  std::string language = "en";
+  int middleC = 3;
+  bool pinned = false;
+  bool strip = false;
+  std::string versionText = kProgramVersion;
+  std::string deviceText;     // the device selector: the input's name or "All Devices"
+  std::string keyButtonText;  // the key selector: "Key: Auto" or the key's label
+  std::vector<std::string> recentChords;
+  // The music.
+  std::set<int> notes;
+  bool sustain = false;
+  const KeyInfo* key = nullptr;
+  std::optional<ChordResult> chord;    // empty without notes
+  std::string rootName;                // the root as spelled in the key
+  std::vector<SpelledNote> spelled;    // every sounding note with its name, lowest first
+  std::string symbol;                  // spelled for the key; empty without notes
+  std::string numeral;                 // the Roman numeral in the key; often empty
+  std::string nameLine;                // "Major  Root position", in the language
+  std::string tonesLine;               // "R root   3 tone   5 tone"
+  std::string alternatesLine;          // "Alternate: ..."; empty without other names
+  int highlightPc = -1;                // the root's pitch class on the keyboard; -1 for none
+  bool HasChord() const { return chord.has_value(); }
+};
+
+ViewFrame BuildFrame(const FrameInput& input);
+// The chord tones in the order they sound (the bass first), the tones that do not sound
+// last: "R root   3 tone   5 tone".
+std::string ChordTonesLine(const ChordResult& chord, const std::set<int>& notes, std::string_view language);
+// The chord symbol of a named chord in the frame; empty for none, a single note or an
+// unclassified set.
+std::string NamedSymbol(const ViewFrame& frame);
+
+}  // namespace veltrano
