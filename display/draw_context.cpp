@@ -159,7 +159,7 @@ void PopClip(DrawContext& c) {
   platform::PopClip(c.target);
 }
 
-void DrawText(DrawContext& c, std::string_view text, float x, float y, float w, float h, float size, Color color,
+void DrawTextAt(DrawContext& c, std::string_view text, float x, float y, float w, float h, float size, Color color,
               int alignment, int weight) {
   if (c.target == nullptr || text.empty()) return;
   if (alignment < 0 || alignment > 2) alignment = 0;

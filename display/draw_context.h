@@ -89,8 +89,8 @@ void FillEllipse(DrawContext& context, float x, float y, float w, float h, Color
 void DrawLine(DrawContext& context, float x0, float y0, float x1, float y1, Color color, float strokeWidth);
 void PushClip(DrawContext& context, float x0, float y0, float x1, float y1);
 void PopClip(DrawContext& context);
-void DrawText(DrawContext& context, std::string_view text, float x, float y, float w, float h, float size,
-              Color color, int alignment, int weight);
+void DrawTextAt(DrawContext& context, std::string_view text, float x, float y, float w, float h, float size,
+                Color color, int alignment, int weight);
 float MeasureTextWidth(DrawContext& context, std::string_view text, float size, int weight);
 // Path fills and strokes with a transform (glyphs and icons); `name` is what the recorder lists.
 void FillPathData(DrawContext& context, const platform::PathData& path, const platform::Transform& transform,

@@ -40,17 +40,17 @@ void DrawHeader(const ViewFrame& frame, const ViewResources& resources, DrawCont
   FillRect(c, 0, 0, width, 82, HeaderBar);
   if (resources.logoImage) DrawBitmap(c, resources.logoImage.get(), 34, 15, 52, 52, "logo");
   const float titleWidth = MeasureTextWidth(c, "Veltrano", 28, kSemibold);
-  DrawText(c, "Veltrano", 106, 15, titleWidth, 34, 28, WhiteColor, 0, kSemibold);
-  DrawText(c, "by Ostrander", 106, 48, 160, 16, 11, MakerLine, 0, kRegular);
-  DrawText(c, "V" + frame.versionText, 106 + titleWidth - 52, 50, 52, 13, 9, VersionText, 2, kRegular);
+  DrawTextAt(c, "Veltrano", 106, 15, titleWidth, 34, 28, WhiteColor, 0, kSemibold);
+  DrawTextAt(c, "by Ostrander", 106, 48, 160, 16, 11, MakerLine, 0, kRegular);
+  DrawTextAt(c, "V" + frame.versionText, 106 + titleWidth - 52, 50, 52, 13, 9, VersionText, 2, kRegular);
 
   // Each button's contents sit at fixed offsets inside its box.
   ButtonRect r = DrawHeaderButton(c, ViewButton::DeviceSelector);
-  DrawText(c, frame.deviceText, r.x + 8, r.y + 3, 168, 18, 13, HeaderText, 0, kRegular);
-  DrawText(c, "\u21c5", r.x + r.w - 24, r.y + 2, 18, 18, 12, HeaderText, 1, kRegular);
+  DrawTextAt(c, frame.deviceText, r.x + 8, r.y + 3, 168, 18, 13, HeaderText, 0, kRegular);
+  DrawTextAt(c, "\u21c5", r.x + r.w - 24, r.y + 2, 18, 18, 12, HeaderText, 1, kRegular);
   r = DrawHeaderButton(c, ViewButton::KeySelector);
-  DrawText(c, frame.keyButtonText, r.x + 8, r.y + 3, 72, 18, 13, HeaderText, 0, kSemibold);
-  DrawText(c, "\u21c5", r.x + r.w - 20, r.y + 2, 18, 18, 12, HeaderText, 1, kRegular);
+  DrawTextAt(c, frame.keyButtonText, r.x + 8, r.y + 3, 72, 18, 13, HeaderText, 0, kSemibold);
+  DrawTextAt(c, "\u21c5", r.x + r.w - 20, r.y + 2, 18, 18, 12, HeaderText, 1, kRegular);
   r = DrawHeaderButton(c, ViewButton::Typing);
   StrokeIcon(c, resources.icons.keyboard, r.x + 13, r.y + 4, 16, 16, HeaderText);
   r = DrawHeaderButton(c, ViewButton::Strip);
@@ -109,7 +109,7 @@ void DrawNoteChips(const ViewFrame& frame, DrawContext& c, float ax, float ay, f
     const bool root = PitchClass(n.note) == frame.highlightPc;
     FillRoundedRect(c, x, ay, cw, ch, compact ? 7 : 9, root ? AccentColor : PlainChipFill);
     const float inset = compact ? 2 : 4;
-    DrawText(c, text, x + inset, ay + 7, cw - 2 * inset, ch - 14, compact ? 9.5f : 12, root ? WhiteColor : InkColor, 1,
+    DrawTextAt(c, text, x + inset, ay + 7, cw - 2 * inset, ch - 14, compact ? 9.5f : 12, root ? WhiteColor : InkColor, 1,
              kSemibold);
     x = x + cw + (compact ? 3 : 7);
     if (x > ax + aw - (compact ? 20 : 28)) break;
@@ -117,7 +117,7 @@ void DrawNoteChips(const ViewFrame& frame, DrawContext& c, float ax, float ay, f
 }
 
 void DrawChordTonesLine(const ViewFrame& frame, DrawContext& c, float x, float y, float w, float h, bool compact) {
-  DrawText(c, frame.tonesLine, x, y, w, h, ChordTonesLineSize(compact), MutedColor, 0, kRegular);
+  DrawTextAt(c, frame.tonesLine, x, y, w, h, ChordTonesLineSize(compact), MutedColor, 0, kRegular);
 }
 
 std::string RecentChordsLine(const ViewFrame& frame, DrawContext& c, float width, float size) {
@@ -136,7 +136,7 @@ float ChordTonesLineSize(bool compact) { return compact ? 10 : 14; }
 
 void DrawAlternatesLine(const ViewFrame& frame, DrawContext& c, float x, float y, float w, float h, bool compact) {
   if (frame.alternatesLine.empty()) return;
-  DrawText(c, frame.alternatesLine, x, y, w, h, AlternatesLineSize(compact), AlternatesText, 0, kRegular);
+  DrawTextAt(c, frame.alternatesLine, x, y, w, h, AlternatesLineSize(compact), AlternatesText, 0, kRegular);
 }
 
 void DrawKeyboard(DrawContext& c, float x, float y, float w, float h, const std::set<int>& notes, int highlightPc,
@@ -152,7 +152,7 @@ void DrawKeyboard(DrawContext& c, float x, float y, float w, float h, const std:
     const float kx = x + static_cast<float>(i) * kw;
     FillRect(c, kx, y, kw, h, sounds ? (PitchClass(n) == highlightPc ? AccentColor : PressedWhiteKey) : WhiteColor);
     DrawLine(c, kx + kw, y, kx + kw, y + h, KeySeparator, 0.7f);
-    if (PitchClass(n) == 0) DrawText(c, NoteName(n, false, true, middleC), kx, y + h - 17, kw, 12, 7, MutedColor, 1, kRegular);
+    if (PitchClass(n) == 0) DrawTextAt(c, NoteName(n, false, true, middleC), kx, y + h - 17, kw, 12, 7, MutedColor, 1, kRegular);
     ++i;
   }
   const float bw = std::max(0.58f * kw, 7.0f);
@@ -191,24 +191,24 @@ ViewLayout Render(const ViewFrame& frame, ViewResources& resources, DrawContext&
     DrawNoteChips(frame, c, 92, 134, 294, 30, false);
     DrawStaff(c, {120, 180, 268, 166}, frame.spelled, frame.key, resources.staffImage.get(), resources.glyphs);
     const float columnWidth = width - 522;
-    DrawText(c, frame.symbol, 466, 116, columnWidth, 58, 34, InkColor, 0, kRegular);
+    DrawTextAt(c, frame.symbol, 466, 116, columnWidth, 58, 34, InkColor, 0, kRegular);
     // The numeral in the key right of the symbol, where the symbol leaves room for it.
     if (!frame.numeral.empty()) {
       const float x = 466 + MeasureTextWidth(c, frame.symbol, 34, kRegular) + 14;
       const float w = MeasureTextWidth(c, frame.numeral, 18, kRegular) + 2;
-      if (x + w <= 466 + columnWidth) DrawText(c, frame.numeral, x, 138, w, 28, 18, MutedColor, 0, kRegular);
+      if (x + w <= 466 + columnWidth) DrawTextAt(c, frame.numeral, x, 138, w, 28, 18, MutedColor, 0, kRegular);
     }
-    DrawText(c, frame.nameLine, 466, 178, columnWidth, 22, 15, MutedColor, 0, kRegular);
+    DrawTextAt(c, frame.nameLine, 466, 178, columnWidth, 22, 15, MutedColor, 0, kRegular);
     DrawChordTonesLine(frame, c, 466, 214, columnWidth, 28, false);
     DrawAlternatesLine(frame, c, 466, 266, columnWidth, 46, false);
   }
   if (!frame.recentChords.empty()) {
     const float w = width - 522;
     const std::string recent = RecentChordsLine(frame, c, w, 12);
-    if (!recent.empty()) DrawText(c, recent, 466, 324, w, 20, 12, MutedColor, 0, kRegular);
+    if (!recent.empty()) DrawTextAt(c, recent, 466, 324, w, 20, 12, MutedColor, 0, kRegular);
   }
   FillEllipse(c, 64, height - 119, 9, 9, frame.sustain ? SustainOnColor : MutedColor);
-  DrawText(c, UiText(frame.language, Text::Sustain), 78, height - 124, 88, 18, 11, InkColor, 0, kRegular);
+  DrawTextAt(c, UiText(frame.language, Text::Sustain), 78, height - 124, 88, 18, 11, InkColor, 0, kRegular);
   DrawKeyboard(c, 0, height - 94, width, 92, frame.notes, frame.highlightPc, frame.middleC);
   return ViewLayout{};
 }

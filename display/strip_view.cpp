@@ -61,13 +61,13 @@ ViewLayout DrawToolPanel(const ViewFrame& frame, const ViewResources& resources,
     StrokeIcon(c, *icons[i], b.x + (b.w - size) / 2, b.y + (b.h - size) / 2, size, size, colors[i]);
   }
   ToolBox(c, ox, top + 17, dw, 26);
-  DrawText(c, frame.keyButtonText, ox + 8, top + 21, dw - 24, 18, 11 * k, StripToolText, 0, 600);
-  DrawText(c, "\u25bc", ox + dw - 16, top + 21, 12, 18, 10 * k, StripToolText, 1, 400);
+  DrawTextAt(c, frame.keyButtonText, ox + 8, top + 21, dw - 24, 18, 11 * k, StripToolText, 0, 600);
+  DrawTextAt(c, "\u25bc", ox + dw - 16, top + 21, 12, 18, 10 * k, StripToolText, 1, 400);
   if (resources.logoImage) DrawBitmap(c, resources.logoImage.get(), gx, top + 61, 26 * k, 26 * k, "logo");
-  DrawText(c, "Veltrano", gx + 26 * k + 6, top + 63, 94 * k, 21, 15 * k, WhiteColor, 0, 600);
+  DrawTextAt(c, "Veltrano", gx + 26 * k + 6, top + 63, 94 * k, 21, 15 * k, WhiteColor, 0, 600);
   ToolBox(c, ox, top + 61, dw, 26);
-  DrawText(c, frame.deviceText, ox + 8, top + 65, dw - 24, 18, 11 * k, StripToolText, 0, 400);
-  DrawText(c, "\u25bc", ox + dw - 16, top + 65, 12, 18, 10 * k, StripToolText, 1, 400);
+  DrawTextAt(c, frame.deviceText, ox + 8, top + 65, dw - 24, 18, 11 * k, StripToolText, 0, 400);
+  DrawTextAt(c, "\u25bc", ox + dw - 16, top + 65, 12, 18, 10 * k, StripToolText, 1, 400);
   return layout;
 }
 
@@ -218,14 +218,14 @@ ViewLayout RenderStrip(const ViewFrame& frame, ViewResources& resources, DrawCon
   const float M = std::max(8 * B, 5.0f);
   FillEllipse(c, (30 * B - M) / 2 + C, K, M, M, frame.sustain ? SustainOnColor : StripMuted);
   for (int i = 0; i < 3; ++i)
-    DrawText(c, i == 1 ? "U" : "S", C, K + 16 * B + 16 * B * static_cast<float>(i), 30 * B, std::max(13 * B, 10.0f),
+    DrawTextAt(c, i == 1 ? "U" : "S", C, K + 16 * B + 16 * B * static_cast<float>(i), 30 * B, std::max(13 * B, 10.0f),
              std::max(9 * B, 7.0f), StripMuted, 1, 600);
 
-  DrawText(c, symbol, l.tx, 6, l.sbw, 35, l.fs, StripSymbol, 1, 400);
+  DrawTextAt(c, symbol, l.tx, 6, l.sbw, 35, l.fs, StripSymbol, 1, 400);
   if (hasChord) {
     std::string line = frame.nameLine;
     if (!frame.numeral.empty()) line += "  " + frame.numeral;
-    DrawText(c, line, l.tx, 39, l.sbw, 30, l.compact ? 7.5f : 9, StripMuted, 1, 400);
+    DrawTextAt(c, line, l.tx, 39, l.sbw, 30, l.compact ? 7.5f : 9, StripMuted, 1, 400);
   }
 
   if (l.staff) {

@@ -23,9 +23,9 @@ TEST(DrawContext, OffscreenPrimitivesDrawAndRecord) {
   ASSERT_TRUE(BeginFrame(context));
   Clear(context, {1, 1, 1, 1});
   FillRect(context, 10, 10, 20, 20, {1, 0, 0, 1});
-  DrawText(context, "", 0, 0, 50, 20, 12, {0, 0, 0, 1}, 0, 400);  // empty: nothing
-  DrawText(context, "Veltrano", 40, 10, -5, 20, 12, {0, 0, 0, 1}, 0, 400);  // no box: nothing
-  DrawText(context, "Ab", 40, 10, 50, 20, 12, {0, 0, 0, 1}, 3, 600);  // 3 behaves as leading
+  DrawTextAt(context, "", 0, 0, 50, 20, 12, {0, 0, 0, 1}, 0, 400);  // empty: nothing
+  DrawTextAt(context, "Veltrano", 40, 10, -5, 20, 12, {0, 0, 0, 1}, 0, 400);  // no box: nothing
+  DrawTextAt(context, "Ab", 40, 10, 50, 20, 12, {0, 0, 0, 1}, 3, 600);  // 3 behaves as leading
   EXPECT_TRUE(EndFrame(context));
   EXPECT_EQ(platform::TargetPixel(context.target, 20, 20), 0xFFFF0000u);
   EXPECT_EQ(platform::TargetPixel(context.target, 5, 5), 0xFFFFFFFFu);
@@ -49,7 +49,7 @@ TEST(DrawContext, TextAlignmentAndMeasure) {
   for (int alignment : {1, 2}) {
     BeginFrame(context);
     Clear(context, {1, 1, 1, 1});
-    DrawText(context, "I", 0, 0, 300, 40, 20, {0, 0, 0, 1}, alignment, 400);
+    DrawTextAt(context, "I", 0, 0, 300, 40, 20, {0, 0, 0, 1}, alignment, 400);
     EndFrame(context);
     int minX = 300, maxX = -1;
     for (int y = 0; y < 40; ++y)
@@ -79,7 +79,7 @@ TEST(DrawContext, ImpossibleImagesFailCleanly) {
     EXPECT_FALSE(InitOffscreen(context, w, h, 96)) << w << "x" << h;
     EXPECT_FALSE(BeginFrame(context));
     FillRect(context, 0, 0, 1, 1, {0, 0, 0, 1});  // a missing target draws nothing
-    DrawText(context, "x", 0, 0, 10, 10, 10, {0, 0, 0, 1}, 0, 400);
+    DrawTextAt(context, "x", 0, 0, 10, 10, 10, {0, 0, 0, 1}, 0, 400);
     EXPECT_EQ(recorder.OfKind(DrawKind::Text).size(), 0u);
     EXPECT_FALSE(LoadPngResource(context, kResourceStaff));
   }
