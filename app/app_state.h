@@ -46,7 +46,7 @@ struct AppState {
   ViewLayout layout;
   NoteState noteState;
   DawPort dawPort;
-  std::uint32_t dawStatus = 0;  // DawPortStatus: 0 Starting, 1 Ready, 2 Unavailable, 3 Failed
+  platform::DawStatus dawStatus = platform::DawStatus::Starting;
   std::int32_t dawResult = 0;
   TypingKeyboard typingKeyboard;
   bool updateCheckRunning = false;
@@ -120,6 +120,6 @@ std::string DawStatusBody(const AppState& app, const std::string& language);
 // The body's text for a status, its result code, whether a loopback port exists, and
 // the facility in use; every body but Ready, loopback and Starting gets the facility's
 // suffix.
-Text DawStatusText(std::uint32_t status, std::uint32_t result, bool loopbackFound, platform::MidiFacility facility);
+Text DawStatusText(platform::DawStatus status, std::uint32_t result, bool loopbackFound, platform::MidiFacility facility);
 
 }  // namespace veltrano

@@ -120,11 +120,12 @@ bool AppMessageArrived(AppState& app, const platform::AppMessage& m) {
       return true;
     case platform::MsgDawPortStatus:
       platform::KillAppTimer(app.mainWindow, kTimerDawStartup);
-      app.dawStatus = static_cast<std::uint32_t>(m.wParam);
+      app.dawStatus = static_cast<platform::DawStatus>(m.wParam);
       app.dawResult = static_cast<std::int32_t>(static_cast<std::uint32_t>(m.lParam));
-      SetDawPortAvailable(app.noteState, m.wParam == 1);
-      WriteTraceFormat(120, "DAW MIDI In: status=%u hr=0x%08X\n", app.dawStatus, static_cast<unsigned>(app.dawResult));
-      if (app.dawStatus == 1 && platform::DawPortClientName() != "Veltrano")
+      SetDawPortAvailable(app.noteState, app.dawStatus == platform::DawStatus::Ready);
+      WriteTraceFormat(120, "DAW MIDI In: status=%u hr=0x%08X\n", static_cast<unsigned>(app.dawStatus),
+                       static_cast<unsigned>(app.dawResult));
+      if (app.dawStatus == platform::DawStatus::Ready && platform::DawPortClientName() != "Veltrano")
         WriteTraceFormat(160, "DAW MIDI In: client name Veltrano is taken; published as %s\n",
                          platform::DawPortClientName().c_str());
       return true;
@@ -138,9 +139,9 @@ bool AppMessageArrived(AppState& app, const platform::AppMessage& m) {
       } else if (m.wParam == static_cast<std::uint64_t>(platform::MidiServerEvent::FoundAgain)) {
         WriteTrace("JACK server found again\n");
         // The port went with the old server: publish it on this one.
-        if (app.dawStatus == platform::kDawFailed && static_cast<std::uint32_t>(app.dawResult) == platform::kResultPortLost) {
+        if (app.dawStatus == platform::DawStatus::Failed && static_cast<std::uint32_t>(app.dawResult) == platform::kResultPortLost) {
           Stop(app.dawPort);
-          app.dawStatus = 0;
+          app.dawStatus = platform::DawStatus::Starting;
           app.dawResult = 0;
           platform::SetAppTimer(app.mainWindow, kTimerDawStartup, kDawStartupTimeoutMs);
           Start(app.dawPort, app.mainWindow);
@@ -265,8 +266,8 @@ bool MainWindowProc(platform::Window* window, const platform::WindowEvent& e, vo
     case EventKind::Timer:
       if (!IsMain(*app, window) || e.timerId != kTimerDawStartup) return false;
       platform::KillAppTimer(window, kTimerDawStartup);
-      if (app->dawStatus == 0) {
-        app->dawStatus = 3;
+      if (app->dawStatus == platform::DawStatus::Starting) {
+        app->dawStatus = platform::DawStatus::Failed;
         WriteTrace("DAW MIDI In: startup timed out\n");
       }
       return true;

@@ -54,14 +54,15 @@ void ShowKeyMenu(AppState& app) {
 
 std::string DawStatusTitle(const std::string& language) { return UiText(language, Text::DawTitle); }
 
-Text DawStatusText(std::uint32_t status, std::uint32_t result, bool loopbackFound, platform::MidiFacility facility) {
+Text DawStatusText(platform::DawStatus status, std::uint32_t result, bool loopbackFound, platform::MidiFacility facility) {
+  using platform::DawStatus;
   using platform::MidiFacility;
-  if (status == 1) return Text::DawReady;
+  if (status == DawStatus::Ready) return Text::DawReady;
   if (loopbackFound) return Text::DawLoopbackFound;
-  if (status == 0) return Text::DawStarting;
-  if (status == 2 && result == platform::kResultNoFacility)
+  if (status == DawStatus::Starting) return Text::DawStarting;
+  if (status == DawStatus::Unavailable && result == platform::kResultNoFacility)
     return facility == MidiFacility::WindowsMidiServices ? Text::DawComingToWindows : Text::DawNeedsAlsaOrJack;
-  if (status == 2) {
+  if (status == DawStatus::Unavailable) {
     switch (facility) {
       case MidiFacility::AlsaSequencer: return Text::DawAlsaUnavailable;
       case MidiFacility::Jack: return Text::DawJackUnavailable;
@@ -71,7 +72,7 @@ Text DawStatusText(std::uint32_t status, std::uint32_t result, bool loopbackFoun
       case MidiFacility::None: return Text::DawNeedsAlsaOrJack;
     }
   }
-  if (status == 3 && result == platform::kResultPortLost) {
+  if (status == DawStatus::Failed && result == platform::kResultPortLost) {
     if (facility == MidiFacility::AlsaSequencer) return Text::DawAlsaStopped;
     if (facility == MidiFacility::Jack) return Text::DawJackStopped;
   }

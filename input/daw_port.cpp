@@ -25,16 +25,17 @@ void PostReleased(void* window) {
 }
 
 void PostLost(void* window) {
-  platform::QueueAppMessage(static_cast<platform::Window*>(window), platform::MsgDawPortStatus, platform::kDawFailed,
+  platform::QueueAppMessage(static_cast<platform::Window*>(window), platform::MsgDawPortStatus,
+                            static_cast<std::uint64_t>(platform::DawStatus::Failed),
                            static_cast<std::int64_t>(platform::kResultPortLost));
 }
 
 void Worker(platform::Window* window, std::shared_ptr<DawPortShared> shared) {
   std::uint32_t result = 0;
-  const int status = platform::OpenDawPort({PostShortMessage, PostReleased, PostLost, window}, result);
+  const platform::DawStatus status = platform::OpenDawPort({PostShortMessage, PostReleased, PostLost, window}, result);
   platform::QueueAppMessage(window, platform::MsgDawPortStatus, static_cast<std::uint64_t>(status),
                            static_cast<std::int64_t>(result));
-  if (status == platform::kDawReady) {
+  if (status == platform::DawStatus::Ready) {
     shared->stop.acquire();
     platform::CloseDawPort();
   }
@@ -53,7 +54,8 @@ void Start(DawPort& port, platform::Window* window) {
     port.running = true;
   } catch (...) {
     port.shared.reset();
-    platform::QueueAppMessage(window, platform::MsgDawPortStatus, platform::kDawFailed, static_cast<std::int64_t>(platform::kResultFailed));
+    platform::QueueAppMessage(window, platform::MsgDawPortStatus, static_cast<std::uint64_t>(platform::DawStatus::Failed),
+                              static_cast<std::int64_t>(platform::kResultFailed));
   }
 }
 

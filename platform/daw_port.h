@@ -18,7 +18,9 @@ struct DawPortHandlers {
   void* user;
 };
 
-enum DawOpenStatus { kDawReady = 1, kDawUnavailable = 2, kDawFailed = 3 };
+// The port's state: Starting until the facility has answered. The numbers are those the
+// status line of trace.log writes.
+enum class DawStatus : std::uint32_t { Starting = 0, Ready = 1, Unavailable = 2, Failed = 3 };
 
 // Result codes reported with a status; backends turn their native codes into these or
 // into 0x8007xxxx codes of their own.
@@ -34,7 +36,7 @@ MidiFacility CurrentMidiFacility();
 // from another thread (nothing, for a facility that locks for itself).
 void PrepareDawPort();
 // Creates the port; the status and, for failures, a result code.
-int OpenDawPort(const DawPortHandlers& handlers, std::uint32_t& result);
+DawStatus OpenDawPort(const DawPortHandlers& handlers, std::uint32_t& result);
 void CloseDawPort();
 // The client name the port was published under ("Veltrano" unless it was taken).
 std::string DawPortClientName();

@@ -268,18 +268,18 @@ void PrepareDaw() {
   if (gDawCreated >= 0) gState.dawPort = gDawCreated;
 }
 
-int OpenDaw(const DawPortHandlers& handlers, std::uint32_t& result) {
+DawStatus OpenDaw(const DawPortHandlers& handlers, std::uint32_t& result) {
   result = 0;
   if (gSeq == nullptr) {
     result = kResultNoFacility;
-    return kDawUnavailable;
+    return DawStatus::Unavailable;
   }
   if (!gDawPrepared || gDawCreated < 0) {
     result = gDawPrepared ? ResultFromCode(-gDawCreated) : kResultFailed;
-    return kDawFailed;
+    return DawStatus::Failed;
   }
   gDaw.Publish(handlers);
-  return kDawReady;
+  return DawStatus::Ready;
 }
 
 void CloseDaw() { gDaw.Withdraw(); }  // the port itself goes with the client, on the main thread

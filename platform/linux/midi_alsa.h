@@ -19,7 +19,7 @@ const MidiBackend& Backend();
 // Creates the DAW port (main thread, before the worker starts); the worker's OpenDaw
 // only reports how that went and hands over its handlers.
 void PrepareDaw();
-int OpenDaw(const DawPortHandlers& handlers, std::uint32_t& result);
+DawStatus OpenDaw(const DawPortHandlers& handlers, std::uint32_t& result);
 void CloseDaw();
 std::string ClientName();
 void SetChangedHandler(void (*changed)(void*), void* user);

@@ -404,11 +404,11 @@ void Close() {
 
 const MidiBackend& Backend() { return kBackend; }
 
-int OpenDaw(const DawPortHandlers& handlers, std::uint32_t& result) {
+DawStatus OpenDaw(const DawPortHandlers& handlers, std::uint32_t& result) {
   result = 0;
   if (!gConnected.load()) {
     result = kResultNoFacility;
-    return kDawUnavailable;
+    return DawStatus::Unavailable;
   }
   {
     std::lock_guard<std::mutex> hold(gLock);
@@ -416,10 +416,10 @@ int OpenDaw(const DawPortHandlers& handlers, std::uint32_t& result) {
   }
   gDawOpen.store(true);  // before the port exists, so that a server lost meanwhile is reported
   const int status = Ask(RequestKind::OpenDaw, 0, "");
-  if (status == 0) return kDawReady;
+  if (status == 0) return DawStatus::Ready;
   gDawOpen.store(false);
   result = status > 0 ? ResultFromCode(status) : kResultFailed;
-  return kDawFailed;
+  return DawStatus::Failed;
 }
 
 void CloseDaw() {

@@ -19,7 +19,7 @@ bool Open();
 // Ends the bridge and stops following servers.
 void Close();
 const MidiBackend& Backend();
-int OpenDaw(const DawPortHandlers& handlers, std::uint32_t& result);
+DawStatus OpenDaw(const DawPortHandlers& handlers, std::uint32_t& result);
 void CloseDaw();
 std::string ClientName();
 void SetChangedHandler(void (*changed)(void*), void* user);

@@ -1,5 +1,5 @@
-// Chooses the MIDI facility once at start-up; the one switch between the ALSA
-// sequencer and JACK.
+// Chooses the MIDI facility once at start-up: the one place that knows there are two.
+// The choice is a table of the facility's functions; every call below goes through it.
 #include <cerrno>
 #include <cstdlib>
 #include <string>
@@ -11,8 +11,24 @@
 namespace platform {
 namespace {
 
-enum class Facility { None, Alsa, Jack };
-Facility gFacility = Facility::None;
+struct Facility {
+  MidiFacility kind;
+  const MidiBackend& (*backend)();
+  void (*prepareDaw)();
+  DawStatus (*openDaw)(const DawPortHandlers& handlers, std::uint32_t& result);
+  void (*closeDaw)();
+  std::string (*clientName)();
+  void (*close)();
+};
+
+void Nothing() {}
+
+const Facility kAlsa = {MidiFacility::AlsaSequencer, alsa::Backend, alsa::PrepareDaw, alsa::OpenDaw,
+                        alsa::CloseDaw,              alsa::ClientName, alsa::Close};
+const Facility kJack = {MidiFacility::Jack, jack::Backend, Nothing, jack::OpenDaw, jack::CloseDaw, jack::ClientName,
+                        jack::Close};
+
+const Facility* gFacility = nullptr;  // none
 
 }  // namespace
 
@@ -20,73 +36,52 @@ std::uint32_t ResultFromCode(int code) {
   return code > 0 ? 0x80070000u | (static_cast<std::uint32_t>(code) & 0xFFFFu) : kResultFailed;
 }
 
-MidiFacility CurrentMidiFacility() {
-  switch (gFacility) {
-    case Facility::Alsa: return MidiFacility::AlsaSequencer;
-    case Facility::Jack: return MidiFacility::Jack;
-    case Facility::None: break;
-  }
-  return MidiFacility::None;
-}
+MidiFacility CurrentMidiFacility() { return gFacility ? gFacility->kind : MidiFacility::None; }
 
 void SelectSystemMidi() {
   const char* choice = std::getenv("VELTRANO_MIDI");
   const std::string wanted = choice ? choice : "";
-  gFacility = Facility::None;
+  gFacility = nullptr;
   if (wanted == "none") {
   } else if (wanted == "alsa") {
-    if (alsa::Open()) gFacility = Facility::Alsa;
+    if (alsa::Open()) gFacility = &kAlsa;
   } else if (wanted == "jack") {
-    if (jack::Open()) gFacility = Facility::Jack;
+    if (jack::Open()) gFacility = &kJack;
   } else if (alsa::Open()) {
-    gFacility = Facility::Alsa;
+    gFacility = &kAlsa;
   } else if (jack::Open()) {
-    gFacility = Facility::Jack;
+    gFacility = &kJack;
   }
-  switch (gFacility) {
-    case Facility::Alsa: SetMidiBackend(&alsa::Backend()); break;
-    case Facility::Jack: SetMidiBackend(&jack::Backend()); break;
-    case Facility::None: SetMidiBackend(nullptr); break;
-  }
+  SetMidiBackend(gFacility ? &gFacility->backend() : nullptr);
 }
 
 void PrepareDawPort() {
-  if (gFacility == Facility::Alsa) alsa::PrepareDaw();
+  if (gFacility) gFacility->prepareDaw();
 }
 
-int OpenDawPort(const DawPortHandlers& handlers, std::uint32_t& result) {
-  switch (gFacility) {
-    case Facility::Alsa: return alsa::OpenDaw(handlers, result);
-    case Facility::Jack: return jack::OpenDaw(handlers, result);
-    case Facility::None: break;
-  }
+DawStatus OpenDawPort(const DawPortHandlers& handlers, std::uint32_t& result) {
+  if (gFacility) return gFacility->openDaw(handlers, result);
   // No /dev/snd/seq (ENOENT) or no sequencer module (ENODEV) means there is none; any
   // other refusal (EACCES without the seat's access) is a failure with its code.
   const int error = alsa::OpenError();
   if (error != 0 && error != ENOENT && error != ENODEV) {
     result = ResultFromCode(error);
-    return kDawFailed;
+    return DawStatus::Failed;
   }
   result = kResultNoFacility;
-  return kDawUnavailable;
+  return DawStatus::Unavailable;
 }
 
 void CloseSystemMidi() {
-  if (gFacility == Facility::Alsa) alsa::Close();
-  if (gFacility == Facility::Jack) jack::Close();
+  if (gFacility) gFacility->close();
   SetMidiBackend(nullptr);
 }
 
 void CloseDawPort() {
-  if (gFacility == Facility::Alsa) alsa::CloseDaw();
-  if (gFacility == Facility::Jack) jack::CloseDaw();
+  if (gFacility) gFacility->closeDaw();
 }
 
-std::string DawPortClientName() {
-  if (gFacility == Facility::Alsa) return alsa::ClientName();
-  if (gFacility == Facility::Jack) return jack::ClientName();
-  return "";
-}
+std::string DawPortClientName() { return gFacility ? gFacility->clientName() : ""; }
 
 void SetMidiDevicesChangedHandler(void (*changed)(void*), void* user) {
   alsa::SetChangedHandler(changed, user);

@@ -14,7 +14,7 @@ namespace platform {
 
 void PrepareDawPort() {}
 
-int OpenDawPort(const DawPortHandlers&, std::uint32_t& result) {
+DawStatus OpenDawPort(const DawPortHandlers&, std::uint32_t& result) {
   const HRESULT init = RoInitialize(RO_INIT_MULTITHREADED);
   static const wchar_t kClass[] = L"Windows.Devices.Midi2.MidiApi";
   HSTRING name = nullptr;
@@ -26,14 +26,14 @@ int OpenDawPort(const DawPortHandlers&, std::uint32_t& result) {
   if (SUCCEEDED(init)) RoUninitialize();
   if (hr == REGDB_E_CLASSNOTREG) {
     result = kResultNoFacility;
-    return kDawUnavailable;
+    return DawStatus::Unavailable;
   }
   if (SUCCEEDED(hr)) {
     result = 0;
-    return kDawUnavailable;
+    return DawStatus::Unavailable;
   }
   result = static_cast<std::uint32_t>(hr);
-  return kDawFailed;
+  return DawStatus::Failed;
 }
 
 void CloseDawPort() {}

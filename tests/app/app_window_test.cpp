@@ -76,11 +76,11 @@ class AppWindow : public ::testing::Test {
   }
   // The DAW port worker's first status, posted from its thread.
   bool WaitDawStatus() {
-    for (int i = 0; i < 200 && app.dawStatus == 0; ++i) {
+    for (int i = 0; i < 200 && app.dawStatus == platform::DawStatus::Starting; ++i) {
       Pump();
-      if (app.dawStatus == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (app.dawStatus == platform::DawStatus::Starting) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    return app.dawStatus != 0;
+    return app.dawStatus != platform::DawStatus::Starting;
   }
   const null::WindowRecord& Main() { return *null::Record(app.mainWindow); }
   const null::WindowRecord& Typing() { return *null::Record(app.typingWindow); }
@@ -99,7 +99,7 @@ TEST_F(AppWindow, StartsCentredWithAHiddenTypingWindow) {
   EXPECT_EQ(Typing().outer.Width(), 608);
   // With no MIDI facility the DAW port reports Unavailable, and the start-up timer stops.
   ASSERT_TRUE(WaitDawStatus());
-  EXPECT_EQ(app.dawStatus, 2u);
+  EXPECT_EQ(app.dawStatus, platform::DawStatus::Unavailable);
   EXPECT_TRUE(Main().timers.empty());
 }
 
@@ -232,7 +232,7 @@ TEST_F(AppWindow, AppMessagesFromTheDawPort) {
   platform::QueueAppMessage(app.mainWindow, platform::MsgDawPortStatus, 1, 0);
   platform::QueueAppMessage(app.mainWindow, platform::MsgMidiShortMessage, 0x403C90, 0);
   Pump();
-  EXPECT_EQ(app.dawStatus, 1u);
+  EXPECT_EQ(app.dawStatus, platform::DawStatus::Ready);
   EXPECT_EQ(CurrentNotes(app.noteState), std::set<int>{60});
   // The last sender let go: its notes end.
   platform::QueueAppMessage(app.mainWindow, platform::MsgDawPortReleased, 0, 0);
@@ -241,17 +241,17 @@ TEST_F(AppWindow, AppMessagesFromTheDawPort) {
   // The facility stopped: the status box says the port could not start.
   platform::QueueAppMessage(app.mainWindow, platform::MsgDawPortStatus, 3, 0x80070020);
   Pump();
-  EXPECT_EQ(app.dawStatus, 3u);
+  EXPECT_EQ(app.dawStatus, platform::DawStatus::Failed);
   EXPECT_EQ(DawStatusBody(app, "en").rfind("The DAW playback port could not start.", 0), 0u);
 }
 
 TEST_F(AppWindow, StartupTimeoutAndDpiChange) {
   // The status has not come yet when the timer fires.
-  app.dawStatus = 0;
+  app.dawStatus = platform::DawStatus::Starting;
   WindowEvent timer{.kind = EventKind::Timer};
   timer.timerId = 1;
   null::Send(app.mainWindow, timer);
-  EXPECT_EQ(app.dawStatus, 3u);
+  EXPECT_EQ(app.dawStatus, platform::DawStatus::Failed);
   // A DPI change takes the suggested rectangle.
   WindowEvent dpi{.kind = EventKind::DpiChanged};
   dpi.dpi = 144;

@@ -20,20 +20,20 @@ TEST(DawStatus, CasesInOrder) {
       {3, 0x80004005, false, true},  {3, 0x80070020, false, true},
   };
   for (const auto& row : rows) {
-    app.dawStatus = row.status;
+    app.dawStatus = static_cast<platform::DawStatus>(row.status);  // rows give the numbers trace.log writes
     app.dawResult = static_cast<std::int32_t>(row.result);
     app.noteState.devices.clear();
     if (row.loopback) app.noteState.devices.push_back({0, "Veltrano MIDI-In loop"});
-    const Text text = DawStatusText(row.status, row.result, row.loopback, facility);
+    const Text text = DawStatusText(app.dawStatus, row.result, row.loopback, facility);
     for (const char* language : {"en", "zh"}) {
       const std::string expected = UiText(language, text) + (row.suffix ? UiText(language, suffix) : "");
       EXPECT_EQ(DawStatusBody(app, language), expected) << row.status << " " << std::hex << row.result;
     }
   }
   // The facility-independent cases, as the user reads them.
-  app.dawStatus = 1;
+  app.dawStatus = platform::DawStatus::Ready;
   EXPECT_EQ(DawStatusBody(app, "en").rfind("Veltrano MIDI In is ready.\n\nSelect it as the track's MIDI output", 0), 0u);
-  app.dawStatus = 0;
+  app.dawStatus = platform::DawStatus::Starting;
   app.noteState.devices.clear();
   EXPECT_EQ(DawStatusBody(app, "en"), "The DAW playback port is starting. Check again in a moment.");
   EXPECT_EQ(DawStatusTitle("en"), "DAW Playback");
@@ -59,9 +59,9 @@ TEST(DawStatus, TextsNameTheFacility) {
       {0, 0, F::Jack, Text::DawStarting},
   };
   for (const auto& row : rows)
-    EXPECT_EQ(DawStatusText(row.status, row.result, false, row.facility), row.text)
+    EXPECT_EQ(DawStatusText(static_cast<platform::DawStatus>(row.status), row.result, false, row.facility), row.text)
         << row.status << " " << std::hex << row.result << " " << static_cast<int>(row.facility);
-  EXPECT_EQ(DawStatusText(2, 0, true, F::Jack), Text::DawLoopbackFound);
+  EXPECT_EQ(DawStatusText(platform::DawStatus::Unavailable, 0, true, F::Jack), Text::DawLoopbackFound);
 }
 
 TEST(WindowModes, MulDivRounds) {

@@ -68,7 +68,7 @@ TEST(DawPortWorker, WithoutAFacilityReportsUnavailableEveryTime) {
     const std::vector<platform::AppMessage> received = Receive(1);
     ASSERT_EQ(received.size(), 1u) << "round " << round;
     EXPECT_EQ(received[0].message, platform::MsgDawPortStatus);
-    EXPECT_EQ(received[0].wParam, static_cast<std::uint64_t>(platform::kDawUnavailable));
+    EXPECT_EQ(received[0].wParam, static_cast<std::uint64_t>(platform::DawStatus::Unavailable));
     EXPECT_EQ(static_cast<std::uint32_t>(received[0].lParam), platform::kResultNoFacility);
     Stop(port);
     EXPECT_FALSE(port.running);
