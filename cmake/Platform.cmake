@@ -96,9 +96,11 @@ elseif(WIN32)
   add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
   # nlohmann-json is header-only: a cross build takes the build machine's copy of its
   # headers alone (not the rest of its include folder).
+  set(VELTRANO_JSON_HEADERS /usr/include/nlohmann CACHE PATH
+      "the build machine's nlohmann-json headers, for a cross build (Debian's place by default)")
   if(CMAKE_CROSSCOMPILING AND NOT TARGET nlohmann_json::nlohmann_json)
     file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/generated/json-include)
-    file(CREATE_LINK /usr/include/nlohmann ${CMAKE_BINARY_DIR}/generated/json-include/nlohmann SYMBOLIC)
+    file(CREATE_LINK ${VELTRANO_JSON_HEADERS} ${CMAKE_BINARY_DIR}/generated/json-include/nlohmann SYMBOLIC)
     add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED GLOBAL)
     target_include_directories(nlohmann_json::nlohmann_json INTERFACE ${CMAKE_BINARY_DIR}/generated/json-include)
   endif()
