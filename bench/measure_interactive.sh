@@ -5,15 +5,9 @@
 set -euo pipefail
 binary=$(realpath "${1:-build/app/veltrano}")
 work=$(mktemp -d)
-trap 'kill "${app:-0}" "${wm:-0}" "${xvfb:-0}" 2>/dev/null || true; rm -rf "$work"' EXIT
-exec 3<> <(:)
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 3>"$work/display" &
-xvfb=$!
-for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.05; done
-export DISPLAY=":$(head -1 "$work/display")"
-openbox --sm-disable >/dev/null 2>&1 &
-wm=$!
-for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break; sleep 0.05; done
+. "$(dirname "$0")/../tools/lib.sh"
+trap 'kill "${app:-0}" 2>/dev/null || true; stop_desktop; rm -rf "$work"' EXIT
+start_desktop 1920x1080 --wm
 cp "$binary" "$work/veltrano"
 now() { date +%s%N; }
 start=$(now)

@@ -6,13 +6,10 @@ set -euo pipefail
 build=$(realpath "${1:-build}")
 work=$(mktemp -d)
 server="veltrano-flood-$$"
-trap 'kill "${app:-0}" "${wm:-0}" "${xvfb:-0}" "${jack:-0}" 2>/dev/null || true; rm -rf "$work"' EXIT
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 3>"$work/display" &
-xvfb=$!
-for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.05; done
-export DISPLAY=":$(head -1 "$work/display")" JACK_DEFAULT_SERVER="$server"
-openbox --sm-disable >/dev/null 2>&1 &
-wm=$!
+. "$(dirname "$0")/../tools/lib.sh"
+trap 'kill "${app:-0}" "${jack:-0}" 2>/dev/null || true; stop_desktop; rm -rf "$work"' EXIT
+start_desktop 1920x1080 --wm
+export JACK_DEFAULT_SERVER="$server"
 jackd --no-realtime -S -n "$server" -d dummy -r 48000 -p 256 >/dev/null 2>&1 &
 jack=$!
 for _ in $(seq 100); do [[ $(jack_wait -c -s "$server") == running ]] && break; sleep 0.05; done

@@ -4,8 +4,8 @@
 # installer (veltrano-VERSION-windows-x64-setup.exe). Cross-builds with mingw-w64.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. tools/lib.sh
 tools/setup.sh windows
-cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+configure_windows_build
 cmake --build build-windows --target windows_packages -j"$(nproc)"
 ls build-windows/packages/veltrano-*-windows-x64.zip build-windows/packages/veltrano-*-windows-x64-setup.exe

@@ -5,6 +5,7 @@
 # build, test and windows groups, and both build nothing here)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. tools/lib.sh
 want="${1:-build}"
 
 missing=()
@@ -20,11 +21,9 @@ done < tools/packages.txt
 
 if ((${#missing[@]})); then
   echo "Installing missing Debian packages: ${missing[*]}"
-  sudo=()
-  if [[ $(id -u) -ne 0 ]]; then sudo=(sudo); fi
   export DEBIAN_FRONTEND=noninteractive
-  "${sudo[@]}" apt-get update -qq
-  "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  as_root apt-get update -qq
+  as_root apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
 [[ "$want" == package || "$want" == windows ]] && exit 0

@@ -6,17 +6,15 @@
 # Installs and removes the package on this machine (as root, or through sudo).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. tools/lib.sh
 tools/package.sh >/dev/null
 deb=$(realpath build-package/packages/veltrano_*_amd64.deb)
 version=$(dpkg-deb -f "$deb" Version)
-sudo=()
-if [[ $(id -u) -ne 0 ]]; then sudo=(sudo); fi
 fail() { echo "test-package: $*" >&2; exit 1; }
 work=$(mktemp -d)
 chmod 755 "$work"
-xvfb=0
 cleanup() {
-  [[ $xvfb -ne 0 ]] && kill "$xvfb" 2>/dev/null || true
+  stop_desktop
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -32,7 +30,7 @@ if grep -q '^E: ' "$work/lintian.txt"; then fail "lintian reported errors"; fi
 # Install as a user would; the files the package owns.
 files=$(dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|' | grep -v '/$')
 export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get install -y -qq "$deb" >/dev/null
+as_root apt-get install -y -qq "$deb" >/dev/null
 [[ $(/usr/bin/veltrano --version) == "veltrano $version" ]] || fail "veltrano --version"
 user=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
 [[ $(id -u) -ne 0 ]] && user=()
@@ -43,32 +41,23 @@ echo "self-test from /usr/bin: $verdict"
 # The desktop entry opens the window.
 home="$work/home"
 mkdir -p "$home" && chown 65534:65534 "$home" 2>/dev/null || true
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb=$!
-display=""
-for _ in $(seq 100); do
-  display=$(cat "$work/display")
-  [[ -n $display ]] && break
-  sleep 0.1
-done
-[[ -n $display ]] || fail "Xvfb did not start"
-(cd "$home" && env -i PATH=/usr/bin:/bin HOME="$home" DISPLAY=":$display" NO_AT_BRIDGE=1 VELTRANO_MIDI=none \
+start_desktop 1280x1024 || fail "Xvfb did not start"
+(cd "$home" && env -i PATH=/usr/bin:/bin HOME="$home" DISPLAY="$DISPLAY" NO_AT_BRIDGE=1 VELTRANO_MIDI=none \
    "${user[@]}" gtk-launch veltrano) || fail "gtk-launch did not find the desktop entry"
 found=""
 for _ in $(seq 100); do
-  found=$(DISPLAY=":$display" xdotool search --onlyvisible --name '^Veltrano$' 2>/dev/null | head -n 1 || true)
+  found=$(xdotool search --onlyvisible --name '^Veltrano$' 2>/dev/null | head -n 1 || true)
   [[ -n $found ]] && break
   sleep 0.1
 done
 [[ -n $found ]] || fail "the window did not open"
 echo "gtk-launch veltrano: the window opened"
-pid=$(DISPLAY=":$display" xdotool getwindowpid "$found" 2>/dev/null || true)
+pid=$(xdotool getwindowpid "$found" 2>/dev/null || true)
 [[ -n $pid ]] && kill "$pid" 2>/dev/null || true
-kill "$xvfb" 2>/dev/null || true
-xvfb=0
+stop_desktop
 
 # Removed, nothing is left of it.
-"${sudo[@]}" apt-get remove -y -qq veltrano >/dev/null
+as_root apt-get remove -y -qq veltrano >/dev/null
 left=0
 for f in $files; do
   if [[ -e $f ]]; then echo "left behind: $f"; left=1; fi

@@ -6,6 +6,7 @@
 # build's own (build-windows/wineprefix) and its server is stopped at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. tools/lib.sh
 tools/setup.sh windows
 
 export WINEPREFIX="$PWD/build-windows/wineprefix" WINEDEBUG=-all
@@ -14,18 +15,11 @@ export WINEPREFIX="$PWD/build-windows/wineprefix" WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winealsa.drv,winepulse.drv=d"
 mkdir -p build-windows
 
-# A display of our own, on a number the X server picks.
-exec {displayfd}<> <(:)
-Xvfb -displayfd "$displayfd" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-read -r -t 20 -u "$displayfd" number
-export DISPLAY=":$number"
-# A window manager for the interactive tests.
-openbox --sm-disable >/dev/null 2>&1 &
-wm=$!
+# A display of our own with a window manager for the interactive tests.
+start_desktop 1280x800 --wm
 cleanup() {
   wineserver -k >/dev/null 2>&1 || true
-  kill "$wm" "$xvfb" 2>/dev/null || true
+  stop_desktop
 }
 trap cleanup EXIT
 
@@ -40,8 +34,7 @@ wine cmd /c exit >/dev/null 2>&1 </dev/null
 # A crash must end the process, not wait on Wine's crash dialog.
 wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1 </dev/null
 
-cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+configure_windows_build
 cmake --build build-windows -j"$(nproc)"
 ctest --test-dir build-windows --output-on-failure -j"$(nproc)"
 
