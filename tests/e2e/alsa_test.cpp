@@ -18,27 +18,13 @@ using test::Desktop;
 using test::ProcessResult;
 using test::RunningApp;
 
-// A peer that runs a script; kept alive by "hold" until the test ends.
-struct Peer {
-  int pid = -1;
-  Peer(const test::TempDir& dir, const std::string& client, const std::string& script) {
-    const std::string path = dir.File(client + ".script");
-    test::WriteTextFile(path, script);
-    pid = test::Spawn({VELTRANO_SEQ_PEER, client, path}, {}, dir.File(client + ".log"));
-  }
-  ~Peer() { test::Terminate(pid); }
-  int Wait(int ms) {
-    const int code = test::WaitExit(pid, ms);
-    if (code != -1) pid = -1;
-    return code;
-  }
+// A sequencer peer that runs a script; kept alive by "hold".
+struct Peer : test::ScriptPeer {
+  Peer(const test::TempDir& dir, const std::string& client, const std::string& script)
+      : ScriptPeer(VELTRANO_SEQ_PEER, dir, client, script) {}
 };
 
-std::string Utf16ToAscii(const std::string& bytes) {
-  std::string text;
-  for (size_t i = 0; i + 1 < bytes.size(); i += 2) text += bytes[i];
-  return text;
-}
+using test::Utf16ToAscii;
 
 std::string ListMidi(const std::string& exe) {
   return test::RunProcess({exe, "--list-midi"}, "", {"VELTRANO_MIDI=alsa"}).out;

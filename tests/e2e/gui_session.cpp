@@ -177,4 +177,25 @@ int RunningApp::Exit(int timeoutMs) {
   return code;
 }
 
+ScriptPeer::ScriptPeer(const std::string& program, const TempDir& dir, const std::string& client,
+                       const std::string& script, const std::vector<std::string>& env) {
+  const std::string path = dir.File(client + ".script");
+  WriteTextFile(path, script);
+  pid = Spawn({program, client, path}, env, dir.File(client + ".log"));
+}
+
+ScriptPeer::~ScriptPeer() { Terminate(pid); }
+
+int ScriptPeer::Wait(int ms) {
+  const int code = WaitExit(pid, ms);
+  if (code != -1) pid = -1;
+  return code;
+}
+
+std::string Utf16ToAscii(const std::string& bytes) {
+  std::string text;
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) text += bytes[i];
+  return text;
+}
+
 }  // namespace veltrano::test

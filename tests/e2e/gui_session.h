@@ -55,4 +55,19 @@ struct RunningApp {
   int Exit(int timeoutMs);
 };
 
+// A peer program of the tests' own (a MIDI client) running a script file; ended with the
+// test unless it ended before.
+struct ScriptPeer {
+  int pid = -1;
+  ScriptPeer(const std::string& program, const TempDir& dir, const std::string& client, const std::string& script,
+             const std::vector<std::string>& env = {});
+  ~ScriptPeer();
+  ScriptPeer(const ScriptPeer&) = delete;
+  ScriptPeer& operator=(const ScriptPeer&) = delete;
+  int Wait(int ms);  // its exit code, or -1 while it still runs
+};
+
+// The UTF-16 text of a log file or listing as ASCII (other characters dropped to their low byte).
+std::string Utf16ToAscii(const std::string& bytes);
+
 }  // namespace veltrano::test

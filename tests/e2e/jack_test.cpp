@@ -78,27 +78,13 @@ struct JackServer {
   std::string Env() const { return "JACK_DEFAULT_SERVER=" + name; }
 };
 
-// A peer that runs a script; kept alive by "hold" until the test ends.
-struct Peer {
-  int pid = -1;
-  Peer(const JackServer& server, const test::TempDir& dir, const std::string& client, const std::string& script) {
-    const std::string path = dir.File(client + ".script");
-    test::WriteTextFile(path, script);
-    pid = test::Spawn({VELTRANO_MIDI_PEER, client, path}, {server.Env()}, dir.File(client + ".log"));
-  }
-  ~Peer() { test::Terminate(pid); }
-  int Wait(int ms) {
-    const int code = test::WaitExit(pid, ms);
-    if (code != -1) pid = -1;
-    return code;
-  }
+// A JACK peer that runs a script on the test's server; kept alive by "hold".
+struct Peer : test::ScriptPeer {
+  Peer(const JackServer& server, const test::TempDir& dir, const std::string& client, const std::string& script)
+      : ScriptPeer(VELTRANO_MIDI_PEER, dir, client, script, {server.Env()}) {}
 };
 
-std::string Utf16ToAscii(const std::string& bytes) {
-  std::string text;
-  for (size_t i = 0; i + 1 < bytes.size(); i += 2) text += bytes[i];
-  return text;
-}
+using test::Utf16ToAscii;
 
 TEST(JackMidi, ListingHidesNetworkSessions) {
   JackServer server;
