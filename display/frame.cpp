@@ -66,7 +66,8 @@ ViewFrame BuildFrame(const FrameInput& input) {
   for (int note : input.notes) frame.spelled.push_back({note, SpellChordNote(PitchClass(note), input.key, chord, root.name)});
   frame.symbol = DisplaySymbol(chord, input.key, root.name);
   if (IsNamedChord(chord)) frame.numeral = RomanNumeral(chord, input.key, root);
-  frame.nameLine = ShownWord(input.language, chord.name) + "  " + ShownWord(input.language, chord.inversion);
+  frame.nameLine = ShownWord(input.language, chord.nameWord, chord.name) + "  " +
+                   ShownWord(input.language, chord.inversionWord, chord.inversion);
   frame.tonesLine = ChordTonesLine(chord, input.notes, input.language);
   frame.alternatesLine = AlternatesLine(DisplayAlternates(chord, input.key, root.name), input.language);
   frame.highlightPc = chord.rootPc;

@@ -123,10 +123,20 @@ std::string UiText(std::string_view language, Text id) {
   return language == "zh" ? row.chinese : row.english;
 }
 
-std::string ShownWord(std::string_view language, std::string_view english) {
-  if (language == "zh") {
-    for (size_t i = static_cast<size_t>(Text::WordSingleNote); i < std::size(kRows); ++i)
-      if (english == kRows[i].english) return kRows[i].chinese;
+std::string ShownWord(std::string_view language, ChordWord word, std::string_view english) {
+  switch (word) {
+    case ChordWord::None: break;
+    case ChordWord::SingleNote: return UiText(language, Text::WordSingleNote);
+    case ChordWord::Unclassified: return UiText(language, Text::WordUnclassified);
+    case ChordWord::RootPosition: return UiText(language, Text::WordRootPosition);
+    case ChordWord::FirstInversion: return UiText(language, Text::WordFirstInversion);
+    case ChordWord::SecondInversion: return UiText(language, Text::WordSecondInversion);
+    case ChordWord::ThirdInversion: return UiText(language, Text::WordThirdInversion);
+    case ChordWord::AlternateBass: return UiText(language, Text::WordAlternateBass);
+    case ChordWord::Major: return UiText(language, Text::WordMajor);
+    case ChordWord::Minor: return UiText(language, Text::WordMinor);
+    case ChordWord::Diminished: return UiText(language, Text::WordDiminished);
+    case ChordWord::Augmented: return UiText(language, Text::WordAugmented);
   }
   return std::string(english);
 }

@@ -1,12 +1,12 @@
-// The text catalog: every text the program shows, keyed, in English and Chinese. Words
-// the chord engine writes (quality names, inversions) are shown through the rows that
-// carry the same English text.
+// The text catalog: every text the program shows, keyed, in English and Chinese. The
+// engine's names and inversions that are words (ChordWord) are shown through their rows.
 #pragma once
 
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "engine/chord_analysis.h"
 #include "engine/key_context.h"
 
 namespace veltrano {
@@ -42,9 +42,9 @@ struct TextRow {
 std::span<const TextRow> TextCatalog();
 // The text in `language` ("zh" Chinese, anything else English).
 std::string UiText(std::string_view language, Text id);
-// A word the engine wrote, in `language`: the Chinese of the word row with that English
-// text, else the word as it stands.
-std::string ShownWord(std::string_view language, std::string_view english);
+// A name or inversion the engine wrote, in `language`: the catalog's text for its word,
+// else the text as the engine wrote it.
+std::string ShownWord(std::string_view language, ChordWord word, std::string_view english);
 // `text` with its "{}" replaced by `value`.
 std::string FillText(std::string_view text, std::string_view value);
 // A key's label: its tonic with music signs and the word for major or minor ("E\u266D

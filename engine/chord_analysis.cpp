@@ -90,7 +90,7 @@ bool Evaluate(std::uint16_t s, bool rootIsBass, Candidate& out) {
 
 // Suffix, name and flags of the winning candidate: its triad and seventh, a sixth, then
 // the extension labels in parentheses.
-void Describe(const Candidate& c, std::string& suffix, std::string& name, std::uint8_t& flags) {
+void Describe(const Candidate& c, std::string& suffix, std::string& name, std::uint8_t& flags, ChordWord& word) {
   const std::uint16_t s = c.intervals;
   const bool seventh = Has(s, 11) || Has(s, 10);
   const SeventhKind kind = Has(s, 11) ? SeventhKind::Major : Has(s, 10) ? SeventhKind::Minor : SeventhKind::None;
@@ -100,6 +100,7 @@ void Describe(const Candidate& c, std::string& suffix, std::string& name, std::u
   suffix = quality->suffix;
   name = quality->name;
   flags = quality->flags;
+  word = quality->word;
 
   static const std::string kSharpFive = "#5";
   const std::string* labels[12];
@@ -154,6 +155,17 @@ std::string InversionForPosition(int position) {
 
 }  // namespace
 
+ChordWord InversionWord(int position) {
+  switch (position) {
+    case -1: return ChordWord::AlternateBass;
+    case 0: return ChordWord::RootPosition;
+    case 1: return ChordWord::FirstInversion;
+    case 2: return ChordWord::SecondInversion;
+    case 3: return ChordWord::ThirdInversion;
+    default: return ChordWord::None;
+  }
+}
+
 std::optional<ChordResult> AnalyzeChord(const std::set<int>& notes) {
   std::vector<int> list(notes.begin(), notes.end());
   return AnalyzeChord(std::span<const int>(list));
@@ -168,6 +180,7 @@ struct Winner {
   std::string suffix;
   std::string name;
   std::uint8_t flags = 0;
+  ChordWord word = ChordWord::None;
 };
 
 // [Exact pass] The dictionary quality whose intervals equal the set from some root.
@@ -185,6 +198,7 @@ Winner ExactPass(std::uint16_t pcMask, int bass) {
       best.suffix = quality.suffix;
       best.name = quality.name;
       best.flags = quality.flags;
+      best.word = quality.word;
     }
   }
   return best;
@@ -205,7 +219,7 @@ Winner ConstructivePass(std::uint16_t pcMask, int bass) {
       winner = candidate;
     }
   }
-  if (best.root >= 0) Describe(winner, best.suffix, best.name, best.flags);
+  if (best.root >= 0) Describe(winner, best.suffix, best.name, best.flags, best.word);
   return best;
 }
 
@@ -215,8 +229,10 @@ ChordResult SingleNote(int bass) {
   result.kind = ChordKind::SingleNote;
   result.symbol = SharpNames()[static_cast<size_t>(bass)];
   result.name = "Single note";
+  result.nameWord = ChordWord::SingleNote;
   result.rootPc = result.bassPc = bass;
   result.inversion = "Root position";
+  result.inversionWord = ChordWord::RootPosition;
   result.tones.push_back({bass, "R"});
   return result;
 }
@@ -231,6 +247,7 @@ ChordResult Unclassified(std::uint16_t pcMask, int bass) {
     result.tones.push_back({pc, DegreeLabel(pc - bass)});
   }
   result.name = "Unclassified pitch set";
+  result.nameWord = ChordWord::Unclassified;
   result.rootPc = result.bassPc = bass;
   result.inversion = "No reliable chord match";
   return result;
@@ -298,9 +315,12 @@ ChordResult Assemble(Winner winner, std::uint16_t pcMask, int bass, int pcCount)
   result.rootPc = r;
   result.bassPc = bass;
   result.name = std::move(winner.name);
+  result.nameWord = winner.word;
   result.suffix = winner.suffix;
   // Every sounding interval is in the list, so the bass is always found.
-  result.inversion = InversionForPosition(std::popcount(intervalMask & ((1u << bassInterval) - 1u)));
+  const int position = std::popcount(intervalMask & ((1u << bassInterval) - 1u));
+  result.inversion = InversionForPosition(position);
+  result.inversionWord = InversionWord(position);
   result.symbol.reserve(table[static_cast<size_t>(r)].size() + winner.suffix.size() + 4);
   result.symbol += table[static_cast<size_t>(r)];
   result.symbol += winner.suffix;

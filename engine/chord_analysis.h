@@ -27,15 +27,24 @@ struct AlternateName {
 // A single pitch class, a chord with a root and quality, or a set with no reliable name.
 enum class ChordKind { SingleNote, Named, Unclassified };
 
+// The name or inversion of a result as a word the user interface translates; None where
+// the text is shown as the engine writes it.
+enum class ChordWord : std::uint8_t {
+  None, SingleNote, Unclassified, RootPosition, FirstInversion, SecondInversion, ThirdInversion, AlternateBass,
+  Major, Minor, Diminished, Augmented
+};
+
 struct ChordResult {
   ChordKind kind = ChordKind::Named;
   std::uint8_t qualityFlags = 0;  // QualityFlag bits of the named quality
   std::string symbol;
   std::string suffix;  // of a named chord: the quality's part of the symbol ("maj7", "m7b5", "6/9")
   std::string name;
+  ChordWord nameWord = ChordWord::None;  // `name` as a word, where it is one
   int rootPc = 0;
   int bassPc = 0;
   std::string inversion;
+  ChordWord inversionWord = ChordWord::None;
   std::vector<ChordTone> tones;
   std::optional<std::vector<AlternateName>> alternates;
 };
@@ -45,6 +54,9 @@ std::optional<ChordResult> AnalyzeChord(const std::set<int>& notes);
 // The inversion of a bass interval among the chord's intervals (in any order): "Root
 // position", "1st inversion", ...; "Alternate bass" when the bass is not among them.
 std::string InversionText(std::vector<int> intervals, int bassInterval);
+// The word of the inversion at `position` (0 root position, 1 first, ...; -1 alternate
+// bass); None past the third.
+ChordWord InversionWord(int position);
 // The text of an alternate's kind as written in the JSON output: "suffix", "symbol".
 const char* AlternateKindText(AlternateKind kind);
 

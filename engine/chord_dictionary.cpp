@@ -13,6 +13,7 @@ struct QualityRow {
   const char* name;
   std::vector<int> intervals;
   std::uint8_t flags;
+  ChordWord word = ChordWord::None;
 };
 
 std::vector<ChordQuality> BuildDictionary() {
@@ -62,10 +63,10 @@ std::vector<ChordQuality> BuildDictionary() {
       {"add11", "Add 11", {0, 4, 5, 7}, 0},
       {"m(add11)", "Minor Add 11", {0, 3, 5, 7}, 0},
       {"7sus4", "Dominant 7 Sus 4", {0, 5, 7, 10}, kDominantFamily | kSuspended},
-      {"maj", "Major", {0, 4, 7}, 0},
-      {"m", "Minor", {0, 3, 7}, 0},
-      {"dim", "Diminished", {0, 3, 6}, kDiminishedTriad},
-      {"aug", "Augmented", {0, 4, 8}, 0},
+      {"maj", "Major", {0, 4, 7}, 0, ChordWord::Major},
+      {"m", "Minor", {0, 3, 7}, 0, ChordWord::Minor},
+      {"dim", "Diminished", {0, 3, 6}, kDiminishedTriad, ChordWord::Diminished},
+      {"aug", "Augmented", {0, 4, 8}, 0, ChordWord::Augmented},
       {"sus2", "Suspended 2nd", {0, 2, 7}, kSuspended},
       {"sus4", "Suspended 4th", {0, 5, 7}, kSuspended},
       {"5", "Power Chord", {0, 7}, 0},
@@ -73,7 +74,7 @@ std::vector<ChordQuality> BuildDictionary() {
   std::vector<ChordQuality> dictionary;
   dictionary.reserve(rows.size());
   for (const QualityRow& row : rows) {
-    ChordQuality quality{row.suffix, row.name, row.intervals, 0, row.flags};
+    ChordQuality quality{row.suffix, row.name, row.intervals, 0, row.flags, row.word};
     for (int interval : row.intervals) quality.mask |= static_cast<std::uint16_t>(1u << interval);
     dictionary.push_back(std::move(quality));
   }
@@ -89,11 +90,12 @@ struct TriadRow {
 constexpr TriadRow kTriadRows[] = {
     {TriadKind::DominantShell, {"7", "Dominant 7th", kDominantFamily}, {"7", "Dominant 7th", kDominantFamily},
      {"7", "Dominant 7th", kDominantFamily}},
-    {TriadKind::Major, {"maj", "Major", 0}, {"7", "Dominant 7th", kDominantFamily}, {"maj7", "Major 7th", 0}},
-    {TriadKind::Minor, {"m", "Minor", 0}, {"m7", "Minor 7th", 0}, {"m(maj7)", "Minor Major 7th", 0}},
-    {TriadKind::Diminished, {"dim", "Diminished", kDiminishedTriad}, {"m7b5", "Half-diminished 7th", 0},
-     {"dim(maj7)", "Diminished Major 7th", 0}},
-    {TriadKind::Augmented, {"aug", "Augmented", 0}, {"7", "Dominant 7 Sharp 5", kDominantFamily},
+    {TriadKind::Major, {"maj", "Major", 0, ChordWord::Major}, {"7", "Dominant 7th", kDominantFamily},
+     {"maj7", "Major 7th", 0}},
+    {TriadKind::Minor, {"m", "Minor", 0, ChordWord::Minor}, {"m7", "Minor 7th", 0}, {"m(maj7)", "Minor Major 7th", 0}},
+    {TriadKind::Diminished, {"dim", "Diminished", kDiminishedTriad, ChordWord::Diminished},
+     {"m7b5", "Half-diminished 7th", 0}, {"dim(maj7)", "Diminished Major 7th", 0}},
+    {TriadKind::Augmented, {"aug", "Augmented", 0, ChordWord::Augmented}, {"7", "Dominant 7 Sharp 5", kDominantFamily},
      {"maj7", "Major 7 Sharp 5", 0}},
     {TriadKind::Sus4, {"sus4", "Suspended 4th", kSuspended},
      {"7sus4", "Dominant 7 Sus 4", kDominantFamily | kSuspended}, {"maj7sus4", "Major 7 Sus 4", kSuspended}},

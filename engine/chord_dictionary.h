@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/chord_analysis.h"
+
 namespace veltrano {
 
 // What the spelling and numeral rules need of a quality beyond its intervals.
@@ -24,6 +26,7 @@ struct ChordQuality {
   std::vector<int> intervals;
   std::uint16_t mask = 0;  // bit k set when interval k is in `intervals`
   std::uint8_t flags = 0;  // QualityFlag bits
+  ChordWord word = ChordWord::None;  // the name as a word (the four triads)
 };
 
 const std::vector<ChordQuality>& ChordDictionary();
@@ -36,6 +39,7 @@ struct ConstructiveQuality {
   const char* suffix;
   const char* name;
   std::uint8_t flags;
+  ChordWord word = ChordWord::None;
 };
 // The suffix, name and flags of a base triad with its seventh; empty for TriadKind::None.
 const ConstructiveQuality& ConstructiveName(TriadKind triad, SeventhKind seventh);

@@ -7,6 +7,7 @@
 #include "display/draw_context.h"
 #include "display/glyphs.h"
 #include "display/ui_text.h"
+#include "engine/chord_dictionary.h"
 
 namespace veltrano {
 namespace {
@@ -206,11 +207,22 @@ TEST(UiText, CatalogRows) {
   }
   EXPECT_EQ(UiText("zh", Text::KeyAuto), "\u8c03\u6027: \u81ea\u52a8");
   // The engine's words: only those with a row are translated.
-  EXPECT_EQ(ShownWord("zh", "Major"), "\u5927\u8c03");
-  EXPECT_EQ(ShownWord("en", "Major"), "Major");
-  EXPECT_EQ(ShownWord("zh", "Major 7th"), "Major 7th");
-  EXPECT_EQ(ShownWord("zh", "major"), "major");
-  EXPECT_EQ(ShownWord("zh", "Sustain"), "Sustain");  // a text, not a word of the engine
+  EXPECT_EQ(ShownWord("zh", ChordWord::Major, "Major"), "\u5927\u8c03");
+  EXPECT_EQ(ShownWord("en", ChordWord::Major, "Major"), "Major");
+  EXPECT_EQ(ShownWord("zh", ChordWord::None, "Major 7th"), "Major 7th");  // no word: as written
+  // Every word's English row is the engine's own text, so English stays as it was.
+  for (const ChordQuality& quality : ChordDictionary())
+    if (quality.word != ChordWord::None) EXPECT_EQ(ShownWord("en", quality.word, ""), quality.name) << quality.suffix;
+  const ChordResult single = *AnalyzeChord(std::set<int>{60});
+  EXPECT_EQ(ShownWord("en", single.nameWord, ""), single.name);
+  EXPECT_EQ(ShownWord("en", single.inversionWord, ""), single.inversion);
+  EXPECT_EQ(ShownWord("en", AnalyzeChord(std::set<int>{60, 61, 62, 66})->nameWord, ""), "Unclassified pitch set");
+  for (int bass : {0, 4, 7, 11})
+    EXPECT_EQ(ShownWord("en", AnalyzeChord(std::set<int>{48 + bass, 60, 64, 67, 71})->inversionWord, "?"),
+              InversionText({0, 4, 7, 11}, bass)) << bass;
+  EXPECT_EQ(ShownWord("en", InversionWord(-1), ""), "Alternate bass");
+  // A constructed name on a plain triad is the triad's word too.
+  EXPECT_EQ(AnalyzeChord(std::set<int>{60, 64, 66, 67})->nameWord, ChordWord::Major);
   EXPECT_EQ(FillText("New version available: {}.", "2.0"), "New version available: 2.0.");
   EXPECT_EQ(FillText("no value", "2.0"), "no value");
   EXPECT_EQ(KeyButtonLabel(nullptr, "zh"), "\u8c03\u6027: \u81ea\u52a8");
