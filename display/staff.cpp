@@ -58,6 +58,8 @@ StaffFrame ComputeStaffFrame(double bx, double by, double bw, double bh) {
   return f;
 }
 
+namespace {
+
 void DrawAccidental(DrawContext& context, const MusicGlyphSet& glyphs, Accidental accidental, float x, float y,
                     float size) {
   switch (accidental) {
@@ -76,8 +78,6 @@ void DrawAccidental(DrawContext& context, const MusicGlyphSet& glyphs, Accidenta
 void DrawLedgerLine(DrawContext& context, float y, float x, float size) {
   DrawLine(context, x - 1.05f * size, y, x + 1.05f * size, y, palette::InkColor, 1.1f);
 }
-
-namespace {
 
 // [Signature] The key's sharps or flats on both staves.
 void DrawSignature(DrawContext& context, const StaffFrame& f, const KeyInfo* key, const MusicGlyphSet& glyphs) {

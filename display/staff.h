@@ -25,8 +25,5 @@ StaffFrame ComputeStaffFrame(double bx, double by, double bw, double bh);
 // empty signature).
 void DrawStaff(DrawContext& context, const StaffBox& box, std::span<const SpelledNote> notes, const KeyInfo* key,
                const platform::Bitmap* staffImage, const MusicGlyphSet& glyphs);
-void DrawAccidental(DrawContext& context, const MusicGlyphSet& glyphs, Accidental accidental, float x, float y,
-                    float size);
-void DrawLedgerLine(DrawContext& context, float y, float x, float size);
 
 }  // namespace veltrano

@@ -142,12 +142,17 @@ std::string ScaleNoteFor(const std::vector<std::string>& scale, int pc) {
   return "";
 }
 
+namespace {
+
+// Whether every tone of the chord has its note in the scale.
 bool ChordFitsScale(const ChordResult& chord, const std::vector<std::string>& scale) {
   if (scale.empty()) return false;
   for (const ChordTone& tone : chord.tones)
     if (ScaleNoteFor(scale, tone.pc).empty()) return false;
   return true;
 }
+
+}  // namespace
 
 std::string SpellInKey(std::string_view id, int pc) { return SpellInKey(FindKey(id), pc); }
 
@@ -211,6 +216,9 @@ Accidental AccidentalAgainstKey(std::string_view noteName, const KeyInfo* key) {
   }
 }
 
+namespace {
+
+// "natural", "sharp", "double-sharp", "flat" or "double-flat"; empty for None.
 std::string AccidentalWordOf(Accidental accidental) {
   switch (accidental) {
     case Accidental::Natural: return "natural";
@@ -222,6 +230,8 @@ std::string AccidentalWordOf(Accidental accidental) {
   }
   return "";
 }
+
+}  // namespace
 
 std::string AccidentalWord(std::string_view noteName, const KeyInfo* key) {
   return AccidentalWordOf(AccidentalAgainstKey(noteName, key));

@@ -37,7 +37,6 @@ std::string KeyTonicLabel(const KeyInfo& key);
 std::vector<KeySignatureMark> KeySignatureMarks(const KeyInfo* key);
 std::vector<KeySignatureMark> KeySignatureMarks(std::string_view id);
 std::string ScaleNoteFor(const std::vector<std::string>& scale, int pc);
-bool ChordFitsScale(const ChordResult& chord, const std::vector<std::string>& scale);
 std::string SpellInKey(const KeyInfo* key, int pc);
 std::string SpellInKey(std::string_view id, int pc);
 // The root's spelling, and which rule chose it: for a secondary dominant or leading-tone
@@ -52,8 +51,6 @@ std::string SpellRootInKey(const ChordResult& chord, std::string_view id);
 // The sign a spelled note needs against the key's signature (no key: against C major);
 // None when the signature already gives it.
 Accidental AccidentalAgainstKey(std::string_view noteName, const KeyInfo* key);
-// "natural", "sharp", "double-sharp", "flat" or "double-flat"; empty for None.
-std::string AccidentalWordOf(Accidental accidental);
 // The word of the sign a spelled note needs against the key.
 std::string AccidentalWord(std::string_view noteName, const KeyInfo* key);
 
