@@ -77,7 +77,14 @@ class Program:
         shutil.copy(EXE, self.exe)
 
     def run(self, *args, stdin=b""):
-        done = subprocess.run(["wine", self.exe, *args], input=stdin, capture_output=True, cwd=self.root, timeout=120)
+        command = ["wine", self.exe, *args]
+        try:
+            done = subprocess.run(command, input=stdin, capture_output=True, cwd=self.root, timeout=120)
+        except subprocess.TimeoutExpired:
+            # On a loaded machine Wine can leave a starting process hanging before the
+            # program runs (seen with two cores and the window tests beside): once more.
+            print("cli_test: no answer in 120 s, run again:", " ".join(args), file=sys.stderr)
+            done = subprocess.run(command, input=stdin, capture_output=True, cwd=self.root, timeout=240)
         return done.returncode, done.stdout.decode("utf-8", "replace"), done.stderr.decode("utf-8", "replace")
 
     def file(self, name):
