@@ -46,6 +46,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     RequireAscii(veltrano::DisplayDegreeLabel(tone, *chord));
     RequireAscii(veltrano::SpellChordNote(tone.pc, key, *chord));
   }
-  (void)veltrano::KeyLabel(key, "zh");
+  if (const veltrano::KeyInfo* found = veltrano::FindKey(key)) (void)veltrano::KeyTonicLabel(*found);
   return 0;
 }
