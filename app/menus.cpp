@@ -9,24 +9,31 @@
 #include "platform/midi.h"
 
 namespace veltrano {
+namespace {
+
+// The menus' item ids (0 is a separator, or no choice); a device or key is its first id
+// plus its number.
+enum DeviceMenuId : int { kAllDevicesItem = 1, kFirstDeviceItem = 2, kDawStatusItem = 1000, kRescanItem = 1001 };
+enum KeyMenuId : int { kKeyAutoItem = 1, kFirstKeyItem = 2 };
+
+}  // namespace
 
 void ShowDeviceMenu(AppState& app) {
   const std::string& language = app.language;
   std::vector<platform::MenuItem> items;
-  items.push_back({1, UiText(language, Text::AllDevices)});
+  items.push_back({kAllDevicesItem, UiText(language, Text::AllDevices)});
   for (size_t i = 0; i < app.noteState.devices.size(); ++i)
-    items.push_back({static_cast<int>(2 + i), app.noteState.devices[i].name});
+    items.push_back({kFirstDeviceItem + static_cast<int>(i), app.noteState.devices[i].name});
   items.push_back({0, ""});
-  items.push_back({1000, UiText(language, Text::DawStatusItem)});
-  items.push_back({1001, UiText(language, Text::RescanDevices)});
+  items.push_back({kDawStatusItem, UiText(language, Text::DawStatusItem)});
+  items.push_back({kRescanItem, UiText(language, Text::RescanDevices)});
   const int chosen = platform::ShowPopupMenu(app.mainWindow, items);
-  if (chosen == 1000) {
+  if (chosen == kDawStatusItem) {
     ShowDawStatus(app);
-  } else if (chosen == 1001) {
+  } else if (chosen == kRescanItem) {
     RescanDevices(app.noteState);
   } else if (chosen > 0) {
-    const int index = chosen - 2;
-    SelectDevice(app.noteState, index);
+    SelectDevice(app.noteState, chosen - kFirstDeviceItem);  // All Devices: -1
     SyncViewFromNotes(app);
   }
 }
@@ -34,7 +41,7 @@ void ShowDeviceMenu(AppState& app) {
 void ShowKeyMenu(AppState& app) {
   const std::string& language = app.language;
   std::vector<platform::MenuItem> items;
-  items.push_back({1, UiText(language, Text::KeyAuto)});
+  items.push_back({kKeyAutoItem, UiText(language, Text::KeyAuto)});
   items.push_back({0, ""});
   const std::vector<KeyInfo>& keys = KeyList();
   bool minorSeparator = false;
@@ -43,12 +50,12 @@ void ShowKeyMenu(AppState& app) {
       items.push_back({0, ""});
       minorSeparator = true;
     }
-    items.push_back({static_cast<int>(2 + j), KeyLabelText(&keys[j], language), &keys[j] == app.key});
+    items.push_back({kFirstKeyItem + static_cast<int>(j), KeyLabelText(&keys[j], language), &keys[j] == app.key});
   }
   const int chosen = platform::ShowPopupMenu(app.mainWindow, items);
   if (chosen <= 0) return;
-  if (chosen == 1) app.key = nullptr;
-  else if (static_cast<size_t>(chosen - 2) < keys.size()) app.key = &keys[static_cast<size_t>(chosen - 2)];
+  if (chosen == kKeyAutoItem) app.key = nullptr;
+  else if (static_cast<size_t>(chosen - kFirstKeyItem) < keys.size()) app.key = &keys[static_cast<size_t>(chosen - kFirstKeyItem)];
   platform::InvalidateWindow(app.mainWindow);
 }
 
