@@ -91,7 +91,11 @@ void Click(AppState& app, int rawX, int rawY) {
   WriteTraceFormat(256, "LBtnDown: raw=(%d,%d) scale=%.2f logical=(%d,%d) strip=%d\n", rawX, rawY, scale, x, y,
                    app.strip ? 1 : 0);
   const float fx = static_cast<float>(x), fy = static_cast<float>(y);
-  switch (HitButton(app.layout, fx, fy)) {
+  // Where the last frame put the buttons; a click after a change of mode that no frame
+  // has shown yet goes by the new mode (the header's buttons need no frame).
+  ViewLayout layout = app.layout;
+  if (layout.strip != app.strip) layout = ViewLayout{.strip = app.strip};
+  switch (HitButton(layout, fx, fy)) {
     case ViewButton::DeviceSelector: ShowDeviceMenu(app); break;
     case ViewButton::KeySelector: ShowKeyMenu(app); break;
     case ViewButton::Strip: SetStripMode(app, !app.strip); break;

@@ -178,6 +178,16 @@ TEST_F(AppWindow, StripModeAndItsExactRestore) {
   EXPECT_TRUE(app.strip);
   Key(app.mainWindow, 0x7A);
   EXPECT_FALSE(app.strip);
+  // A click right after leaving the strip, before any frame of the window: the header's
+  // pin is where it always is (found on a slow sanitizer build).
+  Key(app.mainWindow, 0x7A);
+  ASSERT_TRUE(app.strip);
+  null::Send(app.mainWindow, {.kind = EventKind::KeyDown, .key = 0x7A});  // no paint after it
+  ASSERT_FALSE(app.strip);
+  const bool pinned = app.pinned;
+  const ButtonRect pin = HeaderButton(ViewButton::Pin);
+  Click(static_cast<int>(pin.x + pin.w / 2), static_cast<int>(pin.y + pin.h / 2));
+  EXPECT_NE(app.pinned, pinned);
 }
 
 TEST_F(AppWindow, TypingKeysCopyAndTheChordMenu) {
