@@ -86,6 +86,12 @@ struct Peer : test::ScriptPeer {
 
 using test::Utf16ToAscii;
 
+int Occurrences(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
 TEST(JackMidi, ListingHidesNetworkSessions) {
   JackServer server;
   test::TempDir dir;
@@ -227,17 +233,17 @@ TEST_F(JackGui, ServerGoingAwayAndComingBack) {
   EXPECT_EQ(test::WaitExit(app.pid, 300), -1);  // still running
   EXPECT_TRUE(app.WaitTrace("DAW MIDI In: status=3 hr=0x80070020\n")) << app.Trace();
 
-  // The server comes back with a keyboard: a rescan from the device menu finds it.
+  EXPECT_TRUE(app.WaitTrace("JACK server stopped\n")) << app.Trace();
+
+  // The server comes back with a keyboard: the program finds both by itself, and the DAW
+  // port again (the rescan from the menu is ThirtyRestartsWithRescan's).
   server.Start();
   Peer again(server, dir, "again", "port Keys\nlinked Keys\nsleep 300\nsend Keys 90 3E 64\nsend Keys 90 41 64\nhold\n");
-  ASSERT_TRUE(test::WaitFor([&] {
-    return test::RunProcess({"jack_lsp"}, "", {server.Env()}).out.find("again:Keys") != std::string::npos;
-  }, 5000));
-  app.Click(400, 40);
-  ASSERT_TRUE(app.WaitPopupMenu());
-  app.Key("Up Return");  // the last item: Rescan MIDI devices
+  EXPECT_TRUE(app.WaitTrace("JACK server found again\n", 8000)) << app.Trace();
   EXPECT_TRUE(app.WaitRender("notes=2 62 65\r\n", 8000)) << test::ReadFile(dir.File("again.log")) << app.Trace()
                                                       << app.RenderLog().substr(app.RenderLog().size() > 300 ? app.RenderLog().size() - 300 : 0);
+  EXPECT_TRUE(test::WaitFor([&] { return Occurrences(app.Trace(), "DAW MIDI In: status=1 hr=0x00000000\n") == 2; }, 8000))
+      << app.Trace();
   EXPECT_EQ(test::WaitExit(app.pid, 300), -1);
 }
 
@@ -280,12 +286,6 @@ TEST_F(JackGui, NewInputsKeepTheHeldChord) {
   ASSERT_TRUE(WaitNotes(app, "notes=2 64 72", 8000)) << LastNotes(app);
   test::WriteTextFile(go2, "");  // the DAW lets go of our port
   EXPECT_TRUE(WaitNotes(app, "notes=1 64", 8000)) << LastNotes(app);
-}
-
-int Occurrences(const std::string& text, const std::string& part) {
-  int n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
 }
 
 long ResidentKiB(int pid) {
