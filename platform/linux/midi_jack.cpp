@@ -35,6 +35,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kInputs = 64;
 constexpr int kFirstAnswerMs = 5000;     // Open(): how long a bridge may take to find a running server
+constexpr int kAskedForAnswerMs = 10000; // the same when JACK was asked for: a loaded server may be slow
+constexpr int kAskedForTries = 3;        // and tries, half a second apart, before there is taken to be none
 constexpr int kReplyMs = 3000;           // a request the bridge has not answered by then ends it
 constexpr int kSilentMs = 10000;         // a bridge looking for a server says so twice a second
 constexpr int kRestartMs = 200;          // pause before the next bridge
@@ -352,20 +354,23 @@ const MidiBackend kBackend = {"jack", Count, DeviceName, OpenDevice, Nothing, No
 
 void SetBridgeProgram(const std::string& path) { gProgram = path; }
 
-bool Open() {
+bool Open(bool askedFor) {
   if (gSupervisor != nullptr) return gConnected.load();
   if (gProgram.empty()) gProgram = ModulePath();
   if (gProgram.empty()) return false;
   Bridge bridge;
   if (!Spawn(bridge)) return false;
   // The first answer says whether a server runs: the program never waits for one to start.
+  // Asked for by name, a server that refuses the first try (busy starting) gets two more.
   Notice notice{};
-  const auto deadline = Clock::now() + std::chrono::milliseconds(kFirstAnswerMs);
+  const auto deadline = Clock::now() + std::chrono::milliseconds(askedFor ? kAskedForAnswerMs : kFirstAnswerMs);
+  int refusals = 0;
   bool connected = false;
   while (true) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0 || !ReadNotice(bridge.notices, notice, static_cast<int>(left))) break;
     if (notice.kind == NoticeKind::Connected) connected = true;
+    if (notice.kind == NoticeKind::NoServer && ++refusals < (askedFor ? kAskedForTries : 1)) continue;
     if (notice.kind != NoticeKind::Attempt) break;
   }
   if (!connected || pipe2(gStop, O_CLOEXEC) != 0) {

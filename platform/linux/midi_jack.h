@@ -14,8 +14,10 @@ namespace platform::jack {
 // The executable started as the bridge: the running one unless set (a program other than
 // Veltrano that uses this backend names the Veltrano executable).
 void SetBridgeProgram(const std::string& path);
-// Connects to a JACK server that already runs (never starts one).
-bool Open();
+// Connects to a JACK server that already runs (never starts one). `askedFor`: JACK was
+// chosen by name, so a server that is slow to answer or refuses a first try is waited for
+// a little (about a second when there is none).
+bool Open(bool askedFor = false);
 // Ends the bridge and stops following servers.
 void Close();
 const MidiBackend& Backend();

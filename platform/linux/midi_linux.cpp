@@ -46,7 +46,7 @@ void SelectSystemMidi() {
   } else if (wanted == "alsa") {
     if (alsa::Open()) gFacility = &kAlsa;
   } else if (wanted == "jack") {
-    if (jack::Open()) gFacility = &kJack;
+    if (jack::Open(true)) gFacility = &kJack;
   } else if (alsa::Open()) {
     gFacility = &kAlsa;
   } else if (jack::Open()) {
