@@ -157,7 +157,7 @@ int Ask(RequestKind kind, std::uint64_t key, const std::string& name, std::strin
   int ready;
   while ((ready = poll(&wait, 1, kReplyMs)) < 0 && errno == EINTR) {
   }
-  std::vector<char> reply(kBridgePacketLimit);
+  static std::vector<char> reply(kBridgePacketLimit);  // one for every request, under gLock
   const ssize_t size = ready == 1 ? recv(gBridge.requests, reply.data(), reply.size(), 0) : -1;
   if (size < static_cast<ssize_t>(sizeof(Reply))) {
     kill(gBridge.pid, SIGKILL);  // stuck or gone: the supervisor replaces it

@@ -58,14 +58,8 @@ struct AlsaGui : ::testing::Test {
     ASSERT_EQ(access("/dev/snd/seq", R_OK | W_OK), 0) << "no ALSA sequencer: run these through tools/alsa-vm.sh";
     ASSERT_TRUE(desktop.Ready());
   }
-  std::string LastNotes(const RunningApp& app) const {
-    const std::string log = app.RenderLog();
-    const size_t at = log.rfind("notes=");
-    return at == std::string::npos ? "" : log.substr(at, log.find('\r', at) - at);
-  }
-  bool WaitNotes(const RunningApp& app, const std::string& notes, int ms = 10000) const {
-    return test::WaitFor([&] { return LastNotes(app) == notes; }, ms);
-  }
+  std::string LastNotes(const RunningApp& app) const { return app.LastNotes(); }
+  bool WaitNotes(const RunningApp& app, const std::string& notes, int ms = 10000) const { return app.WaitNotes(notes, ms); }
 };
 
 TEST(AlsaListing, TypesCapabilitiesAndHiddenNames) {

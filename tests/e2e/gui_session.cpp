@@ -177,6 +177,16 @@ int RunningApp::Exit(int timeoutMs) {
   return code;
 }
 
+std::string RunningApp::LastNotes() const {
+  const std::string log = RenderLog();
+  const size_t at = log.rfind("notes=");
+  return at == std::string::npos ? "" : log.substr(at, log.find('\r', at) - at);
+}
+
+bool RunningApp::WaitNotes(const std::string& notes, int timeoutMs) const {
+  return WaitFor([&] { return LastNotes() == notes; }, timeoutMs);
+}
+
 ScriptPeer::ScriptPeer(const std::string& program, const TempDir& dir, const std::string& client,
                        const std::string& script, const std::vector<std::string>& env) {
   const std::string path = dir.File(client + ".script");

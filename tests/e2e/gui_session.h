@@ -53,6 +53,9 @@ struct RunningApp {
   bool WaitPopupMenu(bool shown = true, int timeoutMs = 3000) const;
   std::string Output() const;  // what the program wrote to its standard output and error
   int Exit(int timeoutMs);
+  // The last "notes=..." line of render.log ("notes=2 60 64"), and waiting for one.
+  std::string LastNotes() const;
+  bool WaitNotes(const std::string& notes, int timeoutMs) const;
 };
 
 // A peer program of the tests' own (a MIDI client) running a script file; ended with the

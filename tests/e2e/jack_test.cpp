@@ -150,14 +150,8 @@ struct JackGui : ::testing::Test {
   Desktop desktop;
   test::TempDir dir;
   void SetUp() override { ASSERT_TRUE(desktop.Ready()); }
-  std::string LastNotes(const RunningApp& app) const {
-    const std::string log = app.RenderLog();
-    const size_t at = log.rfind("notes=");
-    return at == std::string::npos ? "" : log.substr(at, log.find('\r', at) - at);
-  }
-  bool WaitNotes(const RunningApp& app, const std::string& notes, int ms = 5000) const {
-    return test::WaitFor([&] { return LastNotes(app) == notes; }, ms);
-  }
+  std::string LastNotes(const RunningApp& app) const { return app.LastNotes(); }
+  bool WaitNotes(const RunningApp& app, const std::string& notes, int ms = 5000) const { return app.WaitNotes(notes, ms); }
 };
 
 TEST_F(JackGui, DevicesAndTheDawPort) {
