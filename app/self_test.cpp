@@ -158,21 +158,6 @@ bool SpellingCaseHolds(const SpellingStaffCase& c) {
   return false;
 }
 
-}  // namespace
-
-const SelfTestExpectations& DefaultSelfTestExpectations() {
-  static const SelfTestExpectations expectations = {
-      ReferenceChordNaming(),
-      kForbidden,
-      {"FCGDAEB", "BEADGCF", ReferenceKeyDisplays(), kAccidentalWords},
-      {{60}, true, true},
-      kLetterOffsets,
-      kWhiteKeys,
-      kSpelling,
-  };
-  return expectations;
-}
-
 bool RunChordNamingGroup(std::span<const ChordNamingCase> cases) {
   bool ok = true;
   for (const ChordNamingCase& c : cases) {
@@ -214,6 +199,38 @@ bool RunWellFormednessGroup(std::span<const ForbiddenFragment> fragments) {
   return true;
 }
 
+bool RunTypingMapGroup(std::span<const LetterOffsetCase> offsets, std::span<const WhiteKeysCase> whites) {
+  const std::map<std::string, int>& map = LetterOffsets();
+  for (const LetterOffsetCase& c : offsets) {
+    const auto found = map.find(c.letter);
+    if (found == map.end() || found->second != c.offset) return false;
+  }
+  for (const WhiteKeysCase& c : whites)
+    if (WhiteKeysBelow(c.count) != c.whites) return false;
+  return true;
+}
+
+bool RunSpellingStaffGroup(std::span<const SpellingStaffCase> cases) {
+  for (const SpellingStaffCase& c : cases)
+    if (!SpellingCaseHolds(c)) return false;
+  return true;
+}
+
+}  // namespace
+
+const SelfTestExpectations& DefaultSelfTestExpectations() {
+  static const SelfTestExpectations expectations = {
+      ReferenceChordNaming(),
+      kForbidden,
+      {"FCGDAEB", "BEADGCF", ReferenceKeyDisplays(), kAccidentalWords},
+      {{60}, true, true},
+      kLetterOffsets,
+      kWhiteKeys,
+      kSpelling,
+  };
+  return expectations;
+}
+
 bool RunKeySpellingGroup(const KeySpellingExpectations& expectations) {
   for (const KeyInfo& key : KeyList())
     if (!KeySpellingForKey(key, expectations)) return false;
@@ -242,23 +259,6 @@ bool RunMidiPlaybackGroup(const MidiPlaybackExpectations& expectations) {
   if (channels[1].pedalDown || !channels[1].sustained.empty()) return false;
   ApplyChannelMessage(channels, 0xFC, 0, 0);
   return channels.empty() == expectations.emptyAfterStop;
-}
-
-bool RunTypingMapGroup(std::span<const LetterOffsetCase> offsets, std::span<const WhiteKeysCase> whites) {
-  const std::map<std::string, int>& map = LetterOffsets();
-  for (const LetterOffsetCase& c : offsets) {
-    const auto found = map.find(c.letter);
-    if (found == map.end() || found->second != c.offset) return false;
-  }
-  for (const WhiteKeysCase& c : whites)
-    if (WhiteKeysBelow(c.count) != c.whites) return false;
-  return true;
-}
-
-bool RunSpellingStaffGroup(std::span<const SpellingStaffCase> cases) {
-  for (const SpellingStaffCase& c : cases)
-    if (!SpellingCaseHolds(c)) return false;
-  return true;
 }
 
 SelfTestReport RunSelfTestWith(const SelfTestExpectations& expectations) {

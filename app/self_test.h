@@ -84,12 +84,8 @@ struct SelfTestExpectations {
 
 const SelfTestExpectations& DefaultSelfTestExpectations();
 
-bool RunChordNamingGroup(std::span<const ChordNamingCase> cases);
-bool RunWellFormednessGroup(std::span<const ForbiddenFragment> fragments);
 bool RunKeySpellingGroup(const KeySpellingExpectations& expectations);
 bool RunMidiPlaybackGroup(const MidiPlaybackExpectations& expectations);
-bool RunTypingMapGroup(std::span<const LetterOffsetCase> offsets, std::span<const WhiteKeysCase> whites);
-bool RunSpellingStaffGroup(std::span<const SpellingStaffCase> cases);
 
 struct SelfTestReport {
   bool passed = false;

@@ -24,6 +24,25 @@ struct StartRecord {
   std::string runningVersion;
 };
 
+UpdateCheckResult RunUpdateRequest(const std::string& runningVersion) {
+  UpdateCheckResult result;
+  platform::HttpRequest request;
+  request.url = UpdateRequestUrl();
+  request.userAgent = "Veltrano/1.0";
+  request.caFile = kUpdateConfig.caFile;
+  request.timeoutMs = 10000;
+  request.maxBody = kMaxReply;
+  std::string body;
+  result.ok = platform::HttpGet(request, body);
+  if (result.ok) {
+    const UpdateReply reply = ParseUpdateReply(body);
+    result.latestVersion = reply.latestVersion;
+    result.downloadUrl = reply.downloadUrl;
+    result.newer = !result.latestVersion.empty() && VersionLess(runningVersion, result.latestVersion);
+  }
+  return result;
+}
+
 void UpdateCheckThread(StartRecord* start) {
   auto* result = new UpdateCheckResult(RunUpdateRequest(start->runningVersion));
   if (!platform::QueueAppMessage(start->mainWindow, platform::MsgUpdateCheckDone, reinterpret_cast<std::uintptr_t>(result), 0))
@@ -112,25 +131,6 @@ bool IsAllowedDownloadUrl(std::string_view url) {
       return true;
   }
   return false;
-}
-
-UpdateCheckResult RunUpdateRequest(const std::string& runningVersion) {
-  UpdateCheckResult result;
-  platform::HttpRequest request;
-  request.url = UpdateRequestUrl();
-  request.userAgent = "Veltrano/1.0";
-  request.caFile = kUpdateConfig.caFile;
-  request.timeoutMs = 10000;
-  request.maxBody = kMaxReply;
-  std::string body;
-  result.ok = platform::HttpGet(request, body);
-  if (result.ok) {
-    const UpdateReply reply = ParseUpdateReply(body);
-    result.latestVersion = reply.latestVersion;
-    result.downloadUrl = reply.downloadUrl;
-    result.newer = !result.latestVersion.empty() && VersionLess(runningVersion, result.latestVersion);
-  }
-  return result;
 }
 
 void StartUpdateCheck(AppState& app) {

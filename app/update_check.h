@@ -29,7 +29,6 @@ UpdateReply ParseUpdateReply(std::string_view body);
 std::vector<int> ParseVersion(std::string_view text);
 bool VersionLess(std::string_view a, std::string_view b);
 bool IsAllowedDownloadUrl(std::string_view url);
-UpdateCheckResult RunUpdateRequest(const std::string& runningVersion);
 
 void StartUpdateCheck(AppState& app);
 // The MsgUpdateCheckDone handler; takes ownership of `result`.

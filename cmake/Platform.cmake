@@ -9,6 +9,7 @@ find_package(Threads REQUIRED)
 set(VELTRANO_PLATFORM_SOURCES
   ${CMAKE_SOURCE_DIR}/platform/midi.cpp
   ${CMAKE_SOURCE_DIR}/platform/app_messages.cpp
+  ${CMAKE_SOURCE_DIR}/platform/file_reading.cpp
   ${CMAKE_SOURCE_DIR}/platform/midi_convert.cpp
   ${CMAKE_SOURCE_DIR}/platform/utf.cpp)
 

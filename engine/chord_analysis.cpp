@@ -233,7 +233,7 @@ ChordResult SingleNote(int bass) {
   result.rootPc = result.bassPc = bass;
   result.inversion = "Root position";
   result.inversionWord = ChordWord::RootPosition;
-  result.tones.push_back({bass, "R"});
+  result.tones.push_back({bass, "R", 0});
   return result;
 }
 
@@ -244,7 +244,7 @@ ChordResult Unclassified(std::uint16_t pcMask, int bass) {
     if (!Has(pcMask, pc)) continue;
     if (!result.symbol.empty()) result.symbol += ' ';
     result.symbol += SharpNames()[static_cast<size_t>(pc)];
-    result.tones.push_back({pc, DegreeLabel(pc - bass)});
+    result.tones.push_back({pc, DegreeLabel(pc - bass), DegreeStep(pc - bass)});
   }
   result.name = "Unclassified pitch set";
   result.nameWord = ChordWord::Unclassified;
@@ -253,31 +253,52 @@ ChordResult Unclassified(std::uint16_t pcMask, int bass) {
   return result;
 }
 
+// What the tone labels and the numeral need of the winner's suffix, read once where the
+// suffix is made: its head word and the alterations it names.
+struct SuffixFacts {
+  SuffixHead head = SuffixHead::Plain;
+  std::uint8_t headLength = 0;
+  bool sharpNine = false, flatFive = false, sharpFive = false, sixth = false;
+};
+
+bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+SuffixFacts ReadSuffix(const std::string& suffix) {
+  SuffixFacts facts;
+  if (StartsWith(suffix, "m7b5")) facts = {SuffixHead::HalfDiminished, 4};
+  else if (StartsWith(suffix, "dim")) facts = {SuffixHead::Diminished, 3};
+  else if (StartsWith(suffix, "aug")) facts = {SuffixHead::Augmented, 3};
+  else if (StartsWith(suffix, "maj")) facts = {SuffixHead::Major, 3};
+  else if (StartsWith(suffix, "m")) facts = {SuffixHead::Minor, 1};
+  facts.sharpNine = Contains(suffix, "#9");
+  facts.flatFive = Contains(suffix, "b5");
+  facts.sharpFive = Contains(suffix, "#5") || Contains(suffix, "aug");
+  facts.sixth = Contains(suffix, "6") && !Contains(suffix, "13");
+  return facts;
+}
+
 // The tones' degree labels; with four or more notes the upper intervals read as
 // extensions (b9, 9, 11, #11, b13, 13) unless the suffix names them otherwise.
-void LabelTones(ChordResult& result, std::uint16_t intervalMask, int pcCount, const std::string& suffix) {
+void LabelTones(ChordResult& result, std::uint16_t intervalMask, int pcCount, const SuffixFacts& facts) {
   const bool relabel = pcCount >= 4;
-  const bool sharpNine = Contains(suffix, "#9");
-  const bool flatFive = Contains(suffix, "b5");
-  const bool sharpFive = Contains(suffix, "#5") || Contains(suffix, "aug");
-  const bool sixth = Contains(suffix, "6") && !Contains(suffix, "13");
   result.tones.reserve(static_cast<size_t>(pcCount));
   for (int interval = 0; interval < 12; ++interval) {
     if (!Has(intervalMask, interval)) continue;
     const char* label = DegreeLabel(interval).c_str();
+    int step = DegreeStep(interval);
     if (relabel) {
       switch (interval) {
         case 1: label = "b9"; break;
         case 2: label = "9"; break;
         case 5: label = "11"; break;
-        case 3: label = sharpNine ? "#9" : "b3"; break;
-        case 6: label = flatFive ? "b5" : "#11"; break;
-        case 8: label = sharpFive ? "#5" : "b13"; break;
-        case 9: label = sixth ? "6" : "13"; break;
+        case 3: label = facts.sharpNine ? "#9" : "b3"; step = facts.sharpNine ? 1 : 2; break;
+        case 6: label = facts.flatFive ? "b5" : "#11"; step = facts.flatFive ? 4 : 3; break;
+        case 8: label = facts.sharpFive ? "#5" : "b13"; step = facts.sharpFive ? 4 : 5; break;
+        case 9: label = facts.sixth ? "6" : "13"; break;
         default: break;
       }
     }
-    result.tones.push_back({Mod(result.rootPc + interval, 12), label});
+    result.tones.push_back({Mod(result.rootPc + interval, 12), label, step});
   }
 }
 
@@ -317,6 +338,9 @@ ChordResult Assemble(Winner winner, std::uint16_t pcMask, int bass, int pcCount)
   result.name = std::move(winner.name);
   result.nameWord = winner.word;
   result.suffix = winner.suffix;
+  const SuffixFacts facts = ReadSuffix(result.suffix);
+  result.suffixHead = facts.head;
+  result.suffixHeadLength = facts.headLength;
   // Every sounding interval is in the list, so the bass is always found.
   const int position = std::popcount(intervalMask & ((1u << bassInterval) - 1u));
   result.inversion = InversionForPosition(position);
@@ -328,7 +352,7 @@ ChordResult Assemble(Winner winner, std::uint16_t pcMask, int bass, int pcCount)
     result.symbol += '/';
     result.symbol += table[static_cast<size_t>(bass)];
   }
-  LabelTones(result, intervalMask, pcCount, winner.suffix);
+  LabelTones(result, intervalMask, pcCount, facts);
   AddAlternates(result, intervalMask, winner.suffix, table);
   return result;
 }

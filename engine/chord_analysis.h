@@ -11,9 +11,12 @@
 
 namespace veltrano {
 
+// A chord tone: its pitch class, its degree label ("R", "b3", "#11") and the letter step
+// of that degree above the root (0 for the root, 2 for a third, 3 for an eleventh).
 struct ChordTone {
   int pc = 0;
   std::string label;
+  int step = 0;
 };
 
 // Another name: the same root with another suffix, or a whole other symbol.
@@ -34,11 +37,17 @@ enum class ChordWord : std::uint8_t {
   Major, Minor, Diminished, Augmented
 };
 
+// The quality word a named chord's suffix starts with, which the numeral turns into its
+// case and mark, and how many characters of the suffix it takes.
+enum class SuffixHead : std::uint8_t { Plain, Major, Minor, Diminished, HalfDiminished, Augmented };
+
 struct ChordResult {
   ChordKind kind = ChordKind::Named;
   std::uint8_t qualityFlags = 0;  // QualityFlag bits of the named quality
   std::string symbol;
   std::string suffix;  // of a named chord: the quality's part of the symbol ("maj7", "m7b5", "6/9")
+  SuffixHead suffixHead = SuffixHead::Plain;
+  std::uint8_t suffixHeadLength = 0;
   std::string name;
   ChordWord nameWord = ChordWord::None;  // `name` as a word, where it is one
   int rootPc = 0;

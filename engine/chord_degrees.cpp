@@ -6,25 +6,29 @@
 
 namespace veltrano {
 
+namespace {
+
+// The two degrees shown under another name: #11 of a diminished triad reads as b5, 13 of
+// a diminished seventh as bb7.
+bool ShownAsFlatFive(const ChordTone& tone, const ChordResult& chord) {
+  return tone.label == "#11" && (chord.qualityFlags & kDiminishedTriad);
+}
+bool ShownAsDoubleFlatSeven(const ChordTone& tone, const ChordResult& chord) {
+  return tone.label == "13" && (chord.qualityFlags & kDiminishedSeventh);
+}
+
+}  // namespace
+
 std::string DisplayDegreeLabel(const ChordTone& tone, const ChordResult& chord) {
-  if (tone.label == "#11" && (chord.qualityFlags & kDiminishedTriad)) return "b5";
-  if (tone.label == "13" && (chord.qualityFlags & kDiminishedSeventh)) return "bb7";
+  if (ShownAsFlatFive(tone, chord)) return "b5";
+  if (ShownAsDoubleFlatSeven(tone, chord)) return "bb7";
   return tone.label;
 }
 
 int DegreeLetterOffset(const ChordTone& tone, const ChordResult& chord) {
-  const std::string label = DisplayDegreeLabel(tone, chord);
-  size_t i = 0;
-  while (i < label.size() && (label[i] == '#' || label[i] == 'b')) ++i;
-  int number = 0;
-  bool digits = false;
-  for (; i < label.size() && label[i] >= '0' && label[i] <= '9'; ++i) {
-    digits = true;
-    number = number * 10 + (label[i] - '0');
-    if (number > 1000) break;  // labels are short; keep the value bounded
-  }
-  if (!digits || number == 0) return 0;
-  return (number - 1) % 7;
+  if (ShownAsFlatFive(tone, chord)) return 4;
+  if (ShownAsDoubleFlatSeven(tone, chord)) return 6;
+  return tone.step;
 }
 
 std::string SpellChordTone(std::string_view rootName, int pc, const ChordResult& chord) {

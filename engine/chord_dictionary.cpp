@@ -140,6 +140,11 @@ const std::string& DegreeLabel(int interval) {
   return labels[Mod(interval, 12)];
 }
 
+int DegreeStep(int interval) {
+  static constexpr int kSteps[12] = {0, 1, 1, 2, 2, 3, 4, 4, 4, 5, 6, 6};
+  return kSteps[Mod(interval, 12)];
+}
+
 const std::string& ExtensionLabel(int interval, bool seventhSounding) {
   static const std::string kNone;
   static const std::vector<std::string> withSeventh = {"", "b9", "9", "#9", "", "11",

@@ -63,6 +63,8 @@ inline constexpr int kDominantShellBonus = 24;
 int ExactQualityIndex(std::uint16_t mask);
 
 const std::string& DegreeLabel(int interval);
+// The letter step of that label above the root: 0 for "R", 2 for "b3" and "3", 4 for "#5".
+int DegreeStep(int interval);
 // Empty when the interval has no extension label (0, 4, 7, 10, 11).
 const std::string& ExtensionLabel(int interval, bool seventhSounding);
 int ExtensionRank(std::string_view label);

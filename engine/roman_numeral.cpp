@@ -3,6 +3,8 @@
 // symbol's suffix turned into the usual marks.
 #include "engine/roman_numeral.h"
 
+#include <algorithm>
+
 #include "engine/chord_dictionary.h"
 #include "engine/chord_display.h"
 #include "engine/key_context.h"
@@ -13,8 +15,6 @@ namespace {
 
 constexpr const char* kUpper[7] = {"I", "II", "III", "IV", "V", "VI", "VII"};
 constexpr const char* kLower[7] = {"i", "ii", "iii", "iv", "v", "vi", "vii"};
-
-bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 // The numeral of scale degree `degree`, upper case when the key's triad on it is major.
 std::string DegreeNumeral(const KeyInfo& key, int degree) {
@@ -35,24 +35,18 @@ std::string RomanNumeral(const ChordResult& chord, const KeyInfo* key, const Roo
   // The quality: lower case for minor, diminished and half-diminished chords; the quality
   // word becomes a mark and the rest of the suffix follows it.
   const std::string& suffix = chord.suffix;
-  bool lower = false;
+  const std::string rest = suffix.substr(std::min<size_t>(chord.suffixHeadLength, suffix.size()));
+  const bool lower = chord.suffixHead == SuffixHead::HalfDiminished || chord.suffixHead == SuffixHead::Diminished ||
+                     chord.suffixHead == SuffixHead::Minor;
   std::string quality;
   // (Appended rather than concatenated: GCC 12 warns falsely about `"..." + string` at -O3.)
-  if (StartsWith(suffix, "m7b5")) {
-    lower = true;
-    quality.append("\u00f87").append(suffix, 4);
-  } else if (StartsWith(suffix, "dim")) {
-    lower = true;
-    quality.append("\u00b0").append(suffix, 3);
-  } else if (StartsWith(suffix, "aug")) {
-    quality.append("+").append(suffix, 3);
-  } else if (StartsWith(suffix, "maj")) {
-    quality = suffix == "maj" ? "" : suffix;
-  } else if (StartsWith(suffix, "m")) {
-    lower = true;
-    quality = suffix.substr(1);
-  } else {
-    quality = suffix;
+  switch (chord.suffixHead) {
+    case SuffixHead::HalfDiminished: quality.append("\u00f87").append(rest); break;
+    case SuffixHead::Diminished: quality.append("\u00b0").append(rest); break;
+    case SuffixHead::Augmented: quality.append("+").append(rest); break;
+    case SuffixHead::Major: quality = rest.empty() ? "" : suffix; break;
+    case SuffixHead::Minor: quality = rest; break;
+    case SuffixHead::Plain: quality = suffix; break;
   }
 
   if (root.secondaryTarget >= 0) {

@@ -8,6 +8,13 @@
 namespace veltrano {
 namespace {
 
+// The device layer's callback: posts MsgMidiShortMessage to the notify window.
+void MidiInCallback(platform::MidiHandle handle, std::uint32_t message, void* instance) {
+  const NoteState* state = static_cast<const NoteState*>(instance);
+  if (state == nullptr || state->notifyWindow == nullptr) return;
+  platform::QueueAppMessage(state->notifyWindow, platform::MsgMidiShortMessage, message, static_cast<std::int64_t>(handle));
+}
+
 void Changed(NoteState& state) {
   if (state.onChanged) state.onChanged();
 }
@@ -278,12 +285,6 @@ void RefreshDevices(NoteState& state) {
   state.dawSourceEnabled = daw;
   if (!daw) state.sources.erase(0);
   Changed(state);
-}
-
-void MidiInCallback(platform::MidiHandle handle, std::uint32_t message, void* instance) {
-  const NoteState* state = static_cast<const NoteState*>(instance);
-  if (state == nullptr || state->notifyWindow == nullptr) return;
-  platform::QueueAppMessage(state->notifyWindow, platform::MsgMidiShortMessage, message, static_cast<std::int64_t>(handle));
 }
 
 std::string SelectedDeviceName(const NoteState& state) {

@@ -79,8 +79,6 @@ void CloseDevices(NoteState& state);
 bool HasLoopbackPort(const NoteState& state);
 bool IsOwnPortName(std::string_view name);
 bool IsNetworkSessionName(std::string_view name);
-// The device layer's callback: posts MsgMidiShortMessage to the notify window.
-void MidiInCallback(platform::MidiHandle handle, std::uint32_t message, void* instance);
 // The name of the selected input; empty when all devices are chosen.
 std::string SelectedDeviceName(const NoteState& state);
 

@@ -1,5 +1,6 @@
 // Program path from /proc/self/exe; the console is standard output and standard error.
 #include "platform/process.h"
+#include "platform/file_reading.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -94,47 +95,41 @@ bool AppendFile(const std::string& path, std::string_view bytes, std::int64_t* s
   return WriteWithFlags(path, bytes, O_APPEND, sizeAfter);
 }
 
-bool ReadWholeFile(const std::string& path, std::uint64_t limit, std::string& bytes, std::string& error,
-                   bool* missing) {
-  bytes.clear();
-  if (missing != nullptr) *missing = false;
+namespace detail {
+
+bool OpenForReading(const std::string& path, ReadingFile& file, bool& folder, std::uint64_t& size,
+                    std::string& error, bool& missing) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    if (missing != nullptr) *missing = errno == ENOENT;
+    missing = errno == ENOENT;
     error = std::strerror(errno);
     return false;
   }
   struct stat info;
-  bool ok = ::fstat(fd, &info) == 0;
-  if (!ok) error = std::strerror(errno);
-  if (ok && S_ISDIR(info.st_mode)) {
-    error = "it is a folder";
-    ok = false;
+  if (::fstat(fd, &info) != 0) {
+    error = std::strerror(errno);
+    ::close(fd);
+    return false;
   }
-  if (ok && static_cast<std::uint64_t>(info.st_size) > limit) {
-    error = "larger than " + std::to_string(limit / (1024 * 1024)) + " MiB";
-    ok = false;
-  }
-  char buffer[65536];
-  while (ok) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      error = std::strerror(errno);
-      ok = false;
-    } else if (n == 0) {
-      break;
-    } else if (bytes.size() + static_cast<std::size_t>(n) > limit) {  // grew while read
-      error = "larger than " + std::to_string(limit / (1024 * 1024)) + " MiB";
-      ok = false;
-    } else {
-      bytes.append(buffer, static_cast<std::size_t>(n));
-    }
-  }
-  ::close(fd);
-  if (!ok) bytes.clear();
-  return ok;
+  folder = S_ISDIR(info.st_mode);
+  size = static_cast<std::uint64_t>(info.st_size);
+  file.handle = fd;
+  return true;
 }
+
+std::int64_t ReadSome(ReadingFile& file, char* buffer, std::size_t capacity, std::string& error) {
+  for (;;) {
+    const ssize_t n = ::read(static_cast<int>(file.handle), buffer, capacity);
+    if (n >= 0) return n;
+    if (errno == EINTR) continue;
+    error = std::strerror(errno);
+    return -1;
+  }
+}
+
+void CloseReading(ReadingFile& file) { ::close(static_cast<int>(file.handle)); }
+
+}  // namespace detail
 
 bool ReplaceFileWith(const std::string& from, const std::string& to) { return std::rename(from.c_str(), to.c_str()) == 0; }
 

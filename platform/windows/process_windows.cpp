@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/file_reading.h"
 #include "platform/windows/wide.h"
 
 namespace platform {
@@ -116,50 +117,50 @@ bool AppendFile(const std::string& path, std::string_view bytes, std::int64_t* s
   return CloseHandle(file) && ok;
 }
 
-bool ReadWholeFile(const std::string& path, std::uint64_t limit, std::string& bytes, std::string& error,
-                   bool* missing) {
-  bytes.clear();
-  if (missing != nullptr) *missing = false;
+namespace detail {
+
+bool OpenForReading(const std::string& path, ReadingFile& file, bool& folder, std::uint64_t& size,
+                    std::string& error, bool& missing) {
   const std::wstring wide = Wide(path);
   const DWORD attributes = GetFileAttributesW(wide.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    error = "it is a folder";
-    return false;
+    folder = true;  // a folder cannot be opened as a file here; nothing to read or close
+    file.handle = -1;
+    return true;
   }
-  HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
+  HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
     const DWORD code = GetLastError();
-    if (missing != nullptr) *missing = code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
+    missing = code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
     error = ErrorText(code);
     return false;
   }
-  LARGE_INTEGER size{};
-  bool ok = GetFileSizeEx(file, &size) != 0;
-  if (!ok) error = ErrorText(GetLastError());
-  if (ok && static_cast<std::uint64_t>(size.QuadPart) > limit) {
-    error = "larger than " + std::to_string(limit / (1024 * 1024)) + " MiB";
-    ok = false;
+  LARGE_INTEGER length{};
+  if (!GetFileSizeEx(handle, &length)) {
+    error = ErrorText(GetLastError());
+    CloseHandle(handle);
+    return false;
   }
-  char buffer[65536];
-  while (ok) {
-    DWORD read = 0;
-    if (!::ReadFile(file, buffer, sizeof buffer, &read, nullptr)) {
-      error = ErrorText(GetLastError());
-      ok = false;
-    } else if (read == 0) {
-      break;
-    } else if (bytes.size() + read > limit) {  // grew while read
-      error = "larger than " + std::to_string(limit / (1024 * 1024)) + " MiB";
-      ok = false;
-    } else {
-      bytes.append(buffer, read);
-    }
-  }
-  CloseHandle(file);
-  if (!ok) bytes.clear();
-  return ok;
+  size = static_cast<std::uint64_t>(length.QuadPart);
+  file.handle = reinterpret_cast<std::intptr_t>(handle);
+  return true;
 }
+
+std::int64_t ReadSome(ReadingFile& file, char* buffer, std::size_t capacity, std::string& error) {
+  DWORD read = 0;
+  if (!::ReadFile(reinterpret_cast<HANDLE>(file.handle), buffer, static_cast<DWORD>(capacity), &read, nullptr)) {
+    error = ErrorText(GetLastError());
+    return -1;
+  }
+  return read;
+}
+
+void CloseReading(ReadingFile& file) {
+  if (file.handle != -1) CloseHandle(reinterpret_cast<HANDLE>(file.handle));
+}
+
+}  // namespace detail
 
 bool ReplaceFileWith(const std::string& from, const std::string& to) {
   return MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;

@@ -69,23 +69,37 @@ TEST(ChordDisplay, SpellChordNote) {
   EXPECT_EQ(SpellChordNote(1, "nope", Chord("61")), "C#");
 }
 
+// The letter step of a degree label read the long way: the number after the accidentals.
+int StepOfLabel(const std::string& label) {
+  if (label == "R") return 0;
+  const size_t digits = label.find_first_of("0123456789");
+  return digits == std::string::npos ? -1 : (std::stoi(label.substr(digits)) - 1) % 7;
+}
+
 TEST(ChordDegrees, OffsetsAndToneSpelling) {
   const ChordResult maj7sharp11 = Chord("60 64 66 67 71");
   ASSERT_EQ(maj7sharp11.name, "Major 7 Sharp 11");
-  const ChordTone sharp11{6, "#11"};
+  const ChordTone sharp11{6, "#11", 3};
   EXPECT_EQ(DegreeLetterOffset(sharp11, maj7sharp11), 3);
   const ChordResult dimb9 = Chord("60 61 63 66");
   ASSERT_EQ(dimb9.name, "Diminished");
   EXPECT_EQ(DegreeLetterOffset(sharp11, dimb9), 4);
   EXPECT_EQ(SpellChordTone("C", 6, dimb9), "Gb");
-  const ChordTone thirteen{9, "13"};
+  const ChordTone thirteen{9, "13", 5};
   EXPECT_EQ(DegreeLetterOffset(thirteen, Chord("55 57 59 62 64 65")), 5);
   EXPECT_EQ(DegreeLetterOffset(thirteen, Chord("60 63 66 69")), 6);
-  const struct { const char* label; int offset; } rows[] = {
-      {"R", 0}, {"2", 1}, {"9", 1}, {"b9", 1}, {"#9", 1}, {"b3", 2}, {"3", 2}, {"4", 3}, {"11", 3},
-      {"5", 4}, {"b5", 4}, {"#5", 4}, {"6", 5}, {"b13", 5}, {"b7", 6}, {"7", 6}, {"bb7", 6}, {"", 0}, {"x", 0}};
-  const ChordResult plain = Chord("60 64 67");
-  for (const auto& r : rows) EXPECT_EQ(DegreeLetterOffset({0, r.label}, plain), r.offset) << r.label;
+  // Every tone of every pitch-class set carries the step its shown label names.
+  for (int mask = 1; mask < 4096; ++mask) {
+    std::vector<int> notes;
+    for (int pc = 0; pc < 12; ++pc)
+      if (mask & (1 << pc)) notes.push_back(60 + pc);
+    const std::optional<ChordResult> chord = AnalyzeChord(std::span<const int>(notes));
+    ASSERT_TRUE(chord.has_value());
+    for (const ChordTone& tone : chord->tones) {
+      const std::string shown = DisplayDegreeLabel(tone, *chord);
+      ASSERT_EQ(DegreeLetterOffset(tone, *chord), StepOfLabel(shown)) << chord->symbol << " " << shown;
+    }
+  }
   const ChordResult c7 = Chord("60 64 67 70 75");
   EXPECT_EQ(SpellChordTone("C", 10, c7), "Bb");
   EXPECT_EQ(SpellChordTone("C", 3, c7), "D#");

@@ -1,0 +1,46 @@
+// ReadWholeFile on top of the backend's open, read and close.
+#include "platform/file_reading.h"
+
+#include "platform/process.h"
+
+namespace platform {
+
+bool ReadWholeFile(const std::string& path, std::uint64_t limit, std::string& bytes, std::string& error,
+                   bool* missing) {
+  bytes.clear();
+  bool absent = false;
+  bool folder = false;
+  std::uint64_t size = 0;
+  detail::ReadingFile file;
+  const bool opened = detail::OpenForReading(path, file, folder, size, error, absent);
+  if (missing != nullptr) *missing = absent;
+  if (!opened) return false;
+  const std::string tooLarge = "larger than " + std::to_string(limit / (1024 * 1024)) + " MiB";
+  bool ok = true;
+  if (folder) {
+    error = "it is a folder";
+    ok = false;
+  } else if (size > limit) {
+    error = tooLarge;
+    ok = false;
+  }
+  char buffer[65536];
+  while (ok) {
+    const std::int64_t n = detail::ReadSome(file, buffer, sizeof buffer, error);
+    if (n < 0) {
+      ok = false;
+    } else if (n == 0) {
+      break;
+    } else if (bytes.size() + static_cast<std::uint64_t>(n) > limit) {  // grew while read
+      error = tooLarge;
+      ok = false;
+    } else {
+      bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+  }
+  detail::CloseReading(file);
+  if (!ok) bytes.clear();
+  return ok;
+}
+
+}  // namespace platform
