@@ -51,6 +51,7 @@ ViewFrame BuildFrame(const FrameInput& input) {
   frame.middleC = input.middleC;
   frame.pinned = input.pinned;
   frame.strip = input.strip;
+  frame.inHost = input.inHost;
   frame.deviceText = input.deviceName.empty() ? UiText(input.language, Text::AllDevices) : input.deviceName;
   frame.keyButtonText = KeyButtonLabel(input.key, input.language);
   frame.recentChords = input.recentChords;

@@ -32,6 +32,7 @@ struct FrameInput {
   bool pinned = false;
   bool strip = false;
   std::vector<std::string> recentChords;  // newest first
+  bool inHost = false;  // drawn inside a host's plug-in window: no device, typing, strip, pin or update
 };
 
 struct ViewFrame {
@@ -40,6 +41,7 @@ struct ViewFrame {
   int middleC = 3;
   bool pinned = false;
   bool strip = false;
+  bool inHost = false;
   std::string versionText = kProgramVersion;
   std::string deviceText;     // the device selector: the input's name or "All Devices"
   std::string keyButtonText;  // the key selector: "Key: Auto" or the key's label

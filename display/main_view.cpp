@@ -44,23 +44,31 @@ void DrawHeader(const ViewFrame& frame, const ViewResources& resources, DrawCont
   DrawTextAt(c, "by Ostrander", 106, 48, 160, 16, 11, MakerLine, 0, kRegular);
   DrawTextAt(c, "V" + frame.versionText, 106 + titleWidth - 52, 50, 52, 13, 9, VersionText, 2, kRegular);
 
-  // Each button's contents sit at fixed offsets inside its box.
-  ButtonRect r = DrawHeaderButton(c, ViewButton::DeviceSelector);
-  DrawTextAt(c, frame.deviceText, r.x + 8, r.y + 3, 168, 18, 13, HeaderText, 0, kRegular);
-  DrawTextAt(c, "\u21c5", r.x + r.w - 24, r.y + 2, 18, 18, 12, HeaderText, 1, kRegular);
+  // Each button's contents sit at fixed offsets inside its box. Inside a host only the key
+  // and language buttons are there: the host owns the input, the window and updates.
+  ButtonRect r;
+  if (!frame.inHost) {
+    r = DrawHeaderButton(c, ViewButton::DeviceSelector);
+    DrawTextAt(c, frame.deviceText, r.x + 8, r.y + 3, 168, 18, 13, HeaderText, 0, kRegular);
+    DrawTextAt(c, "\u21c5", r.x + r.w - 24, r.y + 2, 18, 18, 12, HeaderText, 1, kRegular);
+  }
   r = DrawHeaderButton(c, ViewButton::KeySelector);
   DrawTextAt(c, frame.keyButtonText, r.x + 8, r.y + 3, 72, 18, 13, HeaderText, 0, kSemibold);
   DrawTextAt(c, "\u21c5", r.x + r.w - 20, r.y + 2, 18, 18, 12, HeaderText, 1, kRegular);
-  r = DrawHeaderButton(c, ViewButton::Typing);
-  StrokeIcon(c, resources.icons.keyboard, r.x + 13, r.y + 4, 16, 16, HeaderText);
-  r = DrawHeaderButton(c, ViewButton::Strip);
-  StrokeIcon(c, resources.icons.collapse, r.x + 9, r.y + 5, 14, 14, HeaderText);
-  r = DrawHeaderButton(c, ViewButton::Pin);
-  StrokeIcon(c, resources.icons.pin, r.x + 9, r.y + 5, 14, 14, frame.pinned ? AccentColor : HeaderText);
+  if (!frame.inHost) {
+    r = DrawHeaderButton(c, ViewButton::Typing);
+    StrokeIcon(c, resources.icons.keyboard, r.x + 13, r.y + 4, 16, 16, HeaderText);
+    r = DrawHeaderButton(c, ViewButton::Strip);
+    StrokeIcon(c, resources.icons.collapse, r.x + 9, r.y + 5, 14, 14, HeaderText);
+    r = DrawHeaderButton(c, ViewButton::Pin);
+    StrokeIcon(c, resources.icons.pin, r.x + 9, r.y + 5, 14, 14, frame.pinned ? AccentColor : HeaderText);
+  }
   r = DrawHeaderButton(c, ViewButton::Language);
   StrokeIcon(c, resources.icons.languages, r.x + 7, r.y + 4, 14, 14, HeaderText);
-  r = DrawHeaderButton(c, ViewButton::Update);
-  StrokeIcon(c, resources.icons.refresh, r.x + 4, r.y + 4, 14, 14, HeaderText);
+  if (!frame.inHost) {
+    r = DrawHeaderButton(c, ViewButton::Update);
+    StrokeIcon(c, resources.icons.refresh, r.x + 4, r.y + 4, 14, 14, HeaderText);
+  }
 }
 
 }  // namespace
@@ -210,7 +218,7 @@ ViewLayout Render(const ViewFrame& frame, ViewResources& resources, DrawContext&
   FillEllipse(c, 64, height - 119, 9, 9, frame.sustain ? SustainOnColor : MutedColor);
   DrawTextAt(c, UiText(frame.language, Text::Sustain), 78, height - 124, 88, 18, 11, InkColor, 0, kRegular);
   DrawKeyboard(c, 0, height - 94, width, 92, frame.notes, frame.highlightPc, frame.middleC);
-  return ViewLayout{};
+  return ViewLayout{.inHost = frame.inHost};
 }
 
 std::span<const ButtonRect> HeaderButtons() { return kHeaderButtons; }
@@ -232,14 +240,25 @@ std::array<ButtonRect, 4> StripToolButtons(const ViewLayout& layout) {
   return buttons;
 }
 
+ButtonRect StripKeyBox(const ViewLayout& layout) {
+  const float k = std::min(std::max(layout.stripLeftWidth / 300, 0.86f), 1.0f);
+  const float top = std::max((layout.stripHeight - 100) / 2, 0.0f);
+  const float dw = std::max(layout.stripLeftWidth - 144 * k - 10, 142.0f);
+  return {ViewButton::KeySelector, layout.stripToolbarX + 144 * k, top + 17, dw, 26};
+}
+
 ViewButton HitButton(const ViewLayout& layout, float x, float y) {
+  const auto allowed = [&](ViewButton b) {
+    return !layout.inHost || b == ViewButton::KeySelector || b == ViewButton::Language;
+  };
   if (layout.strip) {
     for (const ButtonRect& r : StripToolButtons(layout))
-      if (Inside(r, x, y)) return r.button;
+      if (allowed(r.button) && Inside(r, x, y)) return r.button;
+    if (layout.inHost && Inside(StripKeyBox(layout), x, y)) return ViewButton::KeySelector;
     return ViewButton::None;
   }
   for (const ButtonRect& r : kHeaderButtons)
-    if (Inside(r, x, y)) return r.button;
+    if (allowed(r.button) && Inside(r, x, y)) return r.button;
   return ViewButton::None;
 }
 

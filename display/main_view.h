@@ -36,6 +36,7 @@ struct ViewLayout {
   float stripToolbarX = 0;
   float stripLeftWidth = 300;
   float stripHeight = 100;  // the strip's height at its last frame
+  bool inHost = false;      // only the key and language buttons are there
 };
 
 // [Rendering]
@@ -77,8 +78,10 @@ const ButtonRect& HeaderButton(ViewButton button);
 // The strip's four tool buttons (language, typing, strip, pin) as the last strip frame
 // laid them out.
 std::array<ButtonRect, 4> StripToolButtons(const ViewLayout& layout);
+// The strip's key box (a KeySelector button).
+ButtonRect StripKeyBox(const ViewLayout& layout);
 // The button under (x, y), edges included; None for none. The strip hits only its tool
-// buttons, the main view only its header's.
+// buttons, the main view only its header's; inside a host, only the key and language.
 ViewButton HitButton(const ViewLayout& layout, float x, float y);
 
 }  // namespace veltrano

@@ -44,7 +44,7 @@ namespace {
 // The tool panel `w` wide from `x`; where its buttons went.
 ViewLayout DrawToolPanel(const ViewFrame& frame, const ViewResources& resources, DrawContext& c, float x, float w,
                          float height) {
-  const ViewLayout layout{true, x, w, height};
+  const ViewLayout layout{true, x, w, height, frame.inHost};
   const float k = std::min(std::max(w / 300, 0.86f), 1.0f);
   const float top = std::max((height - 100) / 2, 0.0f);
   const float gx = x + 10;
@@ -56,6 +56,7 @@ ViewLayout DrawToolPanel(const ViewFrame& frame, const ViewResources& resources,
   const std::array<ButtonRect, 4> buttons = StripToolButtons(layout);
   for (size_t i = 0; i < 4; ++i) {
     const ButtonRect& b = buttons[i];
+    if (frame.inHost && b.button != ViewButton::Language) continue;
     ToolBox(c, b.x, b.y, b.w, b.h);
     const float size = 12 * k;
     StrokeIcon(c, *icons[i], b.x + (b.w - size) / 2, b.y + (b.h - size) / 2, size, size, colors[i]);
@@ -65,9 +66,11 @@ ViewLayout DrawToolPanel(const ViewFrame& frame, const ViewResources& resources,
   DrawTextAt(c, "\u25bc", ox + dw - 16, top + 21, 12, 18, 10 * k, StripToolText, 1, 400);
   if (resources.logoImage) DrawBitmap(c, resources.logoImage.get(), gx, top + 61, 26 * k, 26 * k, "logo");
   DrawTextAt(c, "Veltrano", gx + 26 * k + 6, top + 63, 94 * k, 21, 15 * k, WhiteColor, 0, 600);
-  ToolBox(c, ox, top + 61, dw, 26);
-  DrawTextAt(c, frame.deviceText, ox + 8, top + 65, dw - 24, 18, 11 * k, StripToolText, 0, 400);
-  DrawTextAt(c, "\u25bc", ox + dw - 16, top + 65, 12, 18, 10 * k, StripToolText, 1, 400);
+  if (!frame.inHost) {
+    ToolBox(c, ox, top + 61, dw, 26);
+    DrawTextAt(c, frame.deviceText, ox + 8, top + 65, dw - 24, 18, 11 * k, StripToolText, 0, 400);
+    DrawTextAt(c, "\u25bc", ox + dw - 16, top + 65, 12, 18, 10 * k, StripToolText, 1, 400);
+  }
   return layout;
 }
 

@@ -2,6 +2,8 @@
 // (listing, name filters, selection kept by name, one-time loopback choice).
 #include "input/note_state.h"
 
+#include "input/channel_rules.h"
+
 #include "platform/app_messages.h"
 #include "platform/midi_bytes.h"
 
@@ -48,49 +50,21 @@ void CloseHandle(NoteState& state, platform::MidiHandle handle) {
 
 }  // namespace
 
-void NoteOn(ChannelState& channel, int note) {
-  channel.held.insert(note);
-  channel.sustained.erase(note);
-}
+void NoteOn(ChannelState& channel, int note) { channel.Hold(note); }
 
 void NoteOff(ChannelState& channel, int note) {
-  if (channel.held.erase(note) == 0) return;
-  if (channel.pedalDown) channel.sustained.insert(note);
+  if (channel.Release(note) && channel.pedalDown) channel.Sustain(note);
 }
 
 void ApplyChannelMessage(ChannelMap& channels, int status, int data1, int data2) {
   using namespace platform::midi;
-  if (status == kStop || status == kReset) {
+  if (ClearsEveryChannel(status)) {
     channels.clear();
     return;
   }
   const int kind = status & kKindMask;
-  if (kind != kNoteOff && kind != kNoteOn && kind != kControlChange) return;
-  ChannelState& channel = channels[status & kChannelMask];
-  if (kind == kNoteOn && data2 > 0) {
-    NoteOn(channel, data1);
-  } else if (kind == kNoteOn || kind == kNoteOff) {
-    NoteOff(channel, data1);
-  } else {
-    switch (data1) {
-      case kSustainPedal:
-        channel.pedalDown = data2 >= kSustainPedal;
-        if (data2 < kSustainPedal) channel.sustained.clear();
-        break;
-      case kResetAllControllers:
-        channel.pedalDown = false;
-        channel.sustained.clear();
-        break;
-      case kAllSoundOff:
-      case kAllNotesOff:
-        channel.held.clear();
-        channel.sustained.clear();
-        channel.pedalDown = false;
-        break;
-      default:
-        break;
-    }
-  }
+  if (!ChangesNotes(kind)) return;
+  ApplyToChannel(channels[status & kChannelMask], kind, data1, data2);
 }
 
 void ApplyMidiMessage(NoteState& state, std::uint32_t message, std::uintptr_t source) {

@@ -23,6 +23,18 @@ struct ChannelState {
   std::set<int> held;
   std::set<int> sustained;
   bool pedalDown = false;
+  // The channel type of input/channel_rules.h.
+  void Hold(int note) {
+    held.insert(note);
+    sustained.erase(note);
+  }
+  bool Release(int note) { return held.erase(note) != 0; }
+  void Sustain(int note) { sustained.insert(note); }
+  void ClearSustained() { sustained.clear(); }
+  void ClearAll() {
+    held.clear();
+    sustained.clear();
+  }
 };
 
 using ChannelMap = std::map<int, ChannelState>;

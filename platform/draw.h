@@ -47,6 +47,10 @@ bool EndTargetFrame(DrawTarget* target);
 bool SaveTargetPng(DrawTarget* target, const std::string& path, std::string& error);
 // Premultiplied 0xAARRGGBB pixel at (x, y) of an image target, 0 outside.
 std::uint32_t TargetPixel(DrawTarget* target, int x, int y);
+// Lends the pixels of an image target (premultiplied BGRA, top row first, `stride` bytes a
+// row) to `use` while they are locked; false outside a finished frame.
+bool WithTargetPixels(DrawTarget* target, void (*use)(int width, int height, unsigned stride, const void* pixels, void* user),
+                      void* user);
 
 void ClearTarget(DrawTarget* target, Rgba color);
 void FillRect(DrawTarget* target, float x, float y, float w, float h, Rgba color);

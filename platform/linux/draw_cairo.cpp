@@ -243,6 +243,19 @@ bool SaveTargetPng(DrawTarget* target, const std::string& path, std::string& err
 
 std::uint32_t TargetPixel(DrawTarget* target, int x, int y) { return target ? PixelOf(target->surface, x, y) : 0; }
 
+bool WithTargetPixels(DrawTarget* target, void (*use)(int width, int height, unsigned stride, const void* pixels, void* user),
+                      void* user) {
+  if (target == nullptr || target->inFrame || target->surface == nullptr ||
+      cairo_surface_get_type(target->surface) != CAIRO_SURFACE_TYPE_IMAGE)
+    return false;
+  cairo_surface_flush(target->surface);
+  const unsigned char* data = cairo_image_surface_get_data(target->surface);
+  if (data == nullptr) return false;
+  use(cairo_image_surface_get_width(target->surface), cairo_image_surface_get_height(target->surface),
+      static_cast<unsigned>(cairo_image_surface_get_stride(target->surface)), data, user);
+  return true;
+}
+
 void ClearTarget(DrawTarget* target, Rgba color) {
   if (!Ready(target)) return;
   cairo_save(target->cr);

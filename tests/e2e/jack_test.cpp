@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "tests/e2e/gui_session.h"
+#include "tests/e2e/jack_server.h"
 
 namespace veltrano {
 namespace {
@@ -20,69 +21,8 @@ namespace {
 using test::Desktop;
 using test::ProcessResult;
 using test::RunningApp;
-
-// libjack keeps its server registry, sockets and semaphores in /dev/shm. Each test process
-// gets a /dev/shm of its own, so its servers never meet other servers or what killed ones
-// left behind; the mount goes away with the process.
-bool PrivateShm() {
-  if (geteuid() != 0) {
-    const uid_t uid = geteuid();
-    const gid_t gid = getegid();
-    if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
-    auto write = [](const char* path, const std::string& text) {
-      FILE* f = std::fopen(path, "w");
-      if (f == nullptr) return false;
-      const bool ok = std::fputs(text.c_str(), f) >= 0;
-      return std::fclose(f) == 0 && ok;
-    };
-    if (!write("/proc/self/setgroups", "deny") || !write("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
-        !write("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
-      return false;
-  } else if (unshare(CLONE_NEWNS) != 0) {
-    return false;
-  }
-  return mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-         mount("tmpfs", "/dev/shm", "tmpfs", MS_NOSUID | MS_NODEV, "mode=1777") == 0;
-}
-
-struct JackServer {
-  std::string name = "veltrano-test";
-  int pid = -1;
-  JackServer() { Start(); }
-  void Start() {
-    // Synchronous mode: a late client's events are neither dropped nor doubled under load.
-    pid = test::Spawn({"jackd", "--no-realtime", "-S", "-n", name, "-d", "dummy", "-r", "48000", "-p", "256"});
-    test::WaitFor([&] { return test::RunProcess({"jack_wait", "-c", "-s", name}).out == "running\n"; },
-                  10000);
-  }
-  // "client:port" names of the ports that `port` is connected to.
-  std::vector<std::string> Connections(const std::string& port) const {
-    const std::string out = test::RunProcess({"jack_lsp", "-c"}, "", {Env()}).out;
-    std::vector<std::string> found;
-    std::istringstream in(out);
-    std::string line;
-    bool inside = false;
-    while (std::getline(in, line)) {
-      if (!line.empty() && line[0] != ' ') inside = line == port;
-      else if (inside) found.push_back(line.substr(line.find_first_not_of(' ')));
-    }
-    return found;
-  }
-  int OwnInputPorts() const {
-    const std::string out = test::RunProcess({"jack_lsp"}, "", {Env()}).out;
-    int n = 0;
-    for (size_t at = out.find("Veltrano:in-"); at != std::string::npos; at = out.find("Veltrano:in-", at + 1)) ++n;
-    return n;
-  }
-  ~JackServer() { test::Terminate(pid); }
-  std::string Env() const { return "JACK_DEFAULT_SERVER=" + name; }
-};
-
-// A JACK peer that runs a script on the test's server; kept alive by "hold".
-struct Peer : test::ScriptPeer {
-  Peer(const JackServer& server, const test::TempDir& dir, const std::string& client, const std::string& script)
-      : ScriptPeer(VELTRANO_MIDI_PEER, dir, client, script, {server.Env()}) {}
-};
+using test::JackServer;
+using test::Peer;
 
 using test::Utf16ToAscii;
 
@@ -418,7 +358,7 @@ TEST_F(JackGui, StoppingTheServerNeverHangs) {
 }  // namespace veltrano
 
 int main(int argc, char** argv) {
-  if (!veltrano::PrivateShm()) {
+  if (!veltrano::test::PrivateShm()) {
     std::perror("jack_tests: a private /dev/shm could not be made");
     return 1;
   }

@@ -2,6 +2,10 @@
 // script of commands from a file, one per line:
 //   port NAME | unregister NAME | connect A B | disconnect A B | wait PORT | sleep MS |
 //   send NAME B1 [B2 [B3]] (hex bytes) | flood NAME COUNT | linked NAME | await FILE | hold
+//   batch NAME FRAME B1 [B2 ...] (up to 32 bytes at that frame of the next cycle, with every
+//   other batch line up to `go`) | go | listen NAME FILE (an input port whose events are
+//   written to FILE, a line each: "FRAME B1 B2 ..." in hex, with "cycle" between cycles
+//   that had any)
 // Usage: midi_peer CLIENT SCRIPT
 #include <jack/jack.h>
 #include <jack/midiport.h>
@@ -11,19 +15,22 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iomanip>
 #include <map>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
 struct Event {
   int port;
-  unsigned char bytes[3];
+  unsigned char bytes[32];
   int size;
+  unsigned frame;
 };
 
 jack_client_t* gClient = nullptr;
@@ -31,6 +38,8 @@ constexpr int kPorts = 80;
 std::atomic<jack_port_t*> gPorts[kPorts];
 std::map<std::string, int> gIndex;
 jack_ringbuffer_t* gRing = nullptr;
+std::atomic<jack_port_t*> gListenPort{nullptr};
+jack_ringbuffer_t* gHeard = nullptr;  // Event records of what the listening port got
 
 int Process(jack_nframes_t frames, void*) {
   void* buffers[kPorts] = {};
@@ -47,11 +56,49 @@ int Process(jack_nframes_t frames, void*) {
       jack_ringbuffer_read_advance(gRing, sizeof e);
       continue;
     }
-    if (jack_midi_event_write(buffers[e.port], 0, e.bytes, static_cast<size_t>(e.size)) != 0) break;
+    const jack_nframes_t at = e.frame < frames ? e.frame : frames - 1;
+    if (jack_midi_event_write(buffers[e.port], at, e.bytes, static_cast<size_t>(e.size)) != 0) break;
     jack_ringbuffer_read_advance(gRing, sizeof e);
     ++written;
   }
+  if (jack_port_t* listen = gListenPort.load()) {
+    void* buffer = jack_port_get_buffer(listen, frames);
+    const uint32_t count = jack_midi_get_event_count(buffer);
+    for (uint32_t i = 0; i < count; ++i) {
+      jack_midi_event_t event;
+      if (jack_midi_event_get(&event, buffer, i) != 0) continue;
+      Event heard{0, {}, static_cast<int>(event.size < 32 ? event.size : 32), event.time};
+      std::memcpy(heard.bytes, event.buffer, static_cast<size_t>(heard.size));
+      if (jack_ringbuffer_write_space(gHeard) >= sizeof heard)
+        jack_ringbuffer_write(gHeard, reinterpret_cast<const char*>(&heard), sizeof heard);
+    }
+    if (count > 0 && jack_ringbuffer_write_space(gHeard) >= sizeof(Event)) {
+      const Event mark{-1, {}, 0, 0};  // the end of a cycle
+      jack_ringbuffer_write(gHeard, reinterpret_cast<const char*>(&mark), sizeof mark);
+    }
+  }
   return 0;
+}
+
+// Writes what the listening port heard to `path` until the program ends.
+void Record(std::string path) {
+  std::FILE* file = std::fopen(path.c_str(), "w");
+  if (file == nullptr) return;
+  Event e;
+  while (true) {
+    while (jack_ringbuffer_read_space(gHeard) >= sizeof e) {
+      jack_ringbuffer_read(gHeard, reinterpret_cast<char*>(&e), sizeof e);
+      if (e.port < 0) {
+        std::fputs("cycle\n", file);
+        continue;
+      }
+      std::fprintf(file, "%u", e.frame);
+      for (int i = 0; i < e.size; ++i) std::fprintf(file, " %02x", e.bytes[i]);
+      std::fputc('\n', file);
+    }
+    std::fflush(file);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
 }
 
 void Queue(const Event& e) {
@@ -73,6 +120,8 @@ int main(int argc, char** argv) {
   gClient = jack_client_open(argv[1], JackNoStartServer, &status);
   if (gClient == nullptr) return 3;
   gRing = jack_ringbuffer_create(1 << 22);
+  gHeard = jack_ringbuffer_create(1 << 22);
+  std::vector<Event> batch;
   jack_set_process_callback(gClient, Process, nullptr);
   jack_activate(gClient);
   std::ifstream script(argv[2]);
@@ -118,18 +167,37 @@ int main(int argc, char** argv) {
     } else if (command == "send") {
       std::string name;
       in >> std::quoted(name);
-      Event e{gIndex[name], {0, 0, 0}, 0};
+      Event e{gIndex[name], {0, 0, 0}, 0, 0};
       unsigned value;
       while (e.size < 3 && in >> std::hex >> value) e.bytes[e.size++] = static_cast<unsigned char>(value);
       Queue(e);
+    } else if (command == "batch") {
+      std::string name;
+      Event e{0, {}, 0, 0};
+      in >> std::quoted(name) >> std::dec >> e.frame;
+      e.port = gIndex[name];
+      unsigned value;
+      while (e.size < 32 && in >> std::hex >> value) e.bytes[e.size++] = static_cast<unsigned char>(value);
+      batch.push_back(e);
+    } else if (command == "go") {
+      // One write: the process callback sees all of the batch or none of it.
+      while (jack_ringbuffer_write_space(gRing) < batch.size() * sizeof(Event))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      jack_ringbuffer_write(gRing, reinterpret_cast<const char*>(batch.data()), batch.size() * sizeof(Event));
+      batch.clear();
+    } else if (command == "listen") {
+      std::string name, path;
+      in >> std::quoted(name) >> std::quoted(path);
+      gListenPort.store(jack_port_register(gClient, name.c_str(), JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0));
+      std::thread(Record, path).detach();
     } else if (command == "flood") {
       std::string name;
       int count = 0;
       in >> std::quoted(name) >> count;
       for (int i = 0; i < count; ++i) {
         const unsigned char note = static_cast<unsigned char>(36 + i % 48);
-        Queue({gIndex[name], {0x90, note, 100}, 3});
-        Queue({gIndex[name], {0x80, note, 0}, 3});
+        Queue({gIndex[name], {0x90, note, 100}, 3, 0});
+        Queue({gIndex[name], {0x80, note, 0}, 3, 0});
       }
     } else if (command == "hold") {
       while (true) std::this_thread::sleep_for(std::chrono::seconds(1));

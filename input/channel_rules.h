@@ -1,0 +1,53 @@
+// The note-handling rules of one MIDI channel, written once for every representation of
+// a channel's notes: the program's (sets, main thread) and the plug-in's (fixed bits, the
+// audio thread, which must not allocate). A channel type provides Hold(note),
+// Release(note) (true when the note was held), Sustain(note), ClearSustained(),
+// ClearAll() and a `pedalDown` flag.
+#pragma once
+
+#include "platform/midi_bytes.h"
+
+namespace veltrano {
+
+// True for the messages that clear every channel: stop and reset.
+inline bool ClearsEveryChannel(int status) {
+  return status == platform::midi::kStop || status == platform::midi::kReset;
+}
+
+// Note on, note off (and note on at velocity 0), the sustain pedal (down from 64), reset
+// all controllers, all sound off and all notes off; everything else leaves the channel.
+template <class Channel>
+void ApplyToChannel(Channel& channel, int kind, int data1, int data2) {
+  using namespace platform::midi;
+  if (kind == kNoteOn && data2 > 0) {
+    channel.Hold(data1);
+  } else if (kind == kNoteOn || kind == kNoteOff) {
+    if (channel.Release(data1) && channel.pedalDown) channel.Sustain(data1);
+  } else if (kind == kControlChange) {
+    switch (data1) {
+      case kSustainPedal:
+        channel.pedalDown = data2 >= kSustainPedal;
+        if (data2 < kSustainPedal) channel.ClearSustained();
+        break;
+      case kResetAllControllers:
+        channel.pedalDown = false;
+        channel.ClearSustained();
+        break;
+      case kAllSoundOff:
+      case kAllNotesOff:
+        channel.ClearAll();
+        channel.pedalDown = false;
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+// Whether a channel message of this kind can change the sounding notes.
+inline bool ChangesNotes(int kind) {
+  using namespace platform::midi;
+  return kind == kNoteOff || kind == kNoteOn || kind == kControlChange;
+}
+
+}  // namespace veltrano

@@ -1,0 +1,30 @@
+// The plug-in UI's own child window inside the host's window: it shows a picture made in
+// memory and reports clicks and size changes. One implementation per system.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace veltrano {
+
+struct HostWindowEvent {
+  enum Kind { Click, Resized, Exposed } kind = Exposed;
+  int x = 0, y = 0;  // of a click, in pixels
+  bool secondary = false;  // the right button (or the wheel down)
+  bool shift = false;
+  int width = 0, height = 0;  // of a resize, in pixels
+};
+
+struct HostWindow;
+// A visible child of `parent` (0: a top-level window), `width` x `height` pixels; null when
+// it cannot be made.
+HostWindow* OpenHostWindow(std::uintptr_t parent, int width, int height);
+void CloseHostWindow(HostWindow* window);
+std::uintptr_t HostWindowHandle(const HostWindow* window);
+void ResizeHostWindow(HostWindow* window, int width, int height);
+// Appends what happened since the last call.
+void PollHostWindow(HostWindow* window, std::vector<HostWindowEvent>& events);
+// Shows a picture (premultiplied BGRA, top row first) in the window.
+void ShowHostPixels(HostWindow* window, int width, int height, unsigned stride, const void* pixels);
+
+}  // namespace veltrano

@@ -1,0 +1,102 @@
+#include "plugin/note_tracker.h"
+
+#include <bit>
+
+#include "input/channel_rules.h"
+
+namespace veltrano {
+
+int NoteMask::Count() const { return std::popcount(low) + std::popcount(high); }
+
+int NoteMask::Lowest() const {
+  if (low != 0) return std::countr_zero(low);
+  if (high != 0) return 64 + std::countr_zero(high);
+  return -1;
+}
+
+std::uint16_t NoteMask::PitchClasses() const {
+  std::uint16_t classes = 0;
+  for (int note = 0; note < 128; ++note)
+    if (Has(note)) classes = static_cast<std::uint16_t>(classes | (1u << (note % 12)));
+  return classes;
+}
+
+void FixedChannel::Hold(int note) {
+  held.set(static_cast<std::size_t>(note));
+  sustained.reset(static_cast<std::size_t>(note));
+}
+
+bool FixedChannel::Release(int note) {
+  const bool was = held.test(static_cast<std::size_t>(note));
+  held.reset(static_cast<std::size_t>(note));
+  return was;
+}
+
+bool NoteTracker::Apply(const std::uint8_t* data, std::size_t size) {
+  using namespace platform::midi;
+  if (data == nullptr || size == 0) return false;
+  const int status = data[0];
+  if (ClearsEveryChannel(status)) {
+    Clear();
+    return true;
+  }
+  if ((status & kStatusBit) == 0 || status >= kSystemExclusive) return false;
+  const int kind = status & kKindMask;
+  if (!ChangesNotes(kind) || size < 3) return false;
+  if ((data[1] & kStatusBit) != 0 || (data[2] & kStatusBit) != 0) return false;  // not data bytes
+  ApplyToChannel(channels_[static_cast<std::size_t>(status & kChannelMask)], kind, data[1], data[2]);
+  return true;
+}
+
+NoteMask NoteTracker::Sounding() const {
+  std::bitset<128> all;
+  for (const FixedChannel& channel : channels_) all |= channel.held | channel.sustained;
+  NoteMask mask;
+  for (int note = 0; note < 128; ++note) {
+    if (!all.test(static_cast<std::size_t>(note))) continue;
+    if (note < 64) mask.low |= std::uint64_t{1} << note;
+    else mask.high |= std::uint64_t{1} << (note - 64);
+  }
+  return mask;
+}
+
+bool NoteTracker::SustainDown() const {
+  for (const FixedChannel& channel : channels_)
+    if (channel.pedalDown) return true;
+  return false;
+}
+
+void NoteTracker::Clear() {
+  for (FixedChannel& channel : channels_) {
+    channel.ClearAll();
+    channel.pedalDown = false;
+  }
+}
+
+void NoteSnapshot::Publish(const NoteMask& notes, bool sustain) {
+  const std::uint32_t start = sequence_.load(std::memory_order_relaxed);
+  sequence_.store(start + 1, std::memory_order_relaxed);  // odd: being written
+  std::atomic_thread_fence(std::memory_order_release);
+  low_.store(notes.low, std::memory_order_relaxed);
+  high_.store(notes.high, std::memory_order_relaxed);
+  sustain_.store(sustain, std::memory_order_relaxed);
+  sequence_.store(start + 2, std::memory_order_release);
+}
+
+bool NoteSnapshot::Read(NoteMask& notes, bool& sustain) const {
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    const std::uint32_t before = sequence_.load(std::memory_order_acquire);
+    if (before & 1u) continue;
+    const NoteMask read{low_.load(std::memory_order_relaxed), high_.load(std::memory_order_relaxed)};
+    const bool pedal = sustain_.load(std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_acquire);
+    if (sequence_.load(std::memory_order_relaxed) == before) {
+      notes = read;
+      sustain = pedal;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace veltrano

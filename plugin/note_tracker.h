@@ -1,0 +1,66 @@
+// The plug-in's notes: the program's channel rules (input/channel_rules.h) on sixteen
+// channels of fixed bits, so that the audio thread never allocates; and the hand-over of
+// the sounding notes to the UI side without a lock.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <bitset>
+#include <cstddef>
+#include <cstdint>
+
+namespace veltrano {
+
+// The sounding notes as 128 bits: bit n for MIDI note n.
+struct NoteMask {
+  std::uint64_t low = 0, high = 0;
+  bool Has(int note) const { return ((note < 64 ? low >> note : high >> (note - 64)) & 1u) != 0; }
+  bool Empty() const { return low == 0 && high == 0; }
+  int Count() const;
+  int Lowest() const;  // -1 when empty
+  std::uint16_t PitchClasses() const;
+  bool operator==(const NoteMask&) const = default;
+};
+
+struct FixedChannel {
+  std::bitset<128> held, sustained;
+  bool pedalDown = false;
+  void Hold(int note);
+  bool Release(int note);
+  void Sustain(int note) { sustained.set(static_cast<std::size_t>(note)); }
+  void ClearSustained() { sustained.reset(); }
+  void ClearAll() {
+    held.reset();
+    sustained.reset();
+  }
+};
+
+class NoteTracker {
+ public:
+  // One MIDI message as the host gives it (a status byte first). Truncated, unknown and
+  // system-exclusive messages change nothing. True when the sounding notes may have changed.
+  bool Apply(const std::uint8_t* data, std::size_t size);
+  NoteMask Sounding() const;
+  bool SustainDown() const;
+  void Clear();
+
+ private:
+  std::array<FixedChannel, 16> channels_{};
+};
+
+// A single-writer snapshot of the sounding notes: the audio thread publishes, the UI
+// thread reads; neither waits for the other (a sequence counter around the words).
+class NoteSnapshot {
+ public:
+  void Publish(const NoteMask& notes, bool sustain);
+  // False when a publication kept overlapping the read (try again at the next frame).
+  bool Read(NoteMask& notes, bool& sustain) const;
+  std::uint32_t Version() const { return sequence_.load(std::memory_order_acquire); }
+
+ private:
+  std::atomic<std::uint32_t> sequence_{0};
+  std::atomic<std::uint64_t> low_{0}, high_{0};
+  std::atomic<bool> sustain_{false};
+};
+
+}  // namespace veltrano

@@ -1,0 +1,35 @@
+// What the plug-in's audio side and its UI share inside one process: the notes' snapshot
+// (written by the audio thread, read by the UI without a lock) and the settings (never
+// touched by the audio thread; a lock guards them between the host's threads and the UI).
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+
+#include "plugin/note_tracker.h"
+#include "plugin/plugin_model.h"
+
+namespace veltrano {
+
+enum OutputParameter : std::uint32_t { kOutputRoot, kOutputBass, kOutputQuality, kOutputInversion, kOutputNotes, kOutputCount };
+
+class PluginShared {
+ public:
+  virtual ~PluginShared() = default;
+  NoteSnapshot snapshot;
+
+  PluginSettings Settings() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return settings_;
+  }
+  void SetSettings(const PluginSettings& settings) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    settings_ = settings;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  PluginSettings settings_;
+};
+
+}  // namespace veltrano
