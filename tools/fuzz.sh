@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-20}
 tools/setup.sh test >/dev/null
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRANO_FUZZ=ON \
-  -DVELTRANO_BUILD_TESTS=OFF -DVELTRANO_BUILD_BENCH=OFF \
+  -DVELTRANO_BUILD_TESTS=OFF -DVELTRANO_BUILD_BENCH=OFF -DVELTRANO_BUILD_PLUGINS=OFF \
   -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fsanitize=fuzzer-no-link -Wno-error" >/dev/null
 cmake --build build-fuzz -j"$(nproc)" >/dev/null
 work=$(mktemp -d)

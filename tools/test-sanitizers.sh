@@ -33,7 +33,7 @@ case "$mode" in
   *) echo "usage: tools/test-sanitizers.sh [address|thread]" >&2; exit 2 ;;
 esac
 tools/setup.sh test >/dev/null
-cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRANO_BUILD_BENCH=OFF \
+cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRANO_BUILD_BENCH=OFF -DVELTRANO_BUILD_PLUGINS=OFF \
   -DCMAKE_CXX_FLAGS="$flags -fno-omit-frame-pointer" -DCMAKE_EXE_LINKER_FLAGS="$link" >/dev/null
 cmake --build "$dir" -j"$(nproc)"
 status=0

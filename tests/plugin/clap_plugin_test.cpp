@@ -1,0 +1,299 @@
+// The CLAP plug-in in a host of our own: events through unchanged, the chord on the output
+// parameters as the program names it, state saved and restored, bad input from a host,
+// no allocation on the audio thread, and the UI in a window of the host (Linux: X11).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+#include <set>
+
+#include "engine/chord_analysis.h"
+#include "engine/key_context.h"
+#include "plugin/plugin_model.h"
+#include "tests/plugin/clap_host.h"
+
+#ifndef _WIN32
+#include <X11/Xlib.h>
+
+#include <atomic>
+
+#include "tests/e2e/gui_session.h"
+#include "tests/support/png.h"
+
+// Allocation counting for the audio-thread test: every malloc of this thread while the
+// flag is set (the plug-in's operator new ends here too).
+extern "C" void* __libc_malloc(size_t);
+extern "C" void* __libc_calloc(size_t, size_t);
+extern "C" void* __libc_realloc(void*, size_t);
+namespace {
+thread_local bool tCounting = false;
+std::atomic<long> gAllocations{0};
+}  // namespace
+extern "C" void* malloc(size_t size) {
+  if (tCounting) ++gAllocations;
+  return __libc_malloc(size);
+}
+extern "C" void* calloc(size_t count, size_t size) {
+  if (tCounting) ++gAllocations;
+  return __libc_calloc(count, size);
+}
+extern "C" void* realloc(void* pointer, size_t size) {
+  if (tCounting) ++gAllocations;
+  return __libc_realloc(pointer, size);
+}
+#endif
+
+namespace veltrano {
+namespace {
+
+using test::ClapHost;
+using test::MidiMessage;
+
+// Whether a pixel is within 3 of the colour in each channel.
+bool Near(std::uint32_t pixel, std::uint32_t rgb) {
+  for (int shift : {0, 8, 16})
+    if (std::abs(static_cast<int>((pixel >> shift) & 0xFF) - static_cast<int>((rgb >> shift) & 0xFF)) > 3) return false;
+  return true;
+}
+
+MidiMessage Msg(std::uint32_t frame, std::uint8_t a, std::uint8_t b = 0, std::uint8_t c = 0) { return {frame, {a, b, c}}; }
+
+struct ClapPlugin : ::testing::Test {
+  ClapHost host;
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(host.Load(VELTRANO_CLAP_PLUGIN, error)) << error;
+    ASSERT_TRUE(host.Activate(48000, 65536));
+  }
+  std::vector<MidiMessage> Run(std::uint32_t frames, const std::vector<MidiMessage>& in) {
+    std::vector<MidiMessage> out;
+    out.reserve(in.size() + 16);
+    EXPECT_TRUE(host.Process(frames, in, &out));
+    return out;
+  }
+  // The output parameters: root, bass, quality, inversion, note count.
+  std::vector<int> Facts() {
+    std::vector<int> facts;
+    for (double v : host.ParameterValues()) facts.push_back(static_cast<int>(v));
+    return facts;
+  }
+};
+
+TEST_F(ClapPlugin, EveryEventPassesThroughUnchangedAtItsFrame) {
+  // Notes, controllers, pressure, bend, program change, clock, an undefined system byte,
+  // a note with a data byte out of range, in blocks from 1 to 65,536 frames.
+  const std::vector<MidiMessage> kinds = {Msg(0, 0x90, 60, 100), Msg(0, 0xB0, 64, 127), Msg(0, 0xE3, 0, 64),
+                                          Msg(0, 0xC5, 7),       Msg(0, 0xD0, 33),      Msg(0, 0xA1, 60, 5),
+                                          Msg(0, 0xF8),          Msg(0, 0xF4),          Msg(0, 0x80, 60, 0),
+                                          Msg(0, 0x91, 200, 9),  Msg(0, 0xBF, 123, 0),  Msg(0, 0x3C, 1, 2)};
+  for (std::uint32_t frames : {1u, 64u, 512u, 4096u, 65536u}) {
+    std::vector<MidiMessage> in = kinds;
+    for (size_t i = 0; i < in.size(); ++i) in[i].frame = static_cast<std::uint32_t>(i * frames / in.size());
+    EXPECT_EQ(Run(frames, in), in) << frames << " frames";
+  }
+  // A full block of the most the framework takes in one block (512 events).
+  std::vector<MidiMessage> many;
+  for (std::uint32_t i = 0; i < 512; ++i) many.push_back(Msg(i, static_cast<std::uint8_t>(0x90 | (i % 16)), static_cast<std::uint8_t>(i % 128), 64));
+  EXPECT_EQ(Run(1024, many), many);
+  // A block of no frames, and an empty block, change nothing and crash nothing.
+  Run(0, {});
+  Run(512, {});
+}
+
+TEST_F(ClapPlugin, TheOutputParametersNameTheChordLikeTheProgram) {
+  ASSERT_EQ(host.ParameterNames(), (std::vector<std::string>{"Root", "Bass", "Quality", "Inversion", "Note count"}));
+  EXPECT_EQ(Facts(), (std::vector<int>{-1, -1, -1, -1, 0}));
+  Run(256, {Msg(0, 0x90, 64, 90), Msg(1, 0x90, 67, 90), Msg(2, 0x90, 72, 90)});  // E G C: C/E
+  const int major = static_cast<int>(std::find(QualityNames().begin(), QualityNames().end(), "Major") - QualityNames().begin());
+  EXPECT_EQ(Facts(), (std::vector<int>{0, 4, major, 1, 3}));
+  // The pedal on channel 1 keeps E when its key goes up; channel 2's all-notes-off
+  // leaves channel 1 alone; lifting the pedal ends E.
+  Run(256, {Msg(0, 0xB0, 64, 127), Msg(1, 0x80, 64, 0), Msg(2, 0xB1, 123, 0)});
+  EXPECT_EQ(Facts()[4], 3);
+  Run(256, {Msg(0, 0xB0, 64, 0)});
+  const int power = static_cast<int>(std::find(QualityNames().begin(), QualityNames().end(), "Power Chord") - QualityNames().begin());
+  EXPECT_EQ(Facts(), (std::vector<int>{0, 7, power, 1, 2}));  // G C: C5/G
+  Run(256, {Msg(0, 0xFF)});  // reset: nothing sounds
+  EXPECT_EQ(Facts(), (std::vector<int>{-1, -1, -1, -1, 0}));
+
+  // Random sets of up to six notes: the same root, bass, quality and inversion as the
+  // program's analysis of those notes.
+  std::mt19937 random(7);
+  for (int round = 0; round < 300; ++round) {
+    std::set<int> notes;
+    const int count = 1 + static_cast<int>(random() % 6);
+    while (static_cast<int>(notes.size()) < count) notes.insert(24 + static_cast<int>(random() % 80));
+    std::vector<MidiMessage> in = {Msg(0, 0xB0, 123, 0)};
+    for (int n : notes) in.push_back(Msg(1, 0x90, static_cast<std::uint8_t>(n), 80));
+    Run(128, in);
+    const std::optional<ChordResult> chord = AnalyzeChord(notes);
+    const std::vector<int> facts = Facts();
+    const bool named = chord->kind == ChordKind::Named;
+    EXPECT_EQ(facts[0], named ? chord->rootPc : -1);
+    EXPECT_EQ(facts[1], *notes.begin() % 12);
+    if (named) {
+      const auto at = std::find(QualityNames().begin(), QualityNames().end(), chord->name);
+      EXPECT_EQ(facts[2], at == QualityNames().end() ? kOtherQuality : static_cast<int>(at - QualityNames().begin()))
+          << chord->symbol;
+    }
+    EXPECT_EQ(facts[4], count);
+  }
+}
+
+// The value saved under `key` in a saved state: the framework writes "key", a zero byte,
+// the value and a zero byte ("" when the key is not there).
+std::string SavedValue(const std::string& state, const std::string& key) {
+  const std::string marker = key + std::string(1, '\0');
+  const size_t at = state.find(std::string(1, '\0') + marker);
+  if (at == std::string::npos) return "";
+  const size_t start = at + 1 + marker.size();
+  return state.substr(start, state.find('\0', start) - start);
+}
+
+TEST_F(ClapPlugin, StateIsRestoredExactlyAndBadStateGivesDefaults) {
+  std::string saved;
+  ASSERT_TRUE(host.SaveState(saved));
+  EXPECT_EQ(SavedValue(saved, "language"), "en");
+  EXPECT_EQ(SavedValue(saved, "size"), "920x520");
+  // Another project's state: key F, Chinese, middle C as C4, a strip-sized view.
+  std::string other = saved;
+  auto replace = [&](const std::string& key, const std::string& value) {
+    const std::string marker = std::string(1, '\0') + key + std::string(1, '\0');
+    const size_t at = other.find(marker);
+    ASSERT_NE(at, std::string::npos) << key;
+    const size_t start = at + marker.size();
+    other.replace(start, other.find('\0', start) - start, value);
+  };
+  replace("key", "F");
+  replace("language", "zh");
+  replace("middle-c", "C4");
+  replace("size", "1200x100");
+  ClapHost second;
+  std::string error;
+  ASSERT_TRUE(second.Load(VELTRANO_CLAP_PLUGIN, error)) << error;
+  ASSERT_TRUE(second.LoadState(other));
+  std::string again;
+  ASSERT_TRUE(second.SaveState(again));
+  EXPECT_EQ(again, other);
+
+  // Values that cannot be read keep the defaults; damaged and foreign bytes fail nothing.
+  std::string bad = saved;
+  other = bad;
+  replace("key", "H#");
+  replace("size", "99999x-4");
+  replace("language", "");
+  ClapHost third;
+  ASSERT_TRUE(third.Load(VELTRANO_CLAP_PLUGIN, error)) << error;
+  third.LoadState(other);
+  ASSERT_TRUE(third.SaveState(again));
+  EXPECT_EQ(again, saved);
+  std::mt19937 random(3);
+  std::string noise(70000, '\0');
+  for (char& c : noise) c = static_cast<char>(random());
+  for (const std::string& damaged : {std::string(), saved.substr(0, saved.size() / 2), noise, std::string(1 << 20, '\xff')}) {
+    third.LoadState(damaged);
+    ASSERT_TRUE(third.SaveState(again));
+    for (const char* key : kStateKeys) {
+      PluginSettings settings;
+      EXPECT_TRUE(ReadSetting(settings, key, SavedValue(again, key))) << key;
+    }
+  }
+}
+
+TEST_F(ClapPlugin, SampleRateChangesAndRestartsClearTheNotes) {
+  Run(256, {Msg(0, 0x90, 60, 90)});
+  host.Deactivate();
+  ASSERT_TRUE(host.Activate(96000, 4096));
+  EXPECT_EQ(Facts()[4], 0);
+  Run(4096, {Msg(4095, 0x90, 62, 90)});
+  EXPECT_EQ(Facts()[4], 1);
+  host.Deactivate();
+  ASSERT_TRUE(host.Activate(22050, 64));
+  EXPECT_EQ(Run(64, {Msg(63, 0x90, 64, 1)}), (std::vector<MidiMessage>{Msg(63, 0x90, 64, 1)}));
+}
+
+#ifndef _WIN32
+TEST_F(ClapPlugin, TheAudioThreadAllocatesNothing) {
+  std::vector<MidiMessage> in, out;
+  for (std::uint32_t i = 0; i < 500; ++i) in.push_back(Msg(i, static_cast<std::uint8_t>(i % 2 ? 0x80 : 0x90), static_cast<std::uint8_t>(36 + i % 60), 70));
+  in.push_back(Msg(600, 0xB0, 64, 127));
+  out.reserve(in.size() + 16);
+  host.Process(1024, in, &out);  // the host's own buffers grow once
+  for (int round = 0; round < 20; ++round) {
+    out.clear();
+    gAllocations = 0;
+    tCounting = true;
+    host.Process(1024, in, &out);
+    host.Process(512, {}, &out);
+    tCounting = false;
+    EXPECT_EQ(gAllocations.load(), 0) << "round " << round;
+  }
+}
+
+// The UI in an X11 window of the host on a private X server.
+TEST(ClapPluginUi, ShowsTheChordInTheHostsWindowAndItsClicksChangeTheState) {
+  test::Desktop desktop(1280, 800);
+  ASSERT_TRUE(desktop.Ready());
+  setenv("DISPLAY", desktop.display.c_str(), 1);
+  Display* display = XOpenDisplay(desktop.display.c_str());
+  ASSERT_NE(display, nullptr);
+  // Override-redirect: shown at once, at the top left, without the window manager's frame.
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = True;
+  const Window parent = XCreateWindow(display, DefaultRootWindow(display), 0, 0, 920, 520, 0, CopyFromParent,
+                                      InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
+  XStoreName(display, parent, "clap test host");
+  XMapWindow(display, parent);
+  XSync(display, False);
+
+  ClapHost host;
+  std::string error;
+  ASSERT_TRUE(host.Load(VELTRANO_CLAP_PLUGIN, error)) << error;
+  ASSERT_TRUE(host.Activate(48000, 1024));
+  std::uint32_t width = 0, height = 0;
+  ASSERT_TRUE(host.OpenUi(parent, width, height));
+  EXPECT_EQ(width, 920u);
+  EXPECT_EQ(height, 520u);
+  std::vector<MidiMessage> out;
+  host.Process(256, {Msg(0, 0x90, 50, 90), Msg(0, 0x90, 53, 90), Msg(0, 0x90, 57, 90), Msg(0, 0x90, 60, 90)}, &out);
+  const test::TempDir dir;
+  const std::string shot = dir.File("ui.png");
+  const std::string id = std::to_string(parent);
+  // The view is drawn at the timers: the header bar dark, the page light once it shows.
+  auto shows = [&](std::uint32_t headerRgb, int hx, int hy, std::uint32_t pageRgb, int px, int py) {
+    return test::WaitFor(
+        [&] {
+          host.RunTimers();
+          desktop.X({"import", "-window", id, shot});
+          test::Png png(shot);
+          return png && Near(png.At(hx, hy), headerRgb) && Near(png.At(px, py), pageRgb);
+        },
+        10000);
+  };
+  EXPECT_TRUE(shows(0x1b1b1b, 10, 10, 0xf9f9f9, 460, 400));
+  if (const char* keep = std::getenv("VELTRANO_KEEP_SCREENSHOTS"))
+    std::filesystem::copy_file(shot, std::string(keep) + "/clap-ui.png", std::filesystem::copy_options::overwrite_existing);
+
+  // A click on the key button steps from Auto to the key menu's first key; the state says so.
+  desktop.X({"xdotool", "mousemove", "--window", id, "640", "41", "click", "1"});
+  std::string saved;
+  EXPECT_TRUE(test::WaitFor(
+      [&] {
+        host.RunTimers();
+        return host.SaveState(saved) && SavedValue(saved, "key") == KeyList().front().id;
+      },
+      10000));
+  // Low and wide: the strip.
+  XResizeWindow(display, parent, 1000, 100);
+  XSync(display, False);
+  ASSERT_TRUE(host.ResizeUi(1000, 100));
+  EXPECT_TRUE(shows(0x0e1116, 990, 5, 0x0e1116, 990, 95));
+  if (const char* keep = std::getenv("VELTRANO_KEEP_SCREENSHOTS"))
+    std::filesystem::copy_file(shot, std::string(keep) + "/clap-strip.png", std::filesystem::copy_options::overwrite_existing);
+  host.CloseUi();
+  XCloseDisplay(display);
+}
+#endif
+
+}  // namespace
+}  // namespace veltrano
