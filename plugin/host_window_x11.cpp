@@ -38,7 +38,7 @@ HostWindow* OpenHostWindow(std::uintptr_t parent, int width, int height) {
                                static_cast<unsigned>(height > 0 ? height : 1), 0, host->depth, InputOutput, host->visual,
                                CWBackPixel | CWBorderPixel | CWColormap | CWEventMask, &attributes);
   host->gc = XCreateGC(display, host->window, 0, nullptr);
-  if (parent == 0) XStoreName(display, host->window, "Veltrano");
+  XStoreName(display, host->window, "Veltrano view");  // a name that tools can find it by
   XMapWindow(display, host->window);
   XFlush(display);
   host->width = width;

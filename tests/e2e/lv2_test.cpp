@@ -1,0 +1,159 @@
+// The LV2 bundle in a real host: jalv under a JACK server (dummy driver) of the test's own,
+// with the MIDI peer sending into it and listening to what comes out; the bundle's Turtle
+// checked by the Debian tools; the UI in jalv.gtk3 on a private X server.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "tests/e2e/gui_session.h"
+#include "tests/e2e/jack_server.h"
+#include "tests/support/png.h"
+
+namespace veltrano {
+namespace {
+
+using test::JackServer;
+using test::Peer;
+
+constexpr const char* kUri = "urn:veltrano:chord-view";
+
+// LV2_PATH holds the bundle alone (other plug-in folders there make the host complain).
+std::string LinkBundle(const test::TempDir& dir) {
+  std::filesystem::create_directories(dir.File("lv2"));
+  std::filesystem::create_directory_symlink(VELTRANO_LV2_BUNDLE, dir.File("lv2/veltrano.lv2"));
+  return "LV2_PATH=" + dir.File("lv2");
+}
+
+TEST(Lv2Bundle, TurtleIsValid) {
+  for (const char* name : {"manifest.ttl", "veltrano.ttl"}) {
+    const test::ProcessResult parsed =
+        test::RunProcess({"serdi", "-i", "turtle", "-o", "ntriples", std::string(VELTRANO_LV2_BUNDLE) + "/" + name});
+    EXPECT_EQ(parsed.exitCode, 0) << name << ": " << parsed.err;
+  }
+  // Against the LV2 vocabularies on this machine: the only complaints may be about the
+  // framework's mod: annotations, whose vocabulary Debian does not ship.
+  std::vector<std::string> args = {"sord_validate"};
+  for (const auto& entry : std::filesystem::recursive_directory_iterator("/usr/lib/lv2"))
+    if (entry.path().extension() == ".ttl") args.push_back(entry.path().string());
+  args.push_back(std::string(VELTRANO_LV2_BUNDLE) + "/manifest.ttl");
+  args.push_back(std::string(VELTRANO_LV2_BUNDLE) + "/veltrano.ttl");
+  const test::ProcessResult validated = test::RunProcess(args);
+  std::istringstream lines(validated.out + validated.err);
+  std::string line, block;
+  int errors = 0;
+  while (std::getline(lines, line)) {
+    if (line.rfind("error:", 0) == 0 || line.rfind("Found", 0) == 0) {
+      if (!block.empty() && block.find("moddevices.com") == std::string::npos) ADD_FAILURE() << block;
+      block = line.rfind("error:", 0) == 0 ? line : "";
+      errors += line.rfind("error:", 0) == 0;
+    } else if (!block.empty()) {
+      block += "\n" + line;
+    }
+  }
+  EXPECT_LT(errors, 10);
+  const test::TempDir dir;
+  const test::ProcessResult info = test::RunProcess({"lv2info", kUri}, "", {LinkBundle(dir)});
+  EXPECT_NE(info.out.find("lv2_events_in"), std::string::npos) << info.out << info.err;
+  EXPECT_NE(info.out.find("X11UI"), std::string::npos);
+}
+
+struct Jalv {
+  int pid = -1;
+  std::string log;
+  // jalv reads its commands from a pipe that says "monitors" each time `ask` appears.
+  Jalv(const JackServer& server, const test::TempDir& dir, const std::string& program, std::vector<std::string> env) {
+    log = dir.File(program + ".log");
+    const std::string ask = dir.File("ask");
+    const std::string script = "while :; do if [ -f '" + ask + "' ]; then rm -f '" + ask +
+                               "'; echo monitors; fi; sleep 0.05; done | stdbuf -oL " + program + " -x -n Veltrano " + kUri;
+    env.push_back(server.Env());
+    env.push_back(LinkBundle(dir));
+    pid = test::Spawn({"sh", "-c", script}, env, log);
+  }
+  ~Jalv() {
+    test::RunProcess({"pkill", "-P", std::to_string(pid)});
+    test::Terminate(pid);
+  }
+  std::string Log() const { return test::ReadFile(log); }
+};
+
+TEST(Lv2InJalv, EveryEventComesOutAsItWentInAndTheMonitorsNameTheChord) {
+  JackServer server;
+  const test::TempDir dir;
+  Jalv jalv(server, dir, "jalv", {});
+  const std::string heard = dir.File("heard.txt");
+  // One cycle of events at their frames: notes, pedal, a SysEx, program change, bend, clock,
+  // a truncated note-on, an undefined system byte.
+  Peer peer(server, dir, "peer",
+            "port out\nlisten in \"" + heard + "\"\nwait Veltrano:lv2_events_in\nwait Veltrano:lv2_events_out\n"
+            "connect peer:out|Veltrano:lv2_events_in\nconnect Veltrano:lv2_events_out|peer:in\nsleep 200\n"
+            "batch out 0 90 40 64\nbatch out 9 90 43 64\nbatch out 17 90 48 64\nbatch out 30 b0 40 7f\n"
+            "batch out 41 f0 7e 7f 06 01 f7\nbatch out 50 c0 05\nbatch out 61 e0 00 40\nbatch out 70 f8\n"
+            "batch out 80 91 3c\nbatch out 90 f4\nbatch out 255 80 30 00\ngo\nhold\n");
+  const std::string expected =
+      "0 90 40 64\n9 90 43 64\n17 90 48 64\n30 b0 40 7f\n41 f0 7e 7f 06 01 f7\n50 c0 05\n61 e0 00 40\n70 f8\n"
+      "80 91 3c\n90 f4\n255 80 30 00\ncycle\n";
+  ASSERT_TRUE(test::WaitFor([&] { return test::ReadFile(heard) == expected; }, 10000))
+      << test::ReadFile(heard) << jalv.Log();
+  // E G C is C/E: root C (0), bass E (4), Major, first inversion, three notes.
+  test::WriteTextFile(dir.File("ask"), "");
+  EXPECT_TRUE(test::WaitFor(
+      [&] {
+        const std::string log = jalv.Log();
+        return log.find("root = 0.0") != std::string::npos && log.find("bass = 4.0") != std::string::npos &&
+               log.find("inversion = 1.0") != std::string::npos && log.find("notes = 3.0") != std::string::npos;
+      },
+      10000))
+      << jalv.Log();
+}
+
+TEST(Lv2InJalv, TheUiShowsTheChord) {
+  JackServer server;
+  test::Desktop desktop(1280, 900);
+  ASSERT_TRUE(desktop.Ready());
+  const test::TempDir dir;
+  Jalv jalv(server, dir, "jalv.gtk3", {"DISPLAY=" + desktop.display, "NO_AT_BRIDGE=1"});
+  Peer peer(server, dir, "peer",
+            "port out\nwait Veltrano:lv2_events_in\nconnect peer:out|Veltrano:lv2_events_in\nsleep 200\n"
+            "batch out 0 90 32 64\nbatch out 0 90 3b 64\nbatch out 0 90 3e 64\nbatch out 0 90 41 64\ngo\nhold\n");
+  std::string id;
+  ASSERT_TRUE(test::WaitFor(
+      [&] {
+        std::istringstream found(desktop.X({"xdotool", "search", "--onlyvisible", "--name", "Veltrano view"}).out);
+        found >> id;
+        return !id.empty();
+      },
+      15000))
+      << jalv.Log();
+  const std::string shot = dir.File("jalv-ui.png");
+  // The header bar is dark, the page light and the symbol's place inked once the view has
+  // drawn the notes (D3 B3 D4 F4: Bdim/D).
+  EXPECT_TRUE(test::WaitFor(
+      [&] {
+        desktop.X({"import", "-window", id, shot});
+        test::Png png(shot);
+        if (!png) return false;
+        int ink = 0;
+        for (int y = 116; y < 170; ++y)
+          for (int x = 466; x < 700; ++x) ink += (png.At(x, y) & 0xFF) < 0x80;
+        return (png.At(10, 10) & 0xFFFFFF) < 0x303030 && (png.At(460, 400) & 0xFF) > 0xF0 && ink > 200;
+      },
+      15000))
+      << jalv.Log();
+  if (const char* keep = std::getenv("VELTRANO_KEEP_SCREENSHOTS"))
+    if (test::FileExists(shot))
+      std::filesystem::copy_file(shot, std::string(keep) + "/jalv-ui.png", std::filesystem::copy_options::overwrite_existing);
+}
+
+}  // namespace
+}  // namespace veltrano
+
+int main(int argc, char** argv) {
+  if (!veltrano::test::PrivateShm()) {
+    std::perror("lv2_tests: a private /dev/shm could not be made");
+    return 1;
+  }
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
