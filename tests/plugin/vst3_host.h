@@ -1,0 +1,51 @@
+// A small VST3 host for the tests, through the plug-in framework's C interface headers:
+// loads the module, makes the component and its controller, processes blocks of note
+// events and collects the events and output parameters that come out, saves and loads
+// the component's state.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace veltrano::test {
+
+// A note event of either direction: on or off, channel, pitch, velocity (0 to 127).
+struct NoteEvent {
+  std::int32_t frame = 0;
+  bool on = true;
+  int channel = 0, pitch = 0, velocity = 0;
+  bool operator==(const NoteEvent&) const = default;
+};
+
+class Vst3Host {
+ public:
+  Vst3Host() = default;
+  ~Vst3Host();
+  Vst3Host(const Vst3Host&) = delete;
+  Vst3Host& operator=(const Vst3Host&) = delete;
+
+  // `bundle` is the .vst3 folder; false with `error` set.
+  bool Load(const std::string& bundle, std::string& error);
+  bool Activate(double sampleRate, std::int32_t maxFrames);
+  void Deactivate();
+  bool Process(std::int32_t frames, const std::vector<NoteEvent>& in, std::vector<NoteEvent>* out);
+  // The last value each output parameter reported, by title (plain values).
+  std::map<std::string, double> Outputs() const { return outputs_; }
+  bool SaveState(std::string& bytes) const;
+  bool LoadState(const std::string& bytes);
+
+ private:
+  void* module_ = nullptr;
+  void** component_ = nullptr;   // v3_component**
+  void** processor_ = nullptr;   // v3_audio_processor**
+  void** controller_ = nullptr;  // v3_edit_controller**
+  std::map<std::uint32_t, std::string> titles_;
+  std::map<std::uint32_t, std::pair<double, double>> ranges_;
+  std::map<std::string, double> outputs_;
+  bool active_ = false;
+  bool sharedController_ = false;  // the component is its own controller
+};
+
+}  // namespace veltrano::test
