@@ -12,7 +12,9 @@
 #include "plugin/plugin_model.h"
 #include "tests/plugin/clap_host.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <X11/Xlib.h>
 
 #include <atomic>
@@ -292,6 +294,47 @@ TEST(ClapPluginUi, ShowsTheChordInTheHostsWindowAndItsClicksChangeTheState) {
     std::filesystem::copy_file(shot, std::string(keep) + "/clap-strip.png", std::filesystem::copy_options::overwrite_existing);
   host.CloseUi();
   XCloseDisplay(display);
+}
+#endif
+
+#ifdef _WIN32
+// The UI in a Win32 window of the host: the view's picture shows in the host's window.
+TEST(ClapPluginUi, ShowsTheChordInTheHostsWindow) {
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = DefWindowProcW;
+  windowClass.hInstance = GetModuleHandleW(nullptr);
+  windowClass.lpszClassName = L"ClapTestHost";
+  RegisterClassW(&windowClass);
+  HWND parent = CreateWindowExW(0, L"ClapTestHost", L"clap test host", WS_POPUP | WS_VISIBLE, 0, 0, 920, 520,
+                                nullptr, nullptr, windowClass.hInstance, nullptr);
+  ASSERT_NE(parent, nullptr);
+  ClapHost host;
+  std::string error;
+  ASSERT_TRUE(host.Load(VELTRANO_CLAP_PLUGIN, error)) << error;
+  ASSERT_TRUE(host.Activate(48000, 1024));
+  std::uint32_t width = 0, height = 0;
+  ASSERT_TRUE(host.OpenUi(reinterpret_cast<std::uintptr_t>(parent), width, height));
+  EXPECT_EQ(width, 920u);
+  std::vector<MidiMessage> out;
+  host.Process(256, {Msg(0, 0x90, 50, 90), Msg(0, 0x90, 53, 90), Msg(0, 0x90, 57, 90), Msg(0, 0x90, 60, 90)}, &out);
+  // The screen's pixels where the window is: the dark header bar and the light page.
+  auto pixel = [](int x, int y) {
+    HDC screen = GetDC(nullptr);
+    const COLORREF color = GetPixel(screen, x, y);
+    ReleaseDC(nullptr, screen);
+    return static_cast<std::uint32_t>(GetRValue(color)) << 16 | GetGValue(color) << 8 | GetBValue(color);
+  };
+  bool shown = false;
+  for (int i = 0; i < 500 && !shown; ++i) {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    host.RunTimers();
+    shown = Near(pixel(10, 10), 0x1b1b1b) && Near(pixel(460, 400), 0xf9f9f9);
+    Sleep(20);
+  }
+  EXPECT_TRUE(shown) << std::hex << pixel(10, 10) << " " << pixel(460, 400);
+  host.CloseUi();
+  DestroyWindow(parent);
 }
 #endif
 

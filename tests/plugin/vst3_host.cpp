@@ -24,7 +24,7 @@ namespace {
 // interface wants; reference counts are not needed (they live as long as the call).
 v3_result V3_API NoInterface(void*, const v3_tuid, void** object) {
   *object = nullptr;
-  return V3_NO_INTERFACE;
+  return static_cast<v3_result>(V3_NO_INTERFACE);
 }
 uint32_t V3_API One(void*) { return 1; }
 
@@ -35,7 +35,7 @@ struct EventList {
 uint32_t V3_API EventCount(void* self) { return static_cast<uint32_t>(static_cast<EventList*>(self)->events.size()); }
 v3_result V3_API GetEvent(void* self, int32_t index, v3_event* event) {
   auto* list = static_cast<EventList*>(self);
-  if (index < 0 || index >= static_cast<int32_t>(list->events.size())) return V3_INVALID_ARG;
+  if (index < 0 || index >= static_cast<int32_t>(list->events.size())) return static_cast<v3_result>(V3_INVALID_ARG);
   *event = list->events[static_cast<size_t>(index)];
   return V3_OK;
 }
@@ -54,7 +54,7 @@ v3_param_id V3_API QueueId(void* self) { return static_cast<ValueQueue*>(self)->
 int32_t V3_API PointCount(void* self) { return static_cast<int32_t>(static_cast<ValueQueue*>(self)->points.size()); }
 v3_result V3_API GetPoint(void* self, int32_t index, int32_t* offset, double* value) {
   auto* queue = static_cast<ValueQueue*>(self);
-  if (index < 0 || index >= static_cast<int32_t>(queue->points.size())) return V3_INVALID_ARG;
+  if (index < 0 || index >= static_cast<int32_t>(queue->points.size())) return static_cast<v3_result>(V3_INVALID_ARG);
   *offset = queue->points[static_cast<size_t>(index)].first;
   *value = queue->points[static_cast<size_t>(index)].second;
   return V3_OK;
