@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the Debian package and checks it as a user would meet it: AppStream data, desktop
 # entry and lintian (no errors); installed with apt-get, `veltrano --version` and
-# `--self-test` from /usr/bin as an unprivileged user, the desktop entry started by
+# `--self-test` from /usr/bin as an unprivileged user, the plug-ins where hosts look (the
+# LV2 bundle found by lv2info on the default path), the desktop entry started by
 # gtk-launch under a private Xvfb opening the window; removed, nothing is left.
 # Installs and removes the package on this machine (as root, or through sudo).
 set -euo pipefail
@@ -37,6 +38,15 @@ user=(setpriv --reuid=65534 --regid=65534 --clear-groups --)
 verdict=$(cd "$work" && "${user[@]}" /usr/bin/veltrano --self-test) || fail "the self-test failed: $verdict"
 [[ -n $verdict ]] || fail "the self-test printed no verdict"
 echo "self-test from /usr/bin: $verdict"
+
+# The plug-ins where hosts look for them.
+for plugin in /usr/lib/lv2/veltrano.lv2/veltrano.so /usr/lib/lv2/veltrano.lv2/manifest.ttl \
+              /usr/lib/vst3/veltrano.vst3/Contents/x86_64-linux/veltrano.so /usr/lib/clap/veltrano.clap; do
+  [[ -f $plugin ]] || fail "$plugin is not installed"
+done
+env -u LV2_PATH lv2info urn:veltrano:chord-view | grep -q 'Binary:.*/usr/lib/lv2/veltrano.lv2/veltrano.so' \
+  || fail "lv2info does not find the installed LV2 bundle"
+echo "plug-ins: LV2, VST3 and CLAP installed; lv2info finds the bundle"
 
 # The desktop entry opens the window.
 home="$work/home"
