@@ -44,8 +44,8 @@ for plugin in /usr/lib/lv2/veltrano.lv2/veltrano.so /usr/lib/lv2/veltrano.lv2/ma
               /usr/lib/vst3/veltrano.vst3/Contents/x86_64-linux/veltrano.so /usr/lib/clap/veltrano.clap; do
   [[ -f $plugin ]] || fail "$plugin is not installed"
 done
-env -u LV2_PATH lv2info urn:veltrano:chord-view | grep -q 'Binary:.*/usr/lib/lv2/veltrano.lv2/veltrano.so' \
-  || fail "lv2info does not find the installed LV2 bundle"
+info=$(env -u LV2_PATH lv2info urn:veltrano:chord-view 2>&1) || true
+[[ $info == *"Binary:"*"/usr/lib/lv2/veltrano.lv2/veltrano.so"* ]] || fail "lv2info does not find the installed LV2 bundle"
 echo "plug-ins: LV2, VST3 and CLAP installed; lv2info finds the bundle"
 
 # The desktop entry opens the window.

@@ -333,6 +333,14 @@ TEST(ClapPluginUi, ShowsTheChordInTheHostsWindow) {
     Sleep(20);
   }
   EXPECT_TRUE(shown) << std::hex << pixel(10, 10) << " " << pixel(460, 400);
+  // VELTRANO_HOLD_UI_MS keeps the window up a while, to look at it or take a screenshot.
+  const char* hold = std::getenv("VELTRANO_HOLD_UI_MS");
+  for (int waited = 0; hold != nullptr && waited < std::atoi(hold); waited += 20) {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    host.RunTimers();
+    Sleep(20);
+  }
   host.CloseUi();
   DestroyWindow(parent);
 }
