@@ -3,7 +3,8 @@
 // no allocation on the audio thread, and the UI in a window of the host (Linux: X11).
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <chrono>
+#include <thread>
 #include <random>
 #include <set>
 
@@ -12,15 +13,10 @@
 #include "plugin/plugin_model.h"
 #include "tests/plugin/clap_host.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <X11/Xlib.h>
+#include "tests/plugin/test_window.h"
 
+#ifndef _WIN32
 #include <atomic>
-
-#include "tests/e2e/gui_session.h"
-#include "tests/support/png.h"
 
 // Allocation counting for the audio-thread test: every malloc of this thread while the
 // flag is set (the plug-in's operator new ends here too).
@@ -50,13 +46,6 @@ namespace {
 
 using test::ClapHost;
 using test::MidiMessage;
-
-// Whether a pixel is within 3 of the colour in each channel.
-bool Near(std::uint32_t pixel, std::uint32_t rgb) {
-  for (int shift : {0, 8, 16})
-    if (std::abs(static_cast<int>((pixel >> shift) & 0xFF) - static_cast<int>((rgb >> shift) & 0xFF)) > 3) return false;
-  return true;
-}
 
 MidiMessage Msg(std::uint32_t frame, std::uint8_t a, std::uint8_t b = 0, std::uint8_t c = 0) { return {frame, {a, b, c}}; }
 
@@ -232,119 +221,42 @@ TEST_F(ClapPlugin, TheAudioThreadAllocatesNothing) {
   }
 }
 
-// The UI in an X11 window of the host on a private X server.
-TEST(ClapPluginUi, ShowsTheChordInTheHostsWindowAndItsClicksChangeTheState) {
-  test::Desktop desktop(1280, 800);
-  ASSERT_TRUE(desktop.Ready());
-  setenv("DISPLAY", desktop.display.c_str(), 1);
-  Display* display = XOpenDisplay(desktop.display.c_str());
-  ASSERT_NE(display, nullptr);
-  // Override-redirect: shown at once, at the top left, without the window manager's frame.
-  XSetWindowAttributes attributes{};
-  attributes.override_redirect = True;
-  const Window parent = XCreateWindow(display, DefaultRootWindow(display), 0, 0, 920, 520, 0, CopyFromParent,
-                                      InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
-  XStoreName(display, parent, "clap test host");
-  XMapWindow(display, parent);
-  XSync(display, False);
+#endif
 
+// The UI in a window of the host (X11 on a private X server; Win32 under Wine).
+TEST(ClapPluginUi, ShowsTheChordInTheHostsWindowAndItsClicksChangeTheState) {
+  test::TestWindow window(920, 520);
+  ASSERT_TRUE(window.Ready());
   ClapHost host;
   std::string error;
   ASSERT_TRUE(host.Load(VELTRANO_CLAP_PLUGIN, error)) << error;
   ASSERT_TRUE(host.Activate(48000, 1024));
   std::uint32_t width = 0, height = 0;
-  ASSERT_TRUE(host.OpenUi(parent, width, height));
+  ASSERT_TRUE(host.OpenUi(window.Handle(), width, height));
   EXPECT_EQ(width, 920u);
   EXPECT_EQ(height, 520u);
   std::vector<MidiMessage> out;
   host.Process(256, {Msg(0, 0x90, 50, 90), Msg(0, 0x90, 53, 90), Msg(0, 0x90, 57, 90), Msg(0, 0x90, 60, 90)}, &out);
-  const test::TempDir dir;
-  const std::string shot = dir.File("ui.png");
-  const std::string id = std::to_string(parent);
-  // The view is drawn at the timers: the header bar dark, the page light once it shows.
-  auto shows = [&](std::uint32_t headerRgb, int hx, int hy, std::uint32_t pageRgb, int px, int py) {
-    return test::WaitFor(
-        [&] {
-          host.RunTimers();
-          desktop.X({"import", "-window", id, shot});
-          test::Png png(shot);
-          return png && Near(png.At(hx, hy), headerRgb) && Near(png.At(px, py), pageRgb);
-        },
-        10000);
-  };
-  EXPECT_TRUE(shows(0x1b1b1b, 10, 10, 0xf9f9f9, 460, 400));
-  if (const char* keep = std::getenv("VELTRANO_KEEP_SCREENSHOTS"))
-    std::filesystem::copy_file(shot, std::string(keep) + "/clap-ui.png", std::filesystem::copy_options::overwrite_existing);
+  const auto tick = [&] { host.RunTimers(); };
+  // Drawn at the timers: the header bar dark, the page light.
+  EXPECT_TRUE(window.Shows(tick, {{10, 10, 0x1b1b1b}, {460, 400, 0xf9f9f9}}, "clap-ui"));
 
   // A click on the key button steps from Auto to the key menu's first key; the state says so.
-  desktop.X({"xdotool", "mousemove", "--window", id, "640", "41", "click", "1"});
+  window.Click(640, 41);
   std::string saved;
-  EXPECT_TRUE(test::WaitFor(
-      [&] {
-        host.RunTimers();
-        return host.SaveState(saved) && SavedValue(saved, "key") == KeyList().front().id;
-      },
-      10000));
+  bool stepped = false;
+  for (int i = 0; i < 1500 && !stepped; ++i) {  // up to 30 s
+    tick();
+    stepped = host.SaveState(saved) && SavedValue(saved, "key") == KeyList().front().id;
+    if (!stepped) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(stepped);
   // Low and wide: the strip.
-  XResizeWindow(display, parent, 1000, 100);
-  XSync(display, False);
+  window.Resize(1000, 100);
   ASSERT_TRUE(host.ResizeUi(1000, 100));
-  EXPECT_TRUE(shows(0x0e1116, 990, 5, 0x0e1116, 990, 95));
-  if (const char* keep = std::getenv("VELTRANO_KEEP_SCREENSHOTS"))
-    std::filesystem::copy_file(shot, std::string(keep) + "/clap-strip.png", std::filesystem::copy_options::overwrite_existing);
+  EXPECT_TRUE(window.Shows(tick, {{990, 5, 0x0e1116}, {990, 95, 0x0e1116}}, "clap-strip"));
   host.CloseUi();
-  XCloseDisplay(display);
 }
-#endif
-
-#ifdef _WIN32
-// The UI in a Win32 window of the host: the view's picture shows in the host's window.
-TEST(ClapPluginUi, ShowsTheChordInTheHostsWindow) {
-  WNDCLASSW windowClass{};
-  windowClass.lpfnWndProc = DefWindowProcW;
-  windowClass.hInstance = GetModuleHandleW(nullptr);
-  windowClass.lpszClassName = L"ClapTestHost";
-  RegisterClassW(&windowClass);
-  HWND parent = CreateWindowExW(0, L"ClapTestHost", L"clap test host", WS_POPUP | WS_VISIBLE, 0, 0, 920, 520,
-                                nullptr, nullptr, windowClass.hInstance, nullptr);
-  ASSERT_NE(parent, nullptr);
-  ClapHost host;
-  std::string error;
-  ASSERT_TRUE(host.Load(VELTRANO_CLAP_PLUGIN, error)) << error;
-  ASSERT_TRUE(host.Activate(48000, 1024));
-  std::uint32_t width = 0, height = 0;
-  ASSERT_TRUE(host.OpenUi(reinterpret_cast<std::uintptr_t>(parent), width, height));
-  EXPECT_EQ(width, 920u);
-  std::vector<MidiMessage> out;
-  host.Process(256, {Msg(0, 0x90, 50, 90), Msg(0, 0x90, 53, 90), Msg(0, 0x90, 57, 90), Msg(0, 0x90, 60, 90)}, &out);
-  // The screen's pixels where the window is: the dark header bar and the light page.
-  auto pixel = [](int x, int y) {
-    HDC screen = GetDC(nullptr);
-    const COLORREF color = GetPixel(screen, x, y);
-    ReleaseDC(nullptr, screen);
-    return static_cast<std::uint32_t>(GetRValue(color)) << 16 | GetGValue(color) << 8 | GetBValue(color);
-  };
-  bool shown = false;
-  for (int i = 0; i < 500 && !shown; ++i) {
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-    host.RunTimers();
-    shown = Near(pixel(10, 10), 0x1b1b1b) && Near(pixel(460, 400), 0xf9f9f9);
-    Sleep(20);
-  }
-  EXPECT_TRUE(shown) << std::hex << pixel(10, 10) << " " << pixel(460, 400);
-  // VELTRANO_HOLD_UI_MS keeps the window up a while, to look at it or take a screenshot.
-  const char* hold = std::getenv("VELTRANO_HOLD_UI_MS");
-  for (int waited = 0; hold != nullptr && waited < std::atoi(hold); waited += 20) {
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-    host.RunTimers();
-    Sleep(20);
-  }
-  host.CloseUi();
-  DestroyWindow(parent);
-}
-#endif
 
 }  // namespace
 }  // namespace veltrano

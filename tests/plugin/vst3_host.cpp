@@ -16,6 +16,8 @@
 #include "travesty/edit_controller.h"
 #include "travesty/events.h"
 #include "travesty/factory.h"
+#include "travesty/host.h"
+#include "travesty/view.h"
 
 namespace veltrano::test {
 namespace {
@@ -127,6 +129,71 @@ v3_result V3_API StreamTell(void* self, int64_t* position) {
 }
 const StreamTable kStreamTable = {{NoInterface, One, One}, {StreamRead, StreamWrite, StreamSeek, StreamTell}};
 
+// The frame the editor view lives in: it only offers its run loop, whose timers the
+// host runs when asked.
+std::vector<void**> gTimers;
+v3_result V3_API RegisterEventHandler(void*, v3_event_handler**, int) { return V3_OK; }
+v3_result V3_API UnregisterEventHandler(void*, v3_event_handler**) { return V3_OK; }
+v3_result V3_API RegisterTimer(void*, v3_timer_handler** handler, uint64_t) {
+  gTimers.push_back(reinterpret_cast<void**>(handler));
+  return V3_OK;
+}
+v3_result V3_API UnregisterTimer(void*, v3_timer_handler** handler) {
+  gTimers.erase(std::remove(gTimers.begin(), gTimers.end(), reinterpret_cast<void**>(handler)), gTimers.end());
+  return V3_OK;
+}
+const v3_run_loop_cpp kRunLoopTable = {{NoInterface, One, One},
+                                       {RegisterEventHandler, UnregisterEventHandler, RegisterTimer, UnregisterTimer}};
+struct RunLoop {
+  const v3_run_loop_cpp* table = &kRunLoopTable;
+} gRunLoop;
+
+v3_result V3_API FrameQuery(void*, const v3_tuid iid, void** object) {
+  if (v3_tuid_match(iid, v3_run_loop_iid)) {
+    *object = &gRunLoop;
+    return V3_OK;
+  }
+  *object = nullptr;
+  return static_cast<v3_result>(V3_NO_INTERFACE);
+}
+v3_result V3_API ResizeView(void*, v3_plugin_view**, v3_view_rect*) { return V3_OK; }
+const v3_plugin_frame_cpp kFrameTable = {{FrameQuery, One, One}, {ResizeView}};
+struct Frame {
+  const v3_plugin_frame_cpp* table = &kFrameTable;
+} gFrame;
+
+// The host application given to initialize: a name; it makes no objects for the plug-in.
+struct HostApplication;
+v3_result V3_API HostQuery(void* self, const v3_tuid iid, void** object);
+v3_result V3_API HostName(void*, v3_str_128 name) {
+  const char* text = "Veltrano test host";
+  for (int i = 0; i < 128; ++i) {
+    name[i] = static_cast<int16_t>(text[i]);
+    if (text[i] == 0) break;
+  }
+  return V3_OK;
+}
+v3_result V3_API HostCreate(void*, v3_tuid, v3_tuid, void** object) {
+  *object = nullptr;
+  return static_cast<v3_result>(V3_NOT_IMPLEMENTED);
+}
+const v3_host_application_cpp kHostTable = {{HostQuery, One, One}, {HostName, HostCreate}};
+struct HostApplication {
+  const v3_host_application_cpp* table = &kHostTable;
+} gHostApplication;
+v3_result V3_API HostQuery(void* self, const v3_tuid iid, void** object) {
+  if (v3_tuid_match(iid, v3_host_application_iid) || v3_tuid_match(iid, v3_funknown_iid)) {
+    *object = self;
+    return V3_OK;
+  }
+  *object = nullptr;
+  return static_cast<v3_result>(V3_NO_INTERFACE);
+}
+v3_funknown** HostContext() {
+  void* host = &gHostApplication;
+  return reinterpret_cast<v3_funknown**>(host);
+}
+
 std::string Utf16(const int16_t* text) {
   std::string out;
   for (int i = 0; i < 128 && text[i] != 0; ++i) out += static_cast<char>(text[i]);
@@ -144,6 +211,7 @@ void* Symbol(void* module, const char* name) {
 }  // namespace
 
 Vst3Host::~Vst3Host() {
+  CloseUi();
   Deactivate();
   if (controller_ != nullptr) {
     if (!sharedController_) reinterpret_cast<v3_edit_controller_cpp*>(*controller_)->base.terminate(controller_);
@@ -207,7 +275,7 @@ bool Vst3Host::Load(const std::string& bundle, std::string& error) {
     return false;
   }
   auto* comp = reinterpret_cast<v3_component_cpp*>(*component_);
-  if (comp->base.initialize(component_, nullptr) != V3_OK) {
+  if (comp->base.initialize(component_, HostContext()) != V3_OK) {
     error = "initialize failed";
     return false;
   }
@@ -223,7 +291,7 @@ bool Vst3Host::Load(const std::string& bundle, std::string& error) {
     sharedController_ = true;
   }
   auto* ctrl = reinterpret_cast<v3_edit_controller_cpp*>(*controller_);
-  if (!sharedController_ && ctrl->base.initialize(controller_, nullptr) != V3_OK) {
+  if (!sharedController_ && ctrl->base.initialize(controller_, HostContext()) != V3_OK) {
     error = "the controller's initialize failed";
     return false;
   }
@@ -326,6 +394,40 @@ bool Vst3Host::LoadState(const std::string& bytes) {
   Stream stream{&kStreamTable, bytes, 0};
   void* object = &stream;
   return reinterpret_cast<v3_component_cpp*>(*component_)->comp.set_state(component_, reinterpret_cast<v3_bstream**>(object)) == V3_OK;
+}
+
+bool Vst3Host::OpenUi(std::uintptr_t parent, std::int32_t& width, std::int32_t& height) {
+#ifdef _WIN32
+  const char* platform = "HWND";
+#else
+  const char* platform = "X11EmbedWindowID";
+#endif
+  auto* ctrl = reinterpret_cast<v3_edit_controller_cpp*>(*controller_);
+  view_ = reinterpret_cast<void**>(ctrl->ctrl.create_view(controller_, "editor"));
+  if (view_ == nullptr) return false;
+  auto* view = reinterpret_cast<v3_plugin_view_cpp*>(*view_);
+  if (view->view.is_platform_type_supported(view_, platform) != V3_OK) return false;
+  void* frame = &gFrame;
+  view->view.set_frame(view_, reinterpret_cast<v3_plugin_frame**>(frame));
+  if (view->view.attached(view_, reinterpret_cast<void*>(parent), platform) != V3_OK) return false;
+  v3_view_rect rect{};
+  if (view->view.get_size(view_, &rect) != V3_OK) return false;
+  width = rect.right - rect.left;
+  height = rect.bottom - rect.top;
+  return true;
+}
+
+void Vst3Host::RunTimers() {
+  const std::vector<void**> timers = gTimers;
+  for (void** timer : timers) reinterpret_cast<v3_timer_handler_cpp*>(*timer)->timer.on_timer(timer);
+}
+
+void Vst3Host::CloseUi() {
+  if (view_ == nullptr) return;
+  auto* view = reinterpret_cast<v3_plugin_view_cpp*>(*view_);
+  view->view.removed(view_);
+  view->unref(view_);
+  view_ = nullptr;
 }
 
 }  // namespace veltrano::test

@@ -35,6 +35,11 @@ class Vst3Host {
   std::map<std::string, double> Outputs() const { return outputs_; }
   bool SaveState(std::string& bytes) const;
   bool LoadState(const std::string& bytes);
+  // The controller's editor view in the native window `parent` (X11 Window or HWND), with
+  // a frame whose run loop the host drives through RunTimers; its size in pixels.
+  bool OpenUi(std::uintptr_t parent, std::int32_t& width, std::int32_t& height);
+  void RunTimers();
+  void CloseUi();
 
  private:
   void* module_ = nullptr;
@@ -44,6 +49,7 @@ class Vst3Host {
   std::map<std::uint32_t, std::string> titles_;
   std::map<std::uint32_t, std::pair<double, double>> ranges_;
   std::map<std::string, double> outputs_;
+  void** view_ = nullptr;  // v3_plugin_view**
   bool active_ = false;
   bool sharedController_ = false;  // the component is its own controller
 };
