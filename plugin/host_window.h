@@ -15,6 +15,16 @@ struct HostWindowEvent {
   int width = 0, height = 0;  // of a resize, in pixels
 };
 
+// The last picture a window shows, copied from the view's (which is drawn over at the
+// next frame).
+struct HostPicture {
+  std::vector<char> pixels;
+  int width = 0, height = 0;
+  unsigned stride = 0;
+  // False for no picture.
+  bool Take(int pictureWidth, int pictureHeight, unsigned rowBytes, const void* bytes);
+};
+
 struct HostWindow;
 // A visible child of `parent` (0: a top-level window), `width` x `height` pixels; null when
 // it cannot be made.

@@ -7,36 +7,30 @@
 
 #include <cstring>
 
+#include "platform/windows/win_backend.h"
+
 namespace veltrano {
 
 struct HostWindow {
   HWND window = nullptr;
-  std::vector<char> pixels;
-  int width = 0, height = 0;
-  unsigned stride = 0;
+  HostPicture picture;
   std::vector<HostWindowEvent> pending;
 };
 
 namespace {
 
-HINSTANCE ModuleOfThisCode() {
-  HMODULE module = nullptr;
-  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                     reinterpret_cast<LPCWSTR>(&ModuleOfThisCode), &module);
-  return module;
-}
-
 void Paint(HostWindow* host, HDC dc) {
-  if (host->pixels.empty()) return;
+  const HostPicture& picture = host->picture;
+  if (picture.pixels.empty()) return;
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = static_cast<LONG>(host->stride / 4);
-  info.bmiHeader.biHeight = -host->height;  // top row first
+  info.bmiHeader.biWidth = static_cast<LONG>(picture.stride / 4);
+  info.bmiHeader.biHeight = -picture.height;  // top row first
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
-  SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(host->width), static_cast<DWORD>(host->height), 0, 0, 0,
-                    static_cast<UINT>(host->height), host->pixels.data(), &info, DIB_RGB_COLORS);
+  SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(picture.width), static_cast<DWORD>(picture.height), 0, 0, 0,
+                    static_cast<UINT>(picture.height), picture.pixels.data(), &info, DIB_RGB_COLORS);
 }
 
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -84,7 +78,7 @@ const wchar_t* WindowClass() {
   static const wchar_t* name = [] {
     WNDCLASSW windowClass{};
     windowClass.lpfnWndProc = WindowProc;
-    windowClass.hInstance = ModuleOfThisCode();
+    windowClass.hInstance = platform::ThisModule();
     windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     windowClass.lpszClassName = L"VeltranoPluginView";
     RegisterClassW(&windowClass);
@@ -99,13 +93,11 @@ HostWindow* OpenHostWindow(std::uintptr_t parent, int width, int height) {
   auto* host = new HostWindow;
   const DWORD style = parent != 0 ? WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS : WS_OVERLAPPEDWINDOW | WS_VISIBLE;
   host->window = CreateWindowExW(0, WindowClass(), L"Veltrano", style, 0, 0, width, height,
-                                 reinterpret_cast<HWND>(parent), nullptr, ModuleOfThisCode(), host);
+                                 reinterpret_cast<HWND>(parent), nullptr, platform::ThisModule(), host);
   if (host->window == nullptr) {
     delete host;
     return nullptr;
   }
-  host->width = width;
-  host->height = height;
   return host;
 }
 
@@ -138,12 +130,7 @@ void PollHostWindow(HostWindow* host, std::vector<HostWindowEvent>& events) {
 }
 
 void ShowHostPixels(HostWindow* host, int width, int height, unsigned stride, const void* pixels) {
-  if (host == nullptr || pixels == nullptr || width <= 0 || height <= 0) return;
-  host->width = width;
-  host->height = height;
-  host->stride = stride;
-  host->pixels.resize(static_cast<size_t>(stride) * static_cast<size_t>(height));
-  std::memcpy(host->pixels.data(), pixels, host->pixels.size());
+  if (host == nullptr || !host->picture.Take(width, height, stride, pixels)) return;
   InvalidateRect(host->window, nullptr, FALSE);
   UpdateWindow(host->window);
 }

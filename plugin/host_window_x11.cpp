@@ -5,7 +5,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include <cstring>
 
 namespace veltrano {
 
@@ -15,9 +14,7 @@ struct HostWindow {
   int depth = 24;
   Visual* visual = nullptr;
   GC gc = nullptr;
-  std::vector<char> pixels;
-  int width = 0, height = 0;
-  unsigned stride = 0;
+  HostPicture picture;
 };
 
 HostWindow* OpenHostWindow(std::uintptr_t parent, int width, int height) {
@@ -41,8 +38,6 @@ HostWindow* OpenHostWindow(std::uintptr_t parent, int width, int height) {
   XStoreName(display, host->window, "Veltrano view");  // a name that tools can find it by
   XMapWindow(display, host->window);
   XFlush(display);
-  host->width = width;
-  host->height = height;
   return host;
 }
 
@@ -65,13 +60,14 @@ void ResizeHostWindow(HostWindow* host, int width, int height) {
 namespace {
 
 void Put(HostWindow* host) {
-  if (host->pixels.empty() || host->depth < 24) return;
+  HostPicture& picture = host->picture;
+  if (picture.pixels.empty() || host->depth < 24) return;
   XImage* image = XCreateImage(host->display, host->visual, static_cast<unsigned>(host->depth), ZPixmap, 0,
-                               host->pixels.data(), static_cast<unsigned>(host->width),
-                               static_cast<unsigned>(host->height), 32, static_cast<int>(host->stride));
+                               picture.pixels.data(), static_cast<unsigned>(picture.width),
+                               static_cast<unsigned>(picture.height), 32, static_cast<int>(picture.stride));
   if (image == nullptr) return;
-  XPutImage(host->display, host->window, host->gc, image, 0, 0, 0, 0, static_cast<unsigned>(host->width),
-            static_cast<unsigned>(host->height));
+  XPutImage(host->display, host->window, host->gc, image, 0, 0, 0, 0, static_cast<unsigned>(picture.width),
+            static_cast<unsigned>(picture.height));
   image->data = nullptr;  // the pixels are ours
   XDestroyImage(image);
   XFlush(host->display);
@@ -105,13 +101,7 @@ void PollHostWindow(HostWindow* host, std::vector<HostWindowEvent>& events) {
 }
 
 void ShowHostPixels(HostWindow* host, int width, int height, unsigned stride, const void* pixels) {
-  if (host == nullptr || pixels == nullptr || width <= 0 || height <= 0) return;
-  host->width = width;
-  host->height = height;
-  host->stride = stride;
-  host->pixels.resize(static_cast<size_t>(stride) * static_cast<size_t>(height));
-  std::memcpy(host->pixels.data(), pixels, host->pixels.size());
-  Put(host);
+  if (host != nullptr && host->picture.Take(width, height, stride, pixels)) Put(host);
 }
 
 }  // namespace veltrano

@@ -4,7 +4,10 @@
 #include <charconv>
 #include <set>
 
+#include <cstring>
+
 #include "display/frame.h"
+#include "plugin/host_window.h"
 #include "engine/chord_analysis.h"
 #include "engine/chord_dictionary.h"
 
@@ -185,6 +188,16 @@ bool PluginView::Click(PluginSettings& settings, float x, float y, bool back, bo
     default:
       return false;
   }
+}
+
+bool HostPicture::Take(int pictureWidth, int pictureHeight, unsigned rowBytes, const void* bytes) {
+  if (bytes == nullptr || pictureWidth <= 0 || pictureHeight <= 0) return false;
+  width = pictureWidth;
+  height = pictureHeight;
+  stride = rowBytes;
+  pixels.resize(static_cast<size_t>(rowBytes) * static_cast<size_t>(pictureHeight));
+  std::memcpy(pixels.data(), bytes, pixels.size());
+  return true;
 }
 
 }  // namespace veltrano

@@ -3,9 +3,9 @@
 #include <windows.h>
 
 #include "platform/draw.h"
+#include "platform/windows/win_backend.h"
 
 namespace platform {
-namespace {
 
 HMODULE ThisModule() {
   HMODULE module = nullptr;
@@ -13,8 +13,6 @@ HMODULE ThisModule() {
                      reinterpret_cast<LPCWSTR>(&ThisModule), &module);
   return module;
 }
-
-}  // namespace
 
 bool FindProgramResource(int id, const unsigned char*& bytes, std::size_t& size) {
   HMODULE module = ThisModule();
