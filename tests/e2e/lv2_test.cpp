@@ -78,24 +78,48 @@ struct Jalv {
   std::string Log() const { return test::ReadFile(log); }
 };
 
+// Waits until jalv's client has its ports on the server (a loaded machine may take a while).
+bool JalvReady(const JackServer& server) {
+  return test::WaitFor(
+      [&] {
+        const std::string ports = test::RunProcess({"jack_lsp"}, "", {server.Env()}).out;
+        return ports.find("Veltrano:lv2_events_in") != std::string::npos &&
+               ports.find("Veltrano:lv2_events_out") != std::string::npos;
+      },
+      20000);
+}
+
 TEST(Lv2InJalv, EveryEventComesOutAsItWentInAndTheMonitorsNameTheChord) {
   JackServer server;
   const test::TempDir dir;
   Jalv jalv(server, dir, "jalv", {});
   const std::string heard = dir.File("heard.txt");
-  // One cycle of events at their frames: notes, pedal, a SysEx, program change, bend, clock,
-  // a truncated note-on, an undefined system byte.
+  ASSERT_TRUE(JalvReady(server)) << jalv.Log();
+  // Active-sensing probes until jalv's client runs (it registers its ports before it is
+  // active), then one cycle of events at their frames: notes, pedal, a SysEx, program
+  // change, bend, clock, a truncated note-on, an undefined system byte.
+  std::string probes;
+  for (int i = 0; i < 10; ++i) probes += "batch out 0 fe\ngo\nsleep 200\n";
   Peer peer(server, dir, "peer",
             "port out\nlisten in \"" + heard + "\"\nwait Veltrano:lv2_events_in\nwait Veltrano:lv2_events_out\n"
-            "connect peer:out|Veltrano:lv2_events_in\nconnect Veltrano:lv2_events_out|peer:in\nsleep 200\n"
+            "connect peer:out|Veltrano:lv2_events_in\nconnect Veltrano:lv2_events_out|peer:in\n" + probes +
+            "await " + dir.File("go") + "\n"
             "batch out 0 90 40 64\nbatch out 9 90 43 64\nbatch out 17 90 48 64\nbatch out 30 b0 40 7f\n"
             "batch out 41 f0 7e 7f 06 01 f7\nbatch out 50 c0 05\nbatch out 61 e0 00 40\nbatch out 70 f8\n"
             "batch out 80 91 3c\nbatch out 90 f4\nbatch out 255 80 30 00\ngo\nhold\n");
+  ASSERT_TRUE(test::WaitFor([&] { return test::ReadFile(heard).find("0 fe\n") != std::string::npos; }, 10000))
+      << jalv.Log();
+  ASSERT_TRUE(test::WaitFor([&] { return test::ReadFile(heard).find("0 fe\ncycle\n") != std::string::npos &&
+                                         test::ReadFile(heard).size() >= 10 * 12; }, 10000));  // the probes are through
+  test::WriteTextFile(dir.File("go"), "");
   const std::string expected =
       "0 90 40 64\n9 90 43 64\n17 90 48 64\n30 b0 40 7f\n41 f0 7e 7f 06 01 f7\n50 c0 05\n61 e0 00 40\n70 f8\n"
       "80 91 3c\n90 f4\n255 80 30 00\ncycle\n";
-  ASSERT_TRUE(test::WaitFor([&] { return test::ReadFile(heard) == expected; }, 10000))
-      << test::ReadFile(heard) << jalv.Log();
+  auto tail = [&] {
+    const std::string all = test::ReadFile(heard);
+    return all.size() >= expected.size() ? all.substr(all.size() - expected.size()) : all;
+  };
+  ASSERT_TRUE(test::WaitFor([&] { return tail() == expected; }, 10000)) << test::ReadFile(heard) << jalv.Log();
   // E G C is C/E: root C (0), bass E (4), Major, first inversion, three notes.
   test::WriteTextFile(dir.File("ask"), "");
   EXPECT_TRUE(test::WaitFor(
@@ -114,9 +138,13 @@ TEST(Lv2InJalv, TheUiShowsTheChord) {
   ASSERT_TRUE(desktop.Ready());
   const test::TempDir dir;
   Jalv jalv(server, dir, "jalv.gtk3", {"DISPLAY=" + desktop.display, "NO_AT_BRIDGE=1"});
+  ASSERT_TRUE(JalvReady(server)) << jalv.Log();
+  // The notes again every 300 ms (jalv's client may not run yet when its port shows).
+  std::string notes;
+  for (int i = 0; i < 60; ++i)
+    notes += "batch out 0 90 32 64\nbatch out 0 90 3b 64\nbatch out 0 90 3e 64\nbatch out 0 90 41 64\ngo\nsleep 300\n";
   Peer peer(server, dir, "peer",
-            "port out\nwait Veltrano:lv2_events_in\nconnect peer:out|Veltrano:lv2_events_in\nsleep 200\n"
-            "batch out 0 90 32 64\nbatch out 0 90 3b 64\nbatch out 0 90 3e 64\nbatch out 0 90 41 64\ngo\nhold\n");
+            "port out\nwait Veltrano:lv2_events_in\nconnect peer:out|Veltrano:lv2_events_in\n" + notes + "hold\n");
   std::string id;
   ASSERT_TRUE(test::WaitFor(
       [&] {
