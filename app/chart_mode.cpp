@@ -15,6 +15,7 @@
 #include "display/ui_text.h"
 #include "engine/chord_display.h"
 #include "engine/key_context.h"
+#include "engine/key_detect.h"
 #include "input/note_state.h"
 #include "platform/process.h"
 
@@ -133,6 +134,7 @@ struct Report {
   std::int64_t startTick, endTick;
   std::vector<int> notes;
   std::string symbol;
+  std::string keyId;
 };
 
 }  // namespace
@@ -141,7 +143,9 @@ Chart BuildChart(const MidiFile& file, const ChartOptions& options) {
   Chart chart;
   const TimeMap time(file);
   const BarMap bars(file, time);
-  if (options.keyGiven) {
+  if (options.detectKey) {
+    chart.keySource = "detected";  // the file's key signature is not read
+  } else if (options.keyGiven) {
     chart.keyId = options.keyId;
     chart.keySource = "--key";
   } else {
@@ -189,27 +193,35 @@ Chart BuildChart(const MidiFile& file, const ChartOptions& options) {
 
   // A set shorter than the minimum starts nothing: what sounded before goes on.
   const std::int64_t endTick = std::max(file.endTick, sets.back().first);
-  std::map<std::set<int>, std::string> symbols;  // songs play the same sets again and again
+  // Songs play the same sets again and again: each set's symbol in each key once.
+  std::map<std::pair<std::set<int>, std::string>, std::string> symbols;
   std::vector<Report> reports;
+  KeyDetector detector;
   for (size_t i = 0; i < sets.size(); ++i) {
     const std::int64_t from = sets[i].first, to = i + 1 < sets.size() ? sets[i + 1].first : endTick;
-    if ((time.Seconds(to) - time.Seconds(from)) * 1000 < options.minMs || to <= from) continue;
     const std::vector<int> notes(sets[i].second.begin(), sets[i].second.end());
-    auto known = symbols.find(sets[i].second);
+    // Live, a chord is spelled in the key found from what came before it.
+    std::string keyId = chart.keyId;
+    if (options.detectKey) {
+      keyId = detector.Key() != nullptr ? detector.Key()->id : "";
+      if (to > from) detector.Add(notes, time.Seconds(to) - time.Seconds(from));
+    }
+    if ((time.Seconds(to) - time.Seconds(from)) * 1000 < options.minMs || to <= from) continue;
+    auto known = symbols.find({sets[i].second, keyId});
     if (known == symbols.end()) {
       const std::optional<ChordResult> result = AnalyzeChord(std::span<const int>(notes));
-      known = symbols.emplace(sets[i].second, result ? DisplaySymbol(*result, chart.keyId) : "N.C.").first;
+      known = symbols.emplace(std::make_pair(sets[i].second, keyId), result ? DisplaySymbol(*result, keyId) : "N.C.").first;
     }
     const std::string& symbol = known->second;
-    if (!reports.empty() && reports.back().symbol == symbol) continue;  // the same chord goes on
+    if (!reports.empty() && reports.back().symbol == symbol && reports.back().keyId == keyId) continue;  // goes on
     if (!reports.empty()) reports.back().endTick = from;
-    reports.push_back({from, endTick, notes, symbol});
+    reports.push_back({from, endTick, notes, symbol, keyId});
   }
 
   for (const Report& r : reports) {
     const double q = time.Quarters(r.startTick);
     chart.chords.push_back({Round3(time.Seconds(r.startTick)), Round3(time.Seconds(r.endTick)), bars.Bar(q),
-                            Round3(bars.Beat(q)), r.notes, r.symbol});
+                            Round3(bars.Beat(q)), r.notes, r.symbol, options.detectKey ? r.keyId : ""});
   }
   if (reports.empty()) return chart;
   // The last bar is the last one the music reaches for at least the minimum.
@@ -225,32 +237,61 @@ Chart BuildChart(const MidiFile& file, const ChartOptions& options) {
   for (int bar = 1; bar <= lastBar; ++bar) {
     const double from = bars.BarStart(bar), to = bars.BarStart(bar + 1);
     std::vector<std::string> cell;
+    std::string barKey = chart.barKeys.empty() ? "" : chart.barKeys.back();
+    bool keyed = false;
+    auto take = [&](const Report& r) {
+      cell.push_back(r.symbol);
+      if (!keyed) barKey = r.keyId;
+      keyed = true;
+    };
     while (next < reports.size() && time.Quarters(reports[next].startTick) <= from + 1e-9) ++next;
     // The chord sounding at the bar line counts for the bar when it lasts the minimum into it.
     if (next > 0 && (time.Seconds(reports[next - 1].endTick) - time.SecondsAtQuarter(from)) * 1000 >= options.minMs &&
         time.Quarters(reports[next - 1].endTick) > from + 1e-9)
-      cell.push_back(reports[next - 1].symbol);
-    for (size_t r = next; r < reports.size() && time.Quarters(reports[r].startTick) < to - 1e-9; ++r)
-      cell.push_back(reports[r].symbol);
+      take(reports[next - 1]);
+    for (size_t r = next; r < reports.size() && time.Quarters(reports[r].startTick) < to - 1e-9; ++r) take(reports[r]);
     chart.bars.push_back(std::move(cell));
+    if (options.detectKey) chart.barKeys.push_back(barKey);
   }
   return chart;
 }
 
 // [Output]
+namespace {
+
+std::string DetectedKeyLine(const std::string& keyId) {
+  return "Key: " + (keyId.empty() ? std::string("none yet") : KeyLabelText(FindKey(keyId), "en")) + " (detected)";
+}
+
+}  // namespace
+
 std::string ChartText(const Chart& chart) {
-  std::string text = "Key: ";
-  if (chart.keyId.empty()) text += "none";
-  else text += KeyLabelText(FindKey(chart.keyId), "en") + (chart.keySource == "--key" ? " (from --key)" : " (from the file's key signature)");
+  const bool detected = chart.keySource == "detected";
+  std::string text;
+  if (detected) text = DetectedKeyLine(chart.barKeys.empty() ? "" : chart.barKeys.front());
+  else if (chart.keyId.empty()) text = "Key: none";
+  else text = "Key: " + KeyLabelText(FindKey(chart.keyId), "en") + (chart.keySource == "--key" ? " (from --key)" : " (from the file's key signature)");
   char tempo[64];
   std::snprintf(tempo, sizeof tempo, "%.2f", chart.firstTempo);
   std::string bpm = tempo;
   while (bpm.back() == '0') bpm.pop_back();
   if (bpm.back() == '.') bpm.pop_back();
   text += "\nTempo: " + bpm + " BPM\nTime: " + std::to_string(chart.numerator) + "/" + std::to_string(chart.denominator) + "\n";
-  for (size_t i = 0; i < chart.bars.size(); i += 4) {
+  // Four bars a line; with a detected key, a key change also starts a line, under its own
+  // "Key:" line.
+  size_t i = 0;
+  while (i < chart.bars.size()) {
+    size_t end = std::min(i + 4, chart.bars.size());
+    if (detected) {
+      if (i > 0 && chart.barKeys[i] != chart.barKeys[i - 1]) text += DetectedKeyLine(chart.barKeys[i]) + "\n";
+      for (size_t b = i + 1; b < end; ++b)
+        if (chart.barKeys[b] != chart.barKeys[i]) {
+          end = b;
+          break;
+        }
+    }
     std::string line = "|";
-    for (size_t b = i; b < std::min(i + 4, chart.bars.size()); ++b) {
+    for (size_t b = i; b < end; ++b) {
       std::string cell;
       for (const std::string& symbol : chart.bars[b]) {
         if (!cell.empty()) cell.append("  ");
@@ -259,6 +300,7 @@ std::string ChartText(const Chart& chart) {
       line.append(" ").append(cell.empty() ? "N.C." : cell).append(" |");
     }
     text += line + "\n";
+    i = end;
   }
   if (chart.cut) text += "(the chart stops after " + std::to_string(kMaxChartBars) + " bars)\n";
   return text;
@@ -267,14 +309,16 @@ std::string ChartText(const Chart& chart) {
 std::string ChartJsonLines(const Chart& chart) {
   std::string lines;
   for (const ChartChord& c : chart.chords) {
-    OrderedJson line = JsonObject(6);
+    const bool detected = chart.keySource == "detected";
+    OrderedJson line = JsonObject(detected ? 7 : 6);
     Add(line, "start", c.start);
     Add(line, "end", c.end);
     Add(line, "bar", c.bar);
     Add(line, "beat", c.beat);
     Add(line, "notes", c.notes);
+    if (detected) Add(line, "key", c.keyId.empty() ? OrderedJson(nullptr) : OrderedJson(c.keyId));
     const std::optional<ChordResult> result = AnalyzeChord(std::span<const int>(c.notes));
-    Add(line, "chord", result ? ChordJson(c.notes, chart.keyId, *result) : OrderedJson(nullptr));
+    Add(line, "chord", result ? ChordJson(c.notes, detected ? c.keyId : chart.keyId, *result) : OrderedJson(nullptr));
     lines += Dump(line) + "\n";
   }
   return lines;
@@ -314,10 +358,11 @@ int RunChartMode(int argc, char** argv, int optionIndex) {
     } else if (arg == "--include-drums") {
       drums = true;
     } else if (arg == "--key") {
-      if (!hasValue) return Fail("--key needs a key id; valid keys: " + ValidKeyIds());
+      if (!hasValue) return Fail("--key needs a key id or detect; valid keys: " + ValidKeyIds());
       options.keyId = argv[++i];
       options.keyGiven = true;
-      if (FindKey(options.keyId) == nullptr) return Fail(UnknownKeyMessage(options.keyId));
+      if (options.keyId == "detect") options.detectKey = true;
+      else if (FindKey(options.keyId) == nullptr) return Fail(UnknownKeyMessage(options.keyId));
     } else if (arg == "--min-ms") {
       if (!hasValue || !ReadWhole(argv[i + 1], 0, 60000, options.minMs))
         return Fail("--min-ms needs a whole number of milliseconds, 0 to 60000");

@@ -1,4 +1,4 @@
-// `--chart FILE.mid [--key ID] [--json] [--min-ms N] [--channels LIST] [--include-drums]`:
+// `--chart FILE.mid [--key ID|detect] [--json] [--min-ms N] [--channels LIST] [--include-drums]`:
 // the chords of a Standard MIDI File, found by the same note state and chord engine as
 // the live program, printed as a chart of bars or as one JSON line per chord.
 #pragma once
@@ -14,6 +14,7 @@ namespace veltrano {
 struct ChartOptions {
   std::string keyId;           // empty: the file's first key signature, else no key
   bool keyGiven = false;
+  bool detectKey = false;      // --key detect: the key found from the notes as they come
   bool json = false;
   int minMs = 80;              // a sounding set must last this long to count
   std::array<bool, 16> channels{};  // taken channels, 0-based
@@ -26,16 +27,18 @@ struct ChartChord {
   double beat = 1;             // 1-based, fractional between beats
   std::vector<int> notes;      // empty for N.C.
   std::string symbol;          // spelled for the key; "N.C." for no chord
+  std::string keyId;           // with --key detect: the key it was spelled in ("" none yet)
 };
 
 struct Chart {
   std::string keyId;
-  std::string keySource;       // "--key", "key signature" or "" for none
+  std::string keySource;       // "--key", "key signature", "detected" or "" for none
   double firstTempo = 120;     // quarter notes per minute
   int numerator = 4, denominator = 4;  // the first time signature
   std::vector<ChartChord> chords;
   // Each bar's chords in order: the one sounding at its start, then those starting in it.
   std::vector<std::vector<std::string>> bars;
+  std::vector<std::string> barKeys;  // with --key detect: each bar's key (its first chord's)
   bool cut = false;  // the music goes on past kMaxChartBars
 };
 

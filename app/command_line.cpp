@@ -40,13 +40,15 @@ constexpr const char* kUsage =
     "                            name the chord of NOTES (comma-separated MIDI notes 0..127,\n"
     "                            60 = middle C) and print it as one JSON line; NOTES \"-\" reads\n"
     "                            one list per line from standard input (exit 2 on bad input)\n"
-    "  --chart FILE.mid [--key ID] [--json] [--min-ms N] [--channels LIST] [--include-drums]\n"
+    "  --chart FILE.mid [--key ID|detect] [--json] [--min-ms N] [--channels LIST] [--include-drums]\n"
     "                            print the chords of a Standard MIDI File (format 0 or 1) as a\n"
     "                            chart, four bars a line, or with --json one JSON line per chord;\n"
     "                            a set of notes counts once it lasts N ms (default 80); LIST takes\n"
     "                            only those channels (1 to 16); channel 10 (drums) is left out\n"
     "                            unless --include-drums; the key is ID, else the file's first\n"
-    "                            key signature (exit 2 for a bad file or option)\n"
+    "                            key signature; with detect, the key found from the notes as\n"
+    "                            they come (a \"Key:\" line at each change, a \"key\" member in\n"
+    "                            each JSON line) (exit 2 for a bad file or option)\n"
     "  --help                    show this text\n"
     "  --version                 show the program version\n";
 

@@ -263,6 +263,43 @@ TEST_F(Chart, BadFilesAndOptions) {
 // Tunes in ABC notation with chord symbols, made into MIDI by abc2midi, which plays the
 // chords on a channel of their own (3): charting it gives back the chords bar by bar, as
 // Veltrano names the notes abc2midi plays (root-position triads and sevenths).
+TEST_F(Chart, DetectedKeyFollowsAModulation) {
+  // Sixteen bars in C, then sixteen in G (its F sharp in D7), under a key signature of E
+  // flat that --key detect does not read.
+  std::vector<Ev> song = {KeySig(0, -3, false), Tempo(0, 500000)};
+  const std::vector<std::vector<int>> inC = {{48, 64, 67, 72}, {41, 65, 69, 72}, {43, 59, 62, 65}, {48, 64, 67, 72}};
+  long tick = 0;
+  for (int round = 0; round < 4; ++round)
+    for (const auto& notes : inC) Chord(song, tick, tick + 4 * kQ, notes), tick += 4 * kQ;
+  for (int round = 0; round < 4; ++round)
+    for (auto notes : inC) {
+      for (int& n : notes) n += 7;
+      Chord(song, tick, tick + 4 * kQ, notes);
+      tick += 4 * kQ;
+    }
+  const std::string file = File(1, kQ, {song});
+  ProcessResult run = Run(file, {"--key", "detect"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out.substr(0, run.out.find('\n')), "Key: none yet (detected)") << run.out;
+  const size_t inCAt = run.out.find("\nKey: C major (detected)\n"), inGAt = run.out.find("\nKey: G major (detected)\n");
+  ASSERT_NE(inCAt, std::string::npos) << run.out;
+  ASSERT_NE(inGAt, std::string::npos) << run.out;
+  EXPECT_LT(inCAt, inGAt);
+  EXPECT_EQ(run.out.find("E\u266d"), std::string::npos);
+  EXPECT_NE(run.out.find("D7"), std::string::npos);
+  // JSON: every chord with the key it was spelled in, the first ones with none yet.
+  run = Run(file, {"--key", "detect", "--json"});
+  std::istringstream lines(run.out);
+  std::string line;
+  std::vector<nlohmann::json> chords;
+  while (std::getline(lines, line)) chords.push_back(nlohmann::json::parse(line));
+  ASSERT_GE(chords.size(), 20u);
+  EXPECT_TRUE(chords.front()["key"].is_null());
+  EXPECT_EQ(chords.back()["key"], "G");
+  EXPECT_EQ(chords.back()["chord"]["roman"], "I");  // spelled in G
+  for (const auto& chord : chords) EXPECT_TRUE(chord.contains("key"));
+}
+
 TEST_F(Chart, TunesFromAbc2midi) {
   const struct { const char* name; const char* abc; std::string out; } tunes[] = {
       {"reel in C", "M:4/4\nL:1/4\nQ:1/4=120\nK:C\n%%MIDI gchord cccc\n\"C\"c d e f|\"Am\"a g f e|\"F\"f e d c|\"G7\"d e f g|\"C\"c4|]\n",
