@@ -14,6 +14,7 @@
 #include "input/daw_port.h"
 #include "input/note_state.h"
 #include "input/typing_keyboard.h"
+#include "engine/key_detect.h"
 #include "app/settings.h"
 #include "platform/daw_port.h"
 #include "platform/window.h"
@@ -36,6 +37,11 @@ struct AppState {
   DrawContext typingContext;
   // The user's choices (kept in the settings but for the strip).
   const KeyInfo* key = nullptr;  // looked up once, when it is chosen; null: Key: Auto
+  bool detectKey = false;        // Key: Detect: the key comes from what is played
+  KeyDetector keyDetector;
+  std::vector<int> heardNotes;   // what sounded since `heardSince`, for the detector
+  std::chrono::steady_clock::time_point heardSince;
+  const KeyInfo* detectedKey = nullptr;  // the detector's key at the last change
   std::string language = "en";
   int middleC = 3;
   bool pinned = false;
@@ -72,6 +78,11 @@ bool StartApp(AppState& app);
 void StopApp(AppState& app);
 // The notes changed: both windows show them at their next paint.
 void SyncViewFromNotes(AppState& app);
+// Tells Key: Detect what sounded until now (the time the notes change is the events' time);
+// writes a trace line when the detected key changes.
+void HearNotes(AppState& app);
+// Chooses Key: Detect, which starts listening afresh.
+void ChooseKeyDetect(AppState& app);
 // What the main window shows now: the notes and the choices, worked out once.
 ViewFrame CurrentFrame(const AppState& app);
 bool MainWindowProc(platform::Window* window, const platform::WindowEvent& event, void* user);

@@ -200,7 +200,8 @@ ViewFrame CurrentFrame(const AppState& app) {
   FrameInput input;
   input.notes = CurrentNotes(app.noteState);
   input.sustain = IsSustainActive(app.noteState);
-  input.key = app.key;
+  input.key = app.detectKey ? app.detectedKey : app.key;
+  input.keyDetected = app.detectKey;
   input.language = app.language;
   input.middleC = app.middleC;
   input.deviceName = SelectedDeviceName(app.noteState);
@@ -208,6 +209,28 @@ ViewFrame CurrentFrame(const AppState& app) {
   input.strip = app.strip;
   input.recentChords = app.recentChords;
   return BuildFrame(input);
+}
+
+void HearNotes(AppState& app) {
+  const auto now = std::chrono::steady_clock::now();
+  if (app.detectKey) {
+    const double seconds = std::chrono::duration<double>(now - app.heardSince).count();
+    app.keyDetector.Add(app.heardNotes, seconds);
+    if (app.keyDetector.Key() != app.detectedKey) {
+      app.detectedKey = app.keyDetector.Key();
+      WriteTraceFormat(128, "Key detected: %s\n", app.detectedKey != nullptr ? app.detectedKey->id.c_str() : "none");
+    }
+  }
+  const std::set<int> notes = CurrentNotes(app.noteState);
+  app.heardNotes.assign(notes.begin(), notes.end());
+  app.heardSince = now;
+}
+
+void ChooseKeyDetect(AppState& app) {
+  app.detectKey = true;
+  app.keyDetector.Reset();
+  app.detectedKey = nullptr;
+  app.heardSince = std::chrono::steady_clock::now();
 }
 
 void SyncViewFromNotes(AppState& app) {
@@ -321,7 +344,10 @@ void StartInputs(AppState& app) {
   platform::SetMidiServerHandler(ServerEvent, app.mainWindow);
   ApplySettingsBeforeShowing(app);
   app.noteState.notifyWindow = app.mainWindow;
-  app.noteState.onChanged = [&app] { SyncViewFromNotes(app); };
+  app.noteState.onChanged = [&app] {
+    HearNotes(app);
+    SyncViewFromNotes(app);
+  };
   app.noteState.onOpenFailed = [](const std::string& name) {
     WriteTraceFormat(name.size() + 40, "MIDI input not opened: %s\n", name.c_str());
   };

@@ -14,7 +14,7 @@ namespace {
 // The menus' item ids (0 is a separator, or no choice); a device or key is its first id
 // plus its number.
 enum DeviceMenuId : int { kAllDevicesItem = 1, kFirstDeviceItem = 2, kDawStatusItem = 1000, kRescanItem = 1001 };
-enum KeyMenuId : int { kKeyAutoItem = 1, kFirstKeyItem = 2 };
+enum KeyMenuId : int { kKeyAutoItem = 1, kKeyDetectItem = 1000, kFirstKeyItem = 2 };
 
 }  // namespace
 
@@ -42,6 +42,7 @@ void ShowKeyMenu(AppState& app) {
   const std::string& language = app.language;
   std::vector<platform::MenuItem> items;
   items.push_back({kKeyAutoItem, UiText(language, Text::KeyAuto)});
+  items.push_back({kKeyDetectItem, UiText(language, Text::KeyDetect), app.detectKey});
   items.push_back({0, ""});
   const std::vector<KeyInfo>& keys = KeyList();
   bool minorSeparator = false;
@@ -50,12 +51,19 @@ void ShowKeyMenu(AppState& app) {
       items.push_back({0, ""});
       minorSeparator = true;
     }
-    items.push_back({kFirstKeyItem + static_cast<int>(j), KeyLabelText(&keys[j], language), &keys[j] == app.key});
+    items.push_back({kFirstKeyItem + static_cast<int>(j), KeyLabelText(&keys[j], language), !app.detectKey && &keys[j] == app.key});
   }
   const int chosen = platform::ShowPopupMenu(app.mainWindow, items);
   if (chosen <= 0) return;
-  if (chosen == kKeyAutoItem) app.key = nullptr;
-  else if (static_cast<size_t>(chosen - kFirstKeyItem) < keys.size()) app.key = &keys[static_cast<size_t>(chosen - kFirstKeyItem)];
+  if (chosen == kKeyDetectItem) {
+    ChooseKeyDetect(app);
+  } else if (chosen == kKeyAutoItem) {
+    app.detectKey = false;
+    app.key = nullptr;
+  } else if (static_cast<size_t>(chosen - kFirstKeyItem) < keys.size()) {
+    app.detectKey = false;
+    app.key = &keys[static_cast<size_t>(chosen - kFirstKeyItem)];
+  }
   platform::InvalidateWindow(app.mainWindow);
 }
 

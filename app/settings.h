@@ -11,9 +11,11 @@
 
 namespace veltrano {
 
+inline constexpr const char* kKeyDetectSetting = "detect";
+
 struct Settings {
   std::string language = "en";
-  std::string keyId;           // empty: Key: Auto
+  std::string keyId;           // empty: Key: Auto; kKeyDetectSetting: Key: Detect
   std::string device;          // empty: All Devices
   bool pinned = false;
   int middleC = 3;

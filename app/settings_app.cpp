@@ -9,7 +9,7 @@ namespace {
 Settings CurrentSettings(const AppState& app) {
   Settings s;
   s.language = app.language;
-  s.keyId = app.key ? app.key->id : "";
+  s.keyId = app.detectKey ? kKeyDetectSetting : app.key ? app.key->id : "";
   const int selected = app.noteState.selectedIndex;
   if (selected >= 0 && selected < static_cast<int>(app.noteState.devices.size()))
     s.device = app.noteState.devices[static_cast<size_t>(selected)].name;
@@ -34,6 +34,7 @@ void ApplySettingsBeforeShowing(AppState& app) {
   for (const std::string& problem : problems) WriteTraceFormat(problem.size() + 2, "%s\n", problem.c_str());
   app.language = s.language;
   app.key = FindKey(s.keyId);
+  if (s.keyId == kKeyDetectSetting) ChooseKeyDetect(app);
   app.middleC = s.middleC;
   app.recentChords = s.recentChords;
   app.pendingSettings = s;

@@ -53,7 +53,7 @@ ViewFrame BuildFrame(const FrameInput& input) {
   frame.strip = input.strip;
   frame.inHost = input.inHost;
   frame.deviceText = input.deviceName.empty() ? UiText(input.language, Text::AllDevices) : input.deviceName;
-  frame.keyButtonText = KeyButtonLabel(input.key, input.language);
+  frame.keyButtonText = KeyButtonLabel(input.key, input.language, input.keyDetected);
   frame.recentChords = input.recentChords;
   frame.notes = input.notes;
   frame.sustain = input.sustain;

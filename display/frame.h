@@ -26,6 +26,7 @@ struct FrameInput {
   std::set<int> notes;
   bool sustain = false;
   const KeyInfo* key = nullptr;  // null: spelled from the chord alone
+  bool keyDetected = false;      // the key is Key: Detect's (null: none found yet)
   std::string language = "en";
   int middleC = 3;               // the octave number of MIDI note 60 in the labels: 3 or 4
   std::string deviceName;        // the chosen input; empty for all devices

@@ -23,6 +23,10 @@ constexpr TextRow kRows[] = {
      "\u5168\u90e8\u8bbe\u5907"},
     {Text::KeyAuto, "Key: Auto",
      "\u8c03\u6027: \u81ea\u52a8"},
+    {Text::KeyDetect, "Key: Detect",
+     "\u8c03\u6027\uff1a\u81ea\u52a8\u68c0\u6d4b"},
+    {Text::KeyDetected, "(detected)",
+     "\uff08\u68c0\u6d4b\uff09"},
     {Text::KeyMajor, "major",
      "\u5927\u8c03"},
     {Text::KeyMinor, "minor",
@@ -154,7 +158,8 @@ std::string KeyLabelText(const KeyInfo* key, std::string_view language) {
   return KeyTonicLabel(*key) + " " + UiText(language, key->minor ? Text::KeyMinor : Text::KeyMajor);
 }
 
-std::string KeyButtonLabel(const KeyInfo* key, std::string_view language) {
+std::string KeyButtonLabel(const KeyInfo* key, std::string_view language, bool detect) {
+  if (detect) return key == nullptr ? UiText(language, Text::KeyDetect) : KeyLabelText(key, language) + " " + UiText(language, Text::KeyDetected);
   return key == nullptr ? UiText(language, Text::KeyAuto) : KeyLabelText(key, language);
 }
 

@@ -15,7 +15,7 @@ enum class Text {
   // Main view and strip
   Sustain, Alternate, Recent, RoleRoot, RoleBass, RoleTone,
   // Header selectors and menus
-  AllDevices, KeyAuto, KeyMajor, KeyMinor, DawStatusItem, RescanDevices, CopyChord, CopyNotes, ClearRecentChords, MiddleCC3, MiddleCC4,
+  AllDevices, KeyAuto, KeyDetect, KeyDetected, KeyMajor, KeyMinor, DawStatusItem, RescanDevices, CopyChord, CopyNotes, ClearRecentChords, MiddleCC3, MiddleCC4,
   // The virtual keyboard window
   TypingInput, TypingHomeRow, TypingSustain, TypingOctave,
   // The DAW playback status box
@@ -51,6 +51,7 @@ std::string FillText(std::string_view text, std::string_view value);
 // major"); empty without a key.
 std::string KeyLabelText(const KeyInfo* key, std::string_view language);
 // The key selector's label: "Key: Auto" translated, or the key's label.
-std::string KeyButtonLabel(const KeyInfo* key, std::string_view language);
+// With `detect`: "Key: Detect" until a key is found, then "E minor (detected)".
+std::string KeyButtonLabel(const KeyInfo* key, std::string_view language, bool detect = false);
 
 }  // namespace veltrano

@@ -294,9 +294,9 @@ TEST_F(Gui, SettingsSurviveARestart) {
     const std::string main = app.WindowId("^Veltrano$");
     g = app.WindowGeometry(main);
     app.Click(860, 40);  // the language
-    app.Click(620, 40);  // the key menu: Key: Auto, then C# F# B E A D ...
+    app.Click(620, 40);  // the key menu: Key: Auto, Key: Detect, then C# F# B E A D ...
     ASSERT_TRUE(app.WaitPopupMenu());
-    app.Key("Down Down Down Down Down Down Down Return");
+    app.Key("Down Down Down Down Down Down Down Down Return");
     ASSERT_TRUE(test::WaitFor([&] { return test::ReadFile(config.File("settings.json")).find("\"key\": \"D\"") != std::string::npos; }, 3000))
         << test::ReadFile(config.File("settings.json"));
     EXPECT_NE(test::ReadFile(config.File("settings.json")).find("\"language\": \"zh\""), std::string::npos);
@@ -441,10 +441,10 @@ TEST_F(Gui, LanguageKeyMenuDeviceMenuAndStatusBox) {
   EXPECT_EQ(Differences(english, chinese, g.x + 106, g.y + 15, g.x + 250, g.y + 48), 0);
   app.Click(860, 40);
 
-  // The key menu: Key: Auto, then C# F# B E A D ...; choose D major and play C E G.
+  // The key menu: Key: Auto, Key: Detect, then C# F# B E A D ...; choose D major and play C E G.
   app.Click(620, 40);
   ASSERT_TRUE(app.WaitPopupMenu());
-  app.Key("Down Down Down Down Down Down Down Return");
+  app.Key("Down Down Down Down Down Down Down Down Return");
   ASSERT_TRUE(app.WaitPopupMenu(false));
   desktop.X({"xdotool", "windowactivate", "--sync", main});
   app.Key("ctrl+k");
@@ -469,6 +469,38 @@ TEST_F(Gui, LanguageKeyMenuDeviceMenuAndStatusBox) {
   desktop.X({"xdotool", "windowactivate", "--sync", app.WindowId("^DAW Playback$")});
   app.Key("Return");
   EXPECT_TRUE(test::WaitFor([&] { return app.WindowId("^DAW Playback$").empty(); }, 3000));
+}
+
+TEST_F(Gui, KeyDetectFollowsThePlaying) {
+  RunningApp app(desktop);
+  ASSERT_TRUE(app.started) << app.Output();
+  const std::string main = app.WindowId("^Veltrano$");
+  app.Click(620, 40);  // the key menu: Key: Auto, Key: Detect, ...
+  ASSERT_TRUE(app.WaitPopupMenu());
+  app.Key("Down Down Return");
+  ASSERT_TRUE(app.WaitPopupMenu(false));
+  ASSERT_TRUE(test::WaitFor([&] { return test::ReadFile(app.dir.File("config/settings.json")).find("\"key\": \"detect\"") != std::string::npos; }, 3000))
+      << test::ReadFile(app.dir.File("config/settings.json"));
+  desktop.X({"xdotool", "windowactivate", "--sync", main});
+  app.Key("ctrl+k");
+  ASSERT_TRUE(app.WaitTrace("ToggleTyping: show"));
+  desktop.X({"xdotool", "windowactivate", "--sync", main});
+  // G B D, C E G, D F# A C, G B D on the typing keys, twice, each chord a second and more:
+  // the key found is G major.
+  const std::vector<std::vector<std::string>> chords = {{"g", "j", "l"}, {"a", "d", "g"}, {"s", "t", "h", "k"}, {"g", "j", "l"}};
+  for (int round = 0; round < 2; ++round) {
+    for (const auto& chord : chords) {
+      std::vector<std::string> down = {"xdotool"}, up = {"xdotool"};
+      for (const std::string& key : chord) down.insert(down.end(), {"keydown", key}), up.insert(up.end(), {"keyup", key});
+      desktop.X(down);
+      const std::string sounding = "notes=" + std::to_string(chord.size()) + " ";
+      ASSERT_TRUE(test::WaitFor([&] { return app.LastNotes().rfind(sounding, 0) == 0; }, 3000)) << app.LastNotes();
+      test::Settle(1200, "the chord sounds for a while: the detector weighs by duration");
+      desktop.X(up);
+      ASSERT_TRUE(test::WaitFor([&] { return app.LastNotes() == "notes=0"; }, 3000)) << app.LastNotes();
+    }
+  }
+  EXPECT_TRUE(app.WaitTrace("Key detected: G\n", 5000)) << app.Trace();
 }
 
 TEST_F(Gui, DawStatusAndCrashLine) {

@@ -230,9 +230,9 @@ class Interactive(unittest.TestCase):
         self.assertTrue(wait_for(lambda: sustain_label("zh.png") != english, 10), "the label did not change")
 
     def test_menus_and_the_daw_status_box(self):
-        # The key menu: Key: Auto, then C# F# B E A D ...; D major is the seventh item.
+        # The key menu: Key: Auto, Key: Detect, then C# F# B E A D ...; D major is the eighth item.
         self.assertTrue(self.app.open_menu(620, 40), "no key menu")
-        x("xdotool", "key", "--delay", "60", *(["Down"] * 7), "Return")
+        x("xdotool", "key", "--delay", "60", *(["Down"] * 8), "Return")
         self.assertTrue(wait_for(lambda: not self.app.popup_menu()))
         # The device menu: All Devices, a separator, the status box, rescan.
         self.assertTrue(self.app.open_menu(400, 40), "no device menu")
