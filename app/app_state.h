@@ -42,6 +42,15 @@ struct AppState {
   std::vector<int> heardNotes;   // what sounded since `heardSince`, for the detector
   std::chrono::steady_clock::time_point heardSince;
   const KeyInfo* detectedKey = nullptr;  // the detector's key at the last change
+  // What the chord names follow: the sounding notes, or with "Steady names" the last set
+  // that sounded 120 ms (`pendingNotes` waits for its timer); with "Keep the last chord"
+  // the last chord after every note is released.
+  bool steadyNames = false;
+  bool keepLastChord = false;
+  std::set<int> namedNotes;
+  std::set<int> pendingNotes;
+  std::set<int> lastChordNotes;
+  std::chrono::steady_clock::time_point namedSince;
   std::string language = "en";
   int middleC = 3;
   bool pinned = false;
@@ -81,6 +90,13 @@ void SyncViewFromNotes(AppState& app);
 // Tells Key: Detect what sounded until now (the time the notes change is the events' time);
 // writes a trace line when the detected key changes.
 void HearNotes(AppState& app);
+// The notes changed: what the names follow now (Steady names waits for its timer).
+void FollowNotes(AppState& app);
+// Steady names' timer: the waiting set has sounded long enough.
+void SteadyNotesDue(AppState& app);
+inline constexpr int kTimerSteadyNames = 2;
+inline constexpr unsigned kSteadyNamesMs = 120;
+inline constexpr std::chrono::milliseconds kLastChordAfter{150};
 // Chooses Key: Detect, which starts listening afresh.
 void ChooseKeyDetect(AppState& app);
 // What the main window shows now: the notes and the choices, worked out once.

@@ -13,7 +13,7 @@ namespace {
 constexpr std::chrono::milliseconds kRecentAfter{150};  // shorter chords are passing ones
 constexpr size_t kRecentChords = 8;
 
-enum MenuId { kCopyChord = 1, kCopyNotes, kClearRecent, kMiddleC3, kMiddleC4, kRecentFirst = 100 };
+enum MenuId { kCopyChord = 1, kCopyNotes, kClearRecent, kMiddleC3, kMiddleC4, kSteadyNames, kKeepLastChord, kRecentFirst = 100 };
 
 void Copy(const std::string& text) {
   if (!text.empty()) platform::SetClipboardText(text);
@@ -79,6 +79,9 @@ void ShowChordMenu(AppState& app) {
   items.push_back({0, ""});
   items.push_back({kMiddleC3, UiText(language, Text::MiddleCC3), app.middleC == 3});
   items.push_back({kMiddleC4, UiText(language, Text::MiddleCC4), app.middleC == 4});
+  items.push_back({0, ""});
+  items.push_back({kSteadyNames, UiText(language, Text::SteadyNames), app.steadyNames});
+  items.push_back({kKeepLastChord, UiText(language, Text::KeepLastChord), app.keepLastChord});
   const int chosen = platform::ShowPopupMenu(app.mainWindow, items);
   if (chosen == kCopyChord) {
     CopyChord(app);
@@ -88,6 +91,12 @@ void ShowChordMenu(AppState& app) {
     app.recentChords.clear();
   } else if (chosen == kMiddleC3 || chosen == kMiddleC4) {
     app.middleC = chosen == kMiddleC3 ? 3 : 4;
+  } else if (chosen == kSteadyNames) {
+    app.steadyNames = !app.steadyNames;
+    app.namedNotes = CurrentNotes(app.noteState);  // from now on, from what sounds
+    app.pendingNotes.clear();
+  } else if (chosen == kKeepLastChord) {
+    app.keepLastChord = !app.keepLastChord;
   } else if (chosen >= kRecentFirst && static_cast<size_t>(chosen - kRecentFirst) < app.recentChords.size()) {
     Copy(WithMusicSigns(app.recentChords[static_cast<size_t>(chosen - kRecentFirst)]));
   }

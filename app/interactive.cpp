@@ -198,7 +198,11 @@ bool KeyDown(AppState& app, platform::Window* window, const platform::WindowEven
 
 ViewFrame CurrentFrame(const AppState& app) {
   FrameInput input;
-  input.notes = CurrentNotes(app.noteState);
+  input.notes = app.steadyNames ? app.namedNotes : CurrentNotes(app.noteState);
+  if (app.keepLastChord && input.notes.empty() && !app.lastChordNotes.empty()) {
+    input.notes = app.lastChordNotes;
+    input.dimmed = true;
+  }
   input.sustain = IsSustainActive(app.noteState);
   input.key = app.detectKey ? app.detectedKey : app.key;
   input.keyDetected = app.detectKey;
@@ -224,6 +228,47 @@ void HearNotes(AppState& app) {
   const std::set<int> notes = CurrentNotes(app.noteState);
   app.heardNotes.assign(notes.begin(), notes.end());
   app.heardSince = now;
+}
+
+namespace {
+
+// The names now follow `shown`. The last chord is the last set that was shown long enough
+// to be heard as one (the recent chords' rule): keys coming up one by one leave it.
+void NameNotes(AppState& app, const std::set<int>& shown) {
+  const auto now = std::chrono::steady_clock::now();
+  if (shown == app.namedNotes) return;
+  if (!app.namedNotes.empty() && (now - app.namedSince >= kLastChordAfter || app.lastChordNotes.empty()))
+    app.lastChordNotes = app.namedNotes;
+  app.namedNotes = shown;
+  app.namedSince = now;
+}
+
+}  // namespace
+
+void FollowNotes(AppState& app) {
+  const std::set<int> now = CurrentNotes(app.noteState);
+  // Silence, the first notes after it, and every set without Steady names show at once.
+  if (!app.steadyNames || now.empty() || app.namedNotes.empty()) {
+    NameNotes(app, now);
+    app.pendingNotes.clear();
+    if (app.mainWindow) platform::KillAppTimer(app.mainWindow, kTimerSteadyNames);
+    return;
+  }
+  if (now == app.namedNotes) {
+    app.pendingNotes.clear();
+    if (app.mainWindow) platform::KillAppTimer(app.mainWindow, kTimerSteadyNames);
+    return;
+  }
+  app.pendingNotes = now;  // each new set waits its own 120 ms
+  if (app.mainWindow) platform::SetAppTimer(app.mainWindow, kTimerSteadyNames, kSteadyNamesMs);
+}
+
+void SteadyNotesDue(AppState& app) {
+  if (app.mainWindow) platform::KillAppTimer(app.mainWindow, kTimerSteadyNames);
+  if (app.pendingNotes.empty() || app.pendingNotes != CurrentNotes(app.noteState)) return;
+  NameNotes(app, app.pendingNotes);
+  app.pendingNotes.clear();
+  if (app.mainWindow) platform::InvalidateWindow(app.mainWindow);
 }
 
 void ChooseKeyDetect(AppState& app) {
@@ -291,6 +336,10 @@ bool MainWindowProc(platform::Window* window, const platform::WindowEvent& e, vo
       KeepSettings(*app);
       return true;
     case EventKind::Timer:
+      if (IsMain(*app, window) && e.timerId == kTimerSteadyNames) {
+        SteadyNotesDue(*app);
+        return true;
+      }
       if (!IsMain(*app, window) || e.timerId != kTimerDawStartup) return false;
       platform::KillAppTimer(window, kTimerDawStartup);
       if (app->dawStatus == platform::DawStatus::Starting) {
@@ -346,6 +395,7 @@ void StartInputs(AppState& app) {
   app.noteState.notifyWindow = app.mainWindow;
   app.noteState.onChanged = [&app] {
     HearNotes(app);
+    FollowNotes(app);
     SyncViewFromNotes(app);
   };
   app.noteState.onOpenFailed = [](const std::string& name) {

@@ -33,13 +33,19 @@ Settings ParseSettings(std::string_view text, std::vector<std::string>& problems
   };
   member("language", [](const Json& v) { return v.is_string() && (v == "en" || v == "zh"); },
          [&](const Json& v) { s.language = v.get<std::string>(); });
-  member("key", [](const Json& v) { return v.is_string() && (v.get<std::string>().empty() || FindKey(v.get<std::string>())); },
+  member("key",
+         [](const Json& v) {
+           return v.is_string() && (v.get<std::string>().empty() || v == kKeyDetectSetting || FindKey(v.get<std::string>()));
+         },
          [&](const Json& v) { s.keyId = v.get<std::string>(); });
   member("device", [](const Json& v) { return v.is_string(); }, [&](const Json& v) { s.device = v.get<std::string>(); });
   member("pinned", [](const Json& v) { return v.is_boolean(); }, [&](const Json& v) { s.pinned = v.get<bool>(); });
   member("middleC", [](const Json& v) { return v == "C3" || v == "C4"; },
          [&](const Json& v) { s.middleC = v == "C4" ? 4 : 3; });
   member("typingShown", [](const Json& v) { return v.is_boolean(); }, [&](const Json& v) { s.typingShown = v.get<bool>(); });
+  member("steadyNames", [](const Json& v) { return v.is_boolean(); }, [&](const Json& v) { s.steadyNames = v.get<bool>(); });
+  member("keepLastChord", [](const Json& v) { return v.is_boolean(); },
+         [&](const Json& v) { s.keepLastChord = v.get<bool>(); });
   member("recentChords",
          [](const Json& v) {
            if (!v.is_array() || v.size() > kMaxRecent) return false;
@@ -72,6 +78,8 @@ std::string SettingsJson(const Settings& s) {
   json["pinned"] = s.pinned;
   json["middleC"] = s.middleC == 4 ? "C4" : "C3";
   json["typingShown"] = s.typingShown;
+  json["steadyNames"] = s.steadyNames;
+  json["keepLastChord"] = s.keepLastChord;
   json["recentChords"] = s.recentChords;
   if (s.hasPosition) json["position"] = {{"x", s.x}, {"y", s.y}};
   return json.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";

@@ -16,6 +16,8 @@ Settings CurrentSettings(const AppState& app) {
   s.pinned = app.pinned;
   s.middleC = app.middleC;
   s.typingShown = app.typingWindow != nullptr && platform::IsAppWindowVisible(app.typingWindow);
+  s.steadyNames = app.steadyNames;
+  s.keepLastChord = app.keepLastChord;
   s.recentChords = app.recentChords;
   // The normal window's place; in the strip, the place it returns to.
   const platform::Rect r = app.strip ? app.savedWindowRect : platform::OuterRect(app.mainWindow);
@@ -36,6 +38,8 @@ void ApplySettingsBeforeShowing(AppState& app) {
   app.key = FindKey(s.keyId);
   if (s.keyId == kKeyDetectSetting) ChooseKeyDetect(app);
   app.middleC = s.middleC;
+  app.steadyNames = s.steadyNames;
+  app.keepLastChord = s.keepLastChord;
   app.recentChords = s.recentChords;
   app.pendingSettings = s;
   if (s.hasPosition && app.mainWindow != nullptr) {

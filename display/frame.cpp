@@ -52,6 +52,7 @@ ViewFrame BuildFrame(const FrameInput& input) {
   frame.pinned = input.pinned;
   frame.strip = input.strip;
   frame.inHost = input.inHost;
+  frame.dimmed = input.dimmed;
   frame.deviceText = input.deviceName.empty() ? UiText(input.language, Text::AllDevices) : input.deviceName;
   frame.keyButtonText = KeyButtonLabel(input.key, input.language, input.keyDetected);
   frame.recentChords = input.recentChords;

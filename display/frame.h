@@ -34,6 +34,7 @@ struct FrameInput {
   bool strip = false;
   std::vector<std::string> recentChords;  // newest first
   bool inHost = false;  // drawn inside a host's plug-in window: no device, typing, strip, pin or update
+  bool dimmed = false;  // the notes are the last chord's, kept after they ended
 };
 
 struct ViewFrame {
@@ -43,6 +44,7 @@ struct ViewFrame {
   bool pinned = false;
   bool strip = false;
   bool inHost = false;
+  bool dimmed = false;  // the chord is the last one, kept after its notes ended
   std::string versionText = kProgramVersion;
   std::string deviceText;     // the device selector: the input's name or "All Devices"
   std::string keyButtonText;  // the key selector: "Key: Auto" or the key's label

@@ -199,7 +199,7 @@ ViewLayout Render(const ViewFrame& frame, ViewResources& resources, DrawContext&
     DrawNoteChips(frame, c, 92, 134, 294, 30, false);
     DrawStaff(c, {120, 180, 268, 166}, frame.spelled, frame.key, resources.staffImage.get(), resources.glyphs);
     const float columnWidth = width - 522;
-    DrawTextAt(c, frame.symbol, 466, 116, columnWidth, 58, 34, InkColor, 0, kRegular);
+    DrawTextAt(c, frame.symbol, 466, 116, columnWidth, 58, 34, frame.dimmed ? MutedColor : InkColor, 0, kRegular);
     // The numeral in the key right of the symbol, where the symbol leaves room for it.
     if (!frame.numeral.empty()) {
       const float x = 466 + MeasureTextWidth(c, frame.symbol, 34, kRegular) + 14;

@@ -224,7 +224,7 @@ ViewLayout RenderStrip(const ViewFrame& frame, ViewResources& resources, DrawCon
     DrawTextAt(c, i == 1 ? "U" : "S", C, K + 16 * B + 16 * B * static_cast<float>(i), 30 * B, std::max(13 * B, 10.0f),
              std::max(9 * B, 7.0f), StripMuted, 1, 600);
 
-  DrawTextAt(c, symbol, l.tx, 6, l.sbw, 35, l.fs, StripSymbol, 1, 400);
+  DrawTextAt(c, symbol, l.tx, 6, l.sbw, 35, l.fs, frame.dimmed ? StripMuted : StripSymbol, 1, 400);
   if (hasChord) {
     std::string line = frame.nameLine;
     if (!frame.numeral.empty()) line += "  " + frame.numeral;

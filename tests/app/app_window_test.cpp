@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
 
 #include "app/app_state.h"
+#include "app/settings.h"
 #include "platform/app_messages.h"
 #include "platform/null/window_null.h"
 #include "tests/support/env.h"
@@ -121,21 +123,23 @@ TEST_F(AppWindow, HeaderButtons) {
   ClickButton(ViewButton::Language);
   EXPECT_EQ(app.language, "en");
 
-  // The key menu: Key: Auto, a separator, the fifteen major keys, a separator, the minor keys.
+  // The key menu: Key: Auto, Key: Detect, a separator, the fifteen major keys, a separator,
+  // the minor keys.
   null::AnswerNextMenu(2 + 5);  // the sixth key of the list: D major
   ClickButton(ViewButton::KeySelector);
   ASSERT_EQ(null::MenusShown().size(), 1u);
   const std::vector<platform::MenuItem>& keys = null::MenusShown()[0].items;
-  ASSERT_EQ(keys.size(), 33u);
+  ASSERT_EQ(keys.size(), 34u);
   EXPECT_EQ(keys[0].label, "Key: Auto");
-  EXPECT_EQ(keys[1].id, 0);
-  EXPECT_EQ(keys[17].id, 0);
+  EXPECT_EQ(keys[1].label, "Key: Detect");
+  EXPECT_EQ(keys[2].id, 0);
+  EXPECT_EQ(keys[18].id, 0);
   EXPECT_EQ(app.key, FindKey("D"));
   null::AnswerNextMenu(1);
   ClickButton(ViewButton::KeySelector);
   EXPECT_EQ(app.key, nullptr);
-  EXPECT_EQ(null::MenusShown()[1].items[7].label, "D major");
-  EXPECT_TRUE(null::MenusShown()[1].items[7].checked);  // the key chosen before
+  EXPECT_EQ(null::MenusShown()[1].items[8].label, "D major");
+  EXPECT_TRUE(null::MenusShown()[1].items[8].checked);  // the key chosen before
 
   // The device menu with no devices, then its DAW status item.
   null::AnswerNextMenu(1000);
@@ -231,6 +235,73 @@ TEST_F(AppWindow, TypingKeysCopyAndTheChordMenu) {
   null::Send(app.typingWindow, {.kind = EventKind::Close});
   EXPECT_FALSE(Typing().visible);
   EXPECT_FALSE(Typing().destroyed);
+}
+
+TEST_F(AppWindow, SteadyNamesAndTheLastChord) {
+  Key(app.mainWindow, 0x4B, true, true);  // Ctrl+K: the typing keys
+  Key(app.mainWindow, 0x4B, false, true);
+  null::AnswerNextMenu(6);  // Steady names
+  Click(700, 150, 3);
+  ASSERT_TRUE(app.steadyNames);
+  const auto timerRuns = [&] {
+    const std::vector<int>& timers = null::Record(app.mainWindow)->timers;
+    return std::find(timers.begin(), timers.end(), kTimerSteadyNames) != timers.end();
+  };
+  const auto timerFires = [&] {
+    WindowEvent timer{.kind = EventKind::Timer};
+    timer.timerId = kTimerSteadyNames;
+    null::Send(app.mainWindow, timer);
+    Pump();
+  };
+  // The first note after silence at once; the keys after it wait for the timer, and so does
+  // a key less.
+  Key(app.mainWindow, 0x41);  // A: C
+  EXPECT_EQ(CurrentFrame(app).symbol, "C");
+  EXPECT_FALSE(timerRuns());
+  for (int key : {0x44, 0x47}) Key(app.mainWindow, key);  // D G: C E G
+  EXPECT_EQ(CurrentFrame(app).symbol, "C");
+  timerFires();
+  EXPECT_EQ(CurrentFrame(app).symbol, "Cmaj");
+  Key(app.mainWindow, 0x48);  // H: A
+  EXPECT_EQ(CurrentFrame(app).symbol, "Cmaj");
+  EXPECT_TRUE(timerRuns());
+  timerFires();
+  EXPECT_EQ(CurrentFrame(app).symbol, "C6");
+  EXPECT_FALSE(timerRuns());
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // heard as a chord
+  Key(app.mainWindow, 0x48, false);
+  EXPECT_EQ(CurrentFrame(app).symbol, "C6");
+  timerFires();
+  EXPECT_EQ(CurrentFrame(app).symbol, "Cmaj");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // A set that is gone before its time never shows.
+  Key(app.mainWindow, 0x46);  // F
+  Key(app.mainWindow, 0x46, false);
+  timerFires();
+  EXPECT_EQ(CurrentFrame(app).symbol, "Cmaj");
+  // Keep the last chord: after the keys come up one by one, C E G (the last chord heard as
+  // one) stays, dimmed.
+  null::AnswerNextMenu(7);
+  Click(700, 150, 3);
+  ASSERT_TRUE(app.keepLastChord);
+  for (int key : {0x41, 0x44, 0x47}) Key(app.mainWindow, key, false);
+  ViewFrame shown = CurrentFrame(app);
+  EXPECT_EQ(shown.symbol, "Cmaj");
+  EXPECT_TRUE(shown.dimmed);
+  Key(app.mainWindow, 0x4A);  // J: B, the next note
+  shown = CurrentFrame(app);
+  EXPECT_FALSE(shown.dimmed);
+  EXPECT_EQ(shown.notes, std::set<int>{71});
+  Key(app.mainWindow, 0x4A, false);
+  // Both are kept in the settings; the design's immediate names are the default.
+  KeepSettings(app);
+  std::vector<std::string> problems;
+  Settings saved;
+  ASSERT_TRUE(LoadSettings(saved, problems));
+  EXPECT_TRUE(saved.steadyNames);
+  EXPECT_TRUE(saved.keepLastChord);
+  EXPECT_FALSE(Settings{}.steadyNames);
+  EXPECT_FALSE(Settings{}.keepLastChord);
 }
 
 TEST_F(AppWindow, AppMessagesFromTheDawPort) {

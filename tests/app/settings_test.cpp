@@ -14,6 +14,8 @@ TEST(Settings, RoundTrip) {
   s.pinned = true;
   s.middleC = 4;
   s.typingShown = true;
+  s.steadyNames = true;
+  s.keepLastChord = true;
   s.recentChords = {"Cmaj7", "Am7", "F#m7b5"};
   s.hasPosition = true;
   s.x = -1200;
@@ -38,6 +40,7 @@ TEST(Settings, BadFilesKeepTheDefaults) {
       {"a position without y", "{\"position\": {\"x\": 10}}", 1, ""},
       {"too many recent chords", "{\"recentChords\": [\"1\",\"2\",\"3\",\"4\",\"5\",\"6\",\"7\",\"8\",\"9\"]}", 1, ""},
       {"a recent chord that is no text", "{\"recentChords\": [\"C\", 5]}", 1, ""},
+      {"Key: Detect", "{\"key\": \"detect\", \"steadyNames\": \"yes\"}", 1, "detect"},
       {"unknown members are ignored", "{\"future\": {\"a\": 1}, \"key\": \"Bbm\"}", 0, "Bbm"},
   };
   for (const auto& r : rows) {
