@@ -158,6 +158,8 @@ class Interactive(unittest.TestCase):
     def test_start_first_frame_and_alt_f4(self):
         self.assertIn("startup: primary=1 windowDpi=96 client=920x520\n", self.app.trace())
         self.assertTrue(self.app.wait_trace("DAW MIDI In: status=2 hr=0x80040154\n"), self.app.trace())
+        # Under load Wine can take a moment to show the window as viewable again.
+        self.assertTrue(wait_for(lambda: self.app.window("^Veltrano$")), "the main window is not visible")
         main = self.app.window("^Veltrano$")
         geometry = x("xwininfo", "-id", main)
         ox = int(re.search(r"Absolute upper-left X:\s+(-?\d+)", geometry).group(1))
