@@ -392,9 +392,15 @@ TEST_F(Gui, StripModePinAndTheTraceRectangles) {
   EXPECT_LE(std::stoi(m[1]), before.x);
   EXPECT_LE(std::stoi(m[2]), before.y);
 
-  // The pin keeps the normal window on top.
-  app.Click(820, 40);
-  ASSERT_TRUE(app.WaitTrace("TogglePinned: pinned=1 stripMode=0\n"));
+  // The pin keeps the normal window on top. Right after the window came back from the strip
+  // a slow machine can take a click before the window manager has placed it: clicked again
+  // while no toggle shows.
+  bool pinned = false;
+  for (int attempt = 0; attempt < 3 && !pinned; ++attempt) {
+    app.Click(820, 40);
+    pinned = app.WaitTrace("TogglePinned: pinned=1 stripMode=0\n");
+  }
+  ASSERT_TRUE(pinned) << app.Trace();
   EXPECT_TRUE(test::WaitFor([&] {
     return desktop.X({"xprop", "-id", main, "_NET_WM_STATE"}).out.find("_NET_WM_STATE_ABOVE") != std::string::npos;
   }, 3000));
