@@ -89,9 +89,9 @@ void StopApp(AppState& app);
 void SyncViewFromNotes(AppState& app);
 // Tells Key: Detect what sounded until now (the time the notes change is the events' time);
 // writes a trace line when the detected key changes.
-void HearNotes(AppState& app);
+void HearNotes(AppState& app, const std::set<int>& notes);
 // The notes changed: what the names follow now (Steady names waits for its timer).
-void FollowNotes(AppState& app);
+void FollowNotes(AppState& app, const std::set<int>& now);
 // Steady names' timer: the waiting set has sounded long enough.
 void SteadyNotesDue(AppState& app);
 inline constexpr int kTimerSteadyNames = 2;

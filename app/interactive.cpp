@@ -215,7 +215,7 @@ ViewFrame CurrentFrame(const AppState& app) {
   return BuildFrame(input);
 }
 
-void HearNotes(AppState& app) {
+void HearNotes(AppState& app, const std::set<int>& notes) {
   const auto now = std::chrono::steady_clock::now();
   if (app.detectKey) {
     const double seconds = std::chrono::duration<double>(now - app.heardSince).count();
@@ -225,7 +225,6 @@ void HearNotes(AppState& app) {
       WriteTraceFormat(128, "Key detected: %s\n", app.detectedKey != nullptr ? app.detectedKey->id.c_str() : "none");
     }
   }
-  const std::set<int> notes = CurrentNotes(app.noteState);
   app.heardNotes.assign(notes.begin(), notes.end());
   app.heardSince = now;
 }
@@ -245,8 +244,7 @@ void NameNotes(AppState& app, const std::set<int>& shown) {
 
 }  // namespace
 
-void FollowNotes(AppState& app) {
-  const std::set<int> now = CurrentNotes(app.noteState);
+void FollowNotes(AppState& app, const std::set<int>& now) {
   // Silence, the first notes after it, and every set without Steady names show at once.
   if (!app.steadyNames || now.empty() || app.namedNotes.empty()) {
     NameNotes(app, now);
@@ -394,8 +392,9 @@ void StartInputs(AppState& app) {
   ApplySettingsBeforeShowing(app);
   app.noteState.notifyWindow = app.mainWindow;
   app.noteState.onChanged = [&app] {
-    HearNotes(app);
-    FollowNotes(app);
+    const std::set<int> now = CurrentNotes(app.noteState);
+    HearNotes(app, now);
+    FollowNotes(app, now);
     SyncViewFromNotes(app);
   };
   app.noteState.onOpenFailed = [](const std::string& name) {

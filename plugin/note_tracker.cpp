@@ -51,13 +51,8 @@ bool NoteTracker::Apply(const std::uint8_t* data, std::size_t size) {
 NoteMask NoteTracker::Sounding() const {
   std::bitset<128> all;
   for (const FixedChannel& channel : channels_) all |= channel.held | channel.sustained;
-  NoteMask mask;
-  for (int note = 0; note < 128; ++note) {
-    if (!all.test(static_cast<std::size_t>(note))) continue;
-    if (note < 64) mask.low |= std::uint64_t{1} << note;
-    else mask.high |= std::uint64_t{1} << (note - 64);
-  }
-  return mask;
+  const std::bitset<128> low64(~std::uint64_t{0});
+  return {(all & low64).to_ullong(), (all >> 64).to_ullong()};
 }
 
 bool NoteTracker::SustainDown() const {
