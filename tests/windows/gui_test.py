@@ -212,7 +212,9 @@ class Interactive(unittest.TestCase):
                              self.app.trace())
         self.assertIsNotNone(restored)
         self.assertEqual(restored.group(5, 6), ("920", "520"))
-        # The language button: the window paints again, and "Sustain" becomes 延音.
+        # The language button: the window paints again, and "Sustain" becomes 延音. Under load
+        # Wine can take a moment to show the restored window as viewable again.
+        self.assertTrue(wait_for(lambda: self.app.window("^Veltrano$")), "the main window is not visible")
         main = self.app.window("^Veltrano$")
         info = x("xwininfo", "-id", main)
         ox = int(re.search(r"Absolute upper-left X:\s+(-?\d+)", info).group(1))
