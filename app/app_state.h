@@ -12,6 +12,7 @@
 #include "display/main_view.h"
 #include "display/ui_text.h"
 #include "input/daw_port.h"
+#include "input/name_follower.h"
 #include "input/note_state.h"
 #include "input/typing_keyboard.h"
 #include "engine/key_detect.h"
@@ -43,14 +44,12 @@ struct AppState {
   std::chrono::steady_clock::time_point heardSince;
   const KeyInfo* detectedKey = nullptr;  // the detector's key at the last change
   // What the chord names follow: the sounding notes, or with "Steady names" the last set
-  // that sounded 120 ms (`pendingNotes` waits for its timer); with "Keep the last chord"
-  // the last chord after every note is released.
+  // that sounded 120 ms (the set that waits has a timer); with "Keep the last chord" the
+  // last chord after every note is released. Its times count from `started`.
   bool steadyNames = false;
   bool keepLastChord = false;
-  std::set<int> namedNotes;
-  std::set<int> pendingNotes;
-  std::set<int> lastChordNotes;
-  std::chrono::steady_clock::time_point namedSince;
+  NameFollower names;
+  std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
   std::string language = "en";
   int middleC = 3;
   bool pinned = false;
@@ -90,13 +89,14 @@ void SyncViewFromNotes(AppState& app);
 // Tells Key: Detect what sounded until now (the time the notes change is the events' time);
 // writes a trace line when the detected key changes.
 void HearNotes(AppState& app, const std::set<int>& notes);
+// Takes the detector's key as the detected key; true (and a trace line) when it changed.
+bool TakeDetectedKey(AppState& app);
 // The notes changed: what the names follow now (Steady names waits for its timer).
 void FollowNotes(AppState& app, const std::set<int>& now);
 // Steady names' timer: the waiting set has sounded long enough.
 void SteadyNotesDue(AppState& app);
 inline constexpr int kTimerSteadyNames = 2;
-inline constexpr unsigned kSteadyNamesMs = 120;
-inline constexpr std::chrono::milliseconds kLastChordAfter{150};
+inline constexpr unsigned kSteadyNamesMs = static_cast<unsigned>(kSteadyNamesSeconds * 1000);
 // Chooses Key: Detect, which starts listening afresh.
 void ChooseKeyDetect(AppState& app);
 // What the main window shows now: the notes and the choices, worked out once.

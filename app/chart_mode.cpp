@@ -139,6 +139,28 @@ struct Report {
 
 }  // namespace
 
+std::vector<SoundingSet> SoundingSets(const MidiFile& file, const std::array<bool, 16>& channels) {
+  const TimeMap time(file);
+  NoteState state;
+  constexpr std::uintptr_t kSource = 1;
+  state.sources[kSource];
+  std::vector<SoundingSet> sets = {{0, 0, {}}};
+  for (size_t i = 0; i < file.events.size();) {
+    const std::int64_t tick = file.events[i].tick;
+    bool touched = false;
+    for (; i < file.events.size() && file.events[i].tick == tick; ++i) {
+      const MidiFileEvent& e = file.events[i];
+      if (e.kind != MidiFileEvent::Kind::Channel || !channels[e.message & 0x0F]) continue;
+      ApplyMidiMessage(state, e.message, kSource);
+      touched = true;
+    }
+    if (!touched) continue;
+    std::set<int> notes = CurrentNotes(state);
+    if (notes != sets.back().notes) sets.push_back({tick, time.Seconds(tick), std::move(notes)});
+  }
+  return sets;
+}
+
 Chart BuildChart(const MidiFile& file, const ChartOptions& options) {
   Chart chart;
   const TimeMap time(file);
@@ -172,34 +194,20 @@ Chart BuildChart(const MidiFile& file, const ChartOptions& options) {
     }
   }
 
-  // The sounding set after each tick's events, through the live program's note handling.
-  NoteState state;
-  constexpr std::uintptr_t kSource = 1;
-  state.sources[kSource];
-  std::vector<std::pair<std::int64_t, std::set<int>>> sets = {{0, {}}};
-  for (size_t i = 0; i < file.events.size();) {
-    const std::int64_t tick = file.events[i].tick;
-    bool touched = false;
-    for (; i < file.events.size() && file.events[i].tick == tick; ++i) {
-      const MidiFileEvent& e = file.events[i];
-      if (e.kind != MidiFileEvent::Kind::Channel || !options.channels[e.message & 0x0F]) continue;
-      ApplyMidiMessage(state, e.message, kSource);
-      touched = true;
-    }
-    if (!touched) continue;
-    std::set<int> notes = CurrentNotes(state);
-    if (notes != sets.back().second) sets.emplace_back(tick, std::move(notes));
-  }
+  const std::vector<SoundingSet> sets = SoundingSets(file, options.channels);
 
   // A set shorter than the minimum starts nothing: what sounded before goes on.
-  const std::int64_t endTick = std::max(file.endTick, sets.back().first);
+  const std::int64_t endTick = std::max(file.endTick, sets.back().tick);
   // Songs play the same sets again and again: each set's symbol in each key once.
-  std::map<std::pair<std::set<int>, std::string>, std::string> symbols;
+  struct Spelled {
+    std::string symbol, root;
+  };
+  std::map<std::pair<std::set<int>, std::string>, Spelled> symbols;
   std::vector<Report> reports;
-  KeyDetector detector;
+  KeyDetector detector(options.keyDetector);
   for (size_t i = 0; i < sets.size(); ++i) {
-    const std::int64_t from = sets[i].first, to = i + 1 < sets.size() ? sets[i + 1].first : endTick;
-    const std::vector<int> notes(sets[i].second.begin(), sets[i].second.end());
+    const std::int64_t from = sets[i].tick, to = i + 1 < sets.size() ? sets[i + 1].tick : endTick;
+    const std::vector<int> notes(sets[i].notes.begin(), sets[i].notes.end());
     // Live, a chord is spelled in the key found from what came before it.
     std::string keyId = chart.keyId;
     if (options.detectKey) {
@@ -207,17 +215,21 @@ Chart BuildChart(const MidiFile& file, const ChartOptions& options) {
       if (to > from) detector.Add(notes, time.Seconds(to) - time.Seconds(from));
     }
     if ((time.Seconds(to) - time.Seconds(from)) * 1000 < options.minMs || to <= from) continue;
-    auto known = symbols.find({sets[i].second, keyId});
+    auto known = symbols.find({sets[i].notes, keyId});
     if (known == symbols.end()) {
       const std::optional<ChordResult> result = AnalyzeChord(std::span<const int>(notes));
-      known = symbols.emplace(std::make_pair(sets[i].second, keyId), result ? DisplaySymbol(*result, keyId) : "N.C.").first;
+      Spelled spelled{"N.C.", ""};
+      if (result) spelled = {DisplaySymbol(*result, keyId), SpellRootInKey(*result, keyId)};
+      known = symbols.emplace(std::make_pair(sets[i].notes, keyId), std::move(spelled)).first;
     }
-    const std::string& symbol = known->second;
+    const std::string& symbol = known->second.symbol;
     if (!reports.empty() && reports.back().symbol == symbol && reports.back().keyId == keyId) continue;  // goes on
     if (!reports.empty()) reports.back().endTick = from;
     reports.push_back({from, endTick, notes, symbol, keyId});
+    if (options.detectKey) detector.HearSpelling(known->second.root);  // F# or Gb, as the chords went
   }
 
+  if (options.detectKey && detector.Key() != nullptr) chart.endKeyId = detector.Key()->id;
   for (const Report& r : reports) {
     const double q = time.Quarters(r.startTick);
     chart.chords.push_back({Round3(time.Seconds(r.startTick)), Round3(time.Seconds(r.endTick)), bars.Bar(q),

@@ -4,9 +4,12 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "engine/key_detect.h"
 #include "input/midi_file.h"
 
 namespace veltrano {
@@ -15,6 +18,7 @@ struct ChartOptions {
   std::string keyId;           // empty: the file's first key signature, else no key
   bool keyGiven = false;
   bool detectKey = false;      // --key detect: the key found from the notes as they come
+  KeyDetectorOptions keyDetector;  // how it is found
   bool json = false;
   int minMs = 80;              // a sounding set must last this long to count
   std::array<bool, 16> channels{};  // taken channels, 0-based
@@ -39,11 +43,21 @@ struct Chart {
   // Each bar's chords in order: the one sounding at its start, then those starting in it.
   std::vector<std::vector<std::string>> bars;
   std::vector<std::string> barKeys;  // with --key detect: each bar's key (its first chord's)
+  std::string endKeyId;              // with --key detect: the key once the whole file is heard
   bool cut = false;  // the music goes on past kMaxChartBars
 };
 
 // A file can hold years of silence in a few bytes: the chart lists at most this many bars.
 inline constexpr int kMaxChartBars = 100000;
+
+// Every change of the sounding notes on the taken channels, through the live program's
+// note handling: the tick, its time, and the set from then on (silence at tick 0 first).
+struct SoundingSet {
+  std::int64_t tick = 0;
+  double seconds = 0;
+  std::set<int> notes;
+};
+std::vector<SoundingSet> SoundingSets(const MidiFile& file, const std::array<bool, 16>& channels);
 
 Chart BuildChart(const MidiFile& file, const ChartOptions& options);
 std::string ChartText(const Chart& chart);

@@ -60,6 +60,11 @@ void NoteShownChord(AppState& app, const ViewFrame& shown) {
   }
   app.shownChord = now;
   app.shownSince = time;
+  // How the shown chords are spelled decides between F# and Gb for Key: Detect.
+  if (app.detectKey && !shown.rootName.empty()) {
+    app.keyDetector.HearSpelling(shown.rootName);
+    if (TakeDetectedKey(app)) platform::InvalidateWindow(app.mainWindow);
+  }
 }
 
 void CopyChord(AppState& app) { Copy(WithMusicSigns(CurrentFrame(app).symbol)); }
@@ -93,8 +98,7 @@ void ShowChordMenu(AppState& app) {
     app.middleC = chosen == kMiddleC3 ? 3 : 4;
   } else if (chosen == kSteadyNames) {
     app.steadyNames = !app.steadyNames;
-    app.namedNotes = CurrentNotes(app.noteState);  // from now on, from what sounds
-    app.pendingNotes.clear();
+    app.names.Reset(CurrentNotes(app.noteState));  // from now on, from what sounds
   } else if (chosen == kKeepLastChord) {
     app.keepLastChord = !app.keepLastChord;
   } else if (chosen >= kRecentFirst && static_cast<size_t>(chosen - kRecentFirst) < app.recentChords.size()) {

@@ -198,9 +198,9 @@ bool KeyDown(AppState& app, platform::Window* window, const platform::WindowEven
 
 ViewFrame CurrentFrame(const AppState& app) {
   FrameInput input;
-  input.notes = app.steadyNames ? app.namedNotes : CurrentNotes(app.noteState);
-  if (app.keepLastChord && input.notes.empty() && !app.lastChordNotes.empty()) {
-    input.notes = app.lastChordNotes;
+  input.notes = app.steadyNames ? app.names.Named() : CurrentNotes(app.noteState);
+  if (app.keepLastChord && input.notes.empty() && !app.names.LastChord().empty()) {
+    input.notes = app.names.LastChord();
     input.dimmed = true;
   }
   input.sustain = IsSustainActive(app.noteState);
@@ -215,15 +215,19 @@ ViewFrame CurrentFrame(const AppState& app) {
   return BuildFrame(input);
 }
 
+bool TakeDetectedKey(AppState& app) {
+  if (app.keyDetector.Key() == app.detectedKey) return false;
+  app.detectedKey = app.keyDetector.Key();
+  WriteTraceFormat(128, "Key detected: %s\n", app.detectedKey != nullptr ? app.detectedKey->id.c_str() : "none");
+  return true;
+}
+
 void HearNotes(AppState& app, const std::set<int>& notes) {
   const auto now = std::chrono::steady_clock::now();
   if (app.detectKey) {
     const double seconds = std::chrono::duration<double>(now - app.heardSince).count();
     app.keyDetector.Add(app.heardNotes, seconds);
-    if (app.keyDetector.Key() != app.detectedKey) {
-      app.detectedKey = app.keyDetector.Key();
-      WriteTraceFormat(128, "Key detected: %s\n", app.detectedKey != nullptr ? app.detectedKey->id.c_str() : "none");
-    }
+    TakeDetectedKey(app);
   }
   app.heardNotes.assign(notes.begin(), notes.end());
   app.heardSince = now;
@@ -231,42 +235,23 @@ void HearNotes(AppState& app, const std::set<int>& notes) {
 
 namespace {
 
-// The names now follow `shown`. The last chord is the last set that was shown long enough
-// to be heard as one (the recent chords' rule): keys coming up one by one leave it.
-void NameNotes(AppState& app, const std::set<int>& shown) {
-  const auto now = std::chrono::steady_clock::now();
-  if (shown == app.namedNotes) return;
-  if (!app.namedNotes.empty() && (now - app.namedSince >= kLastChordAfter || app.lastChordNotes.empty()))
-    app.lastChordNotes = app.namedNotes;
-  app.namedNotes = shown;
-  app.namedSince = now;
+double AppSeconds(const AppState& app) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - app.started).count();
 }
 
 }  // namespace
 
 void FollowNotes(AppState& app, const std::set<int>& now) {
-  // Silence, the first notes after it, and every set without Steady names show at once.
-  if (!app.steadyNames || now.empty() || app.namedNotes.empty()) {
-    NameNotes(app, now);
-    app.pendingNotes.clear();
-    if (app.mainWindow) platform::KillAppTimer(app.mainWindow, kTimerSteadyNames);
-    return;
-  }
-  if (now == app.namedNotes) {
-    app.pendingNotes.clear();
-    if (app.mainWindow) platform::KillAppTimer(app.mainWindow, kTimerSteadyNames);
-    return;
-  }
-  app.pendingNotes = now;  // each new set waits its own 120 ms
-  if (app.mainWindow) platform::SetAppTimer(app.mainWindow, kTimerSteadyNames, kSteadyNamesMs);
+  app.names.Follow(now, AppSeconds(app), app.steadyNames);
+  if (!app.mainWindow) return;
+  if (app.names.Waiting()) platform::SetAppTimer(app.mainWindow, kTimerSteadyNames, kSteadyNamesMs);
+  else platform::KillAppTimer(app.mainWindow, kTimerSteadyNames);
 }
 
 void SteadyNotesDue(AppState& app) {
   if (app.mainWindow) platform::KillAppTimer(app.mainWindow, kTimerSteadyNames);
-  if (app.pendingNotes.empty() || app.pendingNotes != CurrentNotes(app.noteState)) return;
-  NameNotes(app, app.pendingNotes);
-  app.pendingNotes.clear();
-  if (app.mainWindow) platform::InvalidateWindow(app.mainWindow);
+  if (!app.names.Waiting() || app.names.Pending() != CurrentNotes(app.noteState)) return;
+  if (app.names.Due(AppSeconds(app)) && app.mainWindow) platform::InvalidateWindow(app.mainWindow);
 }
 
 void ChooseKeyDetect(AppState& app) {

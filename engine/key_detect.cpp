@@ -122,4 +122,15 @@ void KeyDetector::Add(std::span<const int> notes, double seconds) {
   key_ = tonic_ >= 0 ? KeyForTonic(tonic_, minor_, preferFlats_) : nullptr;
 }
 
+void KeyDetector::HearSpelling(std::string_view root) {
+  if (root.size() < 2) return;
+  const std::string_view sign = root.substr(1);
+  const bool sharp = sign.starts_with("#") || sign.starts_with("\u266F");
+  const bool flat = sign.starts_with("b") || sign.starts_with("\u266D");
+  if (!sharp && !flat) return;
+  spellingLean_ = spellingLean_ * 0.75 + (sharp ? 1 : -1);
+  preferFlats_ = spellingLean_ < 0;
+  if (tonic_ >= 0) key_ = KeyForTonic(tonic_, minor_, preferFlats_);
+}
+
 }  // namespace veltrano

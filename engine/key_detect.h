@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "engine/key_context.h"
 
@@ -44,8 +45,10 @@ class KeyDetector {
   void Add(std::span<const int> notes, double seconds);
   // The key shown: null while no key has led clearly (the display behaves as Auto).
   const KeyInfo* Key() const { return key_; }
-  // How the six-accidental keys are spelled (the recent chords' spelling may favour flats).
-  void SetPreferFlats(bool preferFlats) { preferFlats_ = preferFlats; }
+  // A chord was shown with its root spelled `root` ("F#", "Gb", "C"): the sharps and flats
+  // of the recent chords decide how F# and Gb major, D#m and Ebm are spelled (sharps until
+  // a chord says otherwise).
+  void HearSpelling(std::string_view root);
   void Reset();
   const std::array<double, 12>& Profile() const { return profile_; }
 
@@ -58,6 +61,7 @@ class KeyDetector {
   int candidateTonic_ = -1;
   bool candidateMinor_ = false;
   double candidateSeconds_ = 0;
+  double spellingLean_ = 0;  // sharps above zero, flats below, the recent ones weighing most
   bool preferFlats_ = false;
   const KeyInfo* key_ = nullptr;
 };

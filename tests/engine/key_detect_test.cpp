@@ -94,6 +94,32 @@ TEST(KeyDetector, TwoSpellingsTakeTheOneWithFewerAccidentals) {
   EXPECT_EQ(KeyForTonic(6, false, true)->id, "Gb");
   EXPECT_EQ(KeyForTonic(3, true, false)->id, "D#m");
   EXPECT_EQ(KeyForTonic(3, true, true)->id, "Ebm");
+
+  // F# or Gb: the recent chords' spelling decides. From D flat major, whose chords were
+  // shown with flats, to its dominant: G flat.
+  const std::vector<Chord> cadenceGb = Transpose(kCadenceC, 6);
+  KeyDetector fromFlats;
+  for (int i = 0; i < 4; ++i) {
+    Play(fromFlats, Transpose(kCadenceC, 1), 1);
+    for (const char* root : {"Db", "Gb", "Ab", "Db"}) fromFlats.HearSpelling(root);
+  }
+  ASSERT_NE(fromFlats.Key(), nullptr);
+  EXPECT_EQ(fromFlats.Key()->id, "Db");
+  for (int i = 0; i < 6; ++i) Play(fromFlats, cadenceGb, 1);
+  EXPECT_EQ(fromFlats.Key()->id, "Gb");
+  // From B major, shown with sharps (and natural roots, which say nothing): F sharp; a
+  // run of flat roots turns it to G flat, one alone does not.
+  KeyDetector fromSharps;
+  for (int i = 0; i < 4; ++i) {
+    Play(fromSharps, Transpose(kCadenceC, 11), 1);
+    for (const char* root : {"B", "E", "F\u266F", "B"}) fromSharps.HearSpelling(root);
+  }
+  for (int i = 0; i < 6; ++i) Play(fromSharps, cadenceGb, 1);
+  EXPECT_EQ(fromSharps.Key()->id, "F#");
+  fromSharps.HearSpelling("Db");
+  EXPECT_EQ(fromSharps.Key()->id, "F#");
+  for (const char* root : {"Gb", "Cb", "Db"}) fromSharps.HearSpelling(root);
+  EXPECT_EQ(fromSharps.Key()->id, "Gb");
 }
 
 }  // namespace

@@ -1,0 +1,82 @@
+// How often the shown chord name changes while MIDI files play, with and without Steady
+// names: every change of the sounding notes goes through the program's note handling and
+// the rule the window's names follow, on the files' own times.
+//
+//   name_changes FILE.mid...
+//
+// A name is the chord symbol of the named notes ("" for silence and for notes that name
+// no chord); a change is a new name. Per file and in total: the seconds from the first
+// note to the last, and the changes per second.
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "app/chart_mode.h"
+#include "engine/chord_analysis.h"
+#include "engine/chord_display.h"
+#include "input/name_follower.h"
+#include "platform/process.h"
+
+namespace veltrano {
+namespace {
+
+std::string NameOf(const std::set<int>& notes) {
+  const std::vector<int> list(notes.begin(), notes.end());
+  const std::optional<ChordResult> result = AnalyzeChord(std::span<const int>(list));
+  return result ? DisplaySymbol(*result, "") : "";
+}
+
+// The name changes while `sets` play, following them as the window does.
+long CountChanges(const std::vector<SoundingSet>& sets, bool steady) {
+  NameFollower follower;
+  std::string shown;
+  long changes = 0;
+  auto show = [&] {
+    std::string name = NameOf(follower.Named());
+    if (name != shown) ++changes;
+    shown = std::move(name);
+  };
+  for (const SoundingSet& set : sets) {
+    if (follower.Waiting() && follower.DueAt() <= set.seconds && follower.Due(follower.DueAt())) show();
+    if (follower.Follow(set.notes, set.seconds, steady)) show();
+  }
+  if (follower.Due(follower.DueAt())) show();
+  return changes;
+}
+
+}  // namespace
+}  // namespace veltrano
+
+int main(int argc, char** argv) {
+  using namespace veltrano;
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: name_changes FILE.mid...\n");
+    return 2;
+  }
+  std::array<bool, 16> channels{};
+  for (int c = 0; c < 16; ++c) channels[static_cast<size_t>(c)] = c != 9;
+  double seconds = 0;
+  double immediate = 0, steady = 0;
+  for (int i = 1; i < argc; ++i) {
+    std::string bytes, error;
+    MidiFile file;
+    if (!platform::ReadWholeFile(argv[i], kMidiFileLimit, bytes, error) || !ReadMidiFile(bytes, file, error)) {
+      std::fprintf(stderr, "name_changes: %s: %s\n", argv[i], error.c_str());
+      return 2;
+    }
+    const std::vector<SoundingSet> sets = SoundingSets(file, channels);
+    if (sets.size() < 2) continue;
+    const double length = sets.back().seconds - sets[1].seconds;
+    const double a = static_cast<double>(CountChanges(sets, false)), b = static_cast<double>(CountChanges(sets, true));
+    const std::string path = argv[i];
+    std::printf("%8.1f s  %6.2f changes/s  %6.2f with Steady names  %s\n", length, length > 0 ? a / length : 0.0,
+                length > 0 ? b / length : 0.0, path.substr(path.find_last_of('/') + 1).c_str());
+    seconds += length;
+    immediate += a;
+    steady += b;
+  }
+  if (seconds > 0)
+    std::printf("%8.1f s  %6.2f changes/s  %6.2f with Steady names  all files (%.0f and %.0f changes)\n", seconds,
+                immediate / seconds, steady / seconds, immediate, steady);
+  return 0;
+}
