@@ -74,8 +74,11 @@ struct TimeMap {
   }
 };
 
-// [Bars] Bars and beats from the time signatures (4/4 until the first one). A signature
-// that comes inside a bar ends that bar there.
+// [Bars] Bars and beats from the time signatures (4/4 until the first one), one meter map
+// for the whole file: at one tick the first track's signature wins, a signature equal to
+// the meter in force changes nothing, one inside the first beat of a bar takes that bar
+// from its start (abc2midi writes its meter at tick 1), and one later in a bar ends that
+// bar there.
 struct BarMap {
   struct Piece {
     double quarter;
@@ -86,18 +89,26 @@ struct BarMap {
   static constexpr double kEpsilon = 1e-9;
 
   BarMap(const MidiFile& file, const TimeMap& time) {
+    std::int64_t lastTick = -1;
     for (const MidiFileEvent& e : file.events) {
-      if (e.kind != MidiFileEvent::Kind::TimeSignature) continue;
+      if (e.kind != MidiFileEvent::Kind::TimeSignature || e.tick == lastTick) continue;
+      lastTick = e.tick;
       const double q = time.Quarters(e.tick);
       const double barQuarters = e.numerator * 4.0 / e.denominator, beatQuarters = 4.0 / e.denominator;
       Piece& last = pieces.back();
-      if (q <= last.quarter + kEpsilon) {
-        last.barQuarters = barQuarters;
-        last.beatQuarters = beatQuarters;
-        continue;
+      if (barQuarters == last.barQuarters && beatQuarters == last.beatQuarters) continue;
+      const int bar = Bar(q);
+      const double start = BarStart(bar);
+      if (q - start < last.beatQuarters - kEpsilon) {
+        if (start <= last.quarter + kEpsilon) {
+          last.barQuarters = barQuarters;
+          last.beatQuarters = beatQuarters;
+        } else {
+          pieces.push_back({start, bar, barQuarters, beatQuarters});
+        }
+      } else {
+        pieces.push_back({q, bar + 1, barQuarters, beatQuarters});
       }
-      const int bars = static_cast<int>(std::ceil((q - last.quarter) / last.barQuarters - kEpsilon));
-      pieces.push_back({q, last.bar + bars, barQuarters, beatQuarters});
     }
   }
   const Piece& ForQuarter(double q) const {
@@ -107,7 +118,9 @@ struct BarMap {
   }
   int Bar(double q) const {
     const Piece& p = ForQuarter(q);
-    return p.bar + static_cast<int>(std::floor((q - p.quarter) / p.barQuarters + kEpsilon));
+    // Bars far past what a chart lists are all the same to it (and stay in range of an int).
+    const double bars = std::floor((q - p.quarter) / p.barQuarters + kEpsilon);
+    return p.bar + static_cast<int>(std::clamp(bars, 0.0, 4.0 * kMaxChartBars));
   }
   double Beat(double q) const {
     const Piece& p = ForQuarter(q);
@@ -404,6 +417,7 @@ int RunChartMode(int argc, char** argv, int optionIndex) {
   if (!platform::ReadWholeFile(path, kMidiFileLimit, bytes, error)) return Fail(Printable(path) + ": " + error);
   MidiFile file;
   if (!ReadMidiFile(bytes, file, error)) return Fail(Printable(path) + ": " + error);
+  for (const std::string& warning : file.warnings) ReportError("--chart: " + Printable(path) + ": warning: " + warning);
   const Chart chart = BuildChart(file, options);
   platform::WriteConsoleText(options.json ? ChartJsonLines(chart) : ChartText(chart));
   return 0;

@@ -63,7 +63,8 @@ bool ReadTrack(Reader& r, std::size_t at, std::size_t end, int track, std::vecto
       ++at;
     }
     if (status == platform::midi::kReset) {  // a meta event
-      running = 0;  // meta and system exclusive events cancel running status
+      // Meta and system exclusive events leave running status as it was: the standard says
+      // they cancel it, but many files in use go on with data bytes after them.
       if (at >= end) return r.Fail("meta event past the end of its track", eventAt);
       const int type = static_cast<unsigned char>(r.bytes[at++]);
       std::uint32_t length = 0;
@@ -96,7 +97,6 @@ bool ReadTrack(Reader& r, std::size_t at, std::size_t end, int track, std::vecto
       }
       at += length;
     } else if (status == platform::midi::kSystemExclusive || status == platform::midi::kEndOfExclusive) {
-      running = 0;
       std::uint32_t length = 0;
       if (!r.Number(at, end, length)) return false;
       if (length > end - at)
@@ -170,6 +170,14 @@ bool ReadMidiFile(std::string_view bytes, MidiFile& file, std::string& error) {
   std::size_t at = 8 + headerLength;
   int track = 0;
   while (at < bytes.size()) {
+    // After the tracks, what is no whole chunk is read past (files in use end with padding
+    // or a truncated chunk of another kind); a track cut short is an error.
+    const bool whole = bytes.size() - at >= 8 && (bytes.substr(at, 4) == "MTrk" || r.Big(at + 4, 4) <= bytes.size() - at - 8);
+    if (!whole && track > 0) {
+      file.warnings.push_back(std::to_string(bytes.size() - at) + " bytes after the last chunk at byte " +
+                              std::to_string(at) + " ignored");
+      break;
+    }
     if (bytes.size() - at < 8) return r.Fail("chunk header past the end of the file", at);
     const std::string_view type = bytes.substr(at, 4);
     const std::uint32_t length = r.Big(at + 4, 4);

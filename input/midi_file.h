@@ -35,6 +35,7 @@ struct MidiFile {
   // By tick; at one tick note-offs (and note-ons of velocity 0) first, then file order.
   std::vector<MidiFileEvent> events;
   std::int64_t endTick = 0;  // the last track's end
+  std::vector<std::string> warnings;  // what was read past (bytes after the last chunk)
 };
 
 // True when `bytes` is a file of format 0 or 1; otherwise `error` says what is wrong and

@@ -15,13 +15,16 @@ bool ReadWholeFile(const std::string& path, std::uint64_t limit, std::string& by
   const bool opened = detail::OpenForReading(path, file, folder, size, error, absent);
   if (missing != nullptr) *missing = absent;
   if (!opened) return false;
-  const std::string tooLarge = "larger than " + std::to_string(limit / (1024 * 1024)) + " MiB";
+  const std::string limitText = std::to_string(limit / (1024 * 1024)) + " MiB";
+  auto tooLarge = [&](std::uint64_t bytesSeen, const char* atLeast) {
+    return std::string(atLeast) + std::to_string(bytesSeen) + " bytes, larger than the limit of " + limitText;
+  };
   bool ok = true;
   if (folder) {
     error = "it is a folder";
     ok = false;
   } else if (size > limit) {
-    error = tooLarge;
+    error = tooLarge(size, "");
     ok = false;
   }
   char buffer[65536];
@@ -32,7 +35,7 @@ bool ReadWholeFile(const std::string& path, std::uint64_t limit, std::string& by
     } else if (n == 0) {
       break;
     } else if (bytes.size() + static_cast<std::uint64_t>(n) > limit) {  // grew while read
-      error = tooLarge;
+      error = tooLarge(bytes.size() + static_cast<std::uint64_t>(n), "at least ");
       ok = false;
     } else {
       bytes.append(buffer, static_cast<std::size_t>(n));

@@ -127,8 +127,28 @@ TEST_F(Chart, FilesOfTheWriter) {
   Chord(melody, 0, 4 * kQ, kC, 2);
   Chord(melody, 0, 4 * kQ, {74}, 0);
 
+  // Meters as files in use write them: abc2midi's at tick 1; the same meter again in a
+  // second track a little later; a change of meter a few ticks into a bar.
+  std::vector<Ev> tickOne = {Meter(1, 3, 2)};
+  Chord(tickOne, 0, 3 * kQ, kC);
+  Chord(tickOne, 3 * kQ, 6 * kQ, kG);
+  std::vector<Ev> conductor = {Meter(0, 3, 2)}, second = {Meter(10, 3, 2)};
+  Chord(second, 0, 3 * kQ, kC);
+  Chord(second, 3 * kQ, 6 * kQ, kG);
+  std::vector<Ev> late = {Meter(0, 4, 2), Meter(4 * kQ + 5, 3, 2)};
+  Chord(late, 0, 4 * kQ, kC);
+  Chord(late, 4 * kQ, 7 * kQ, kG);
+  Chord(late, 7 * kQ, 10 * kQ, kF);
+  std::vector<Ev> inBar = {Meter(0, 4, 2), Meter(2 * kQ, 3, 2)};  // past the first beat: ends the bar
+  Chord(inBar, 0, 2 * kQ, kC);
+  Chord(inBar, 2 * kQ, 5 * kQ, kG);
+
   const struct { const char* what; std::string file; std::vector<std::string> args; std::string bars; } rows[] = {
       {"I vi IV V", File(1, kQ, {progression}), {}, "| Cmaj | Am | Fmaj | Gmaj |\n"},
+      {"a meter at tick 1 opens no bar", File(1, kQ, {tickOne}), {}, "| Cmaj | Gmaj |\n"},
+      {"the same meter in a second track", File(1, kQ, {conductor, second}), {}, "| Cmaj | Gmaj |\n"},
+      {"a meter in a bar's first beat takes the bar", File(1, kQ, {late}), {}, "| Cmaj | Gmaj | Fmaj |\n"},
+      {"a meter later in a bar ends the bar", File(1, kQ, {inBar}), {}, "| Cmaj | Gmaj |\n"},
       {"format 0 gives the same chart", File(0, kQ, {progression}), {}, "| Cmaj | Am | Fmaj | Gmaj |\n"},
       {"the sustain pedal holds the chord across the bar line", File(1, kQ, {pedal}), {}, "| Cmaj | Cmaj  N.C.  Fmaj |\n"},
       {"a rolled chord is one chord", File(1, kQ, {rolled}), {}, "| Cmaj |\n"},
@@ -245,6 +265,28 @@ TEST_F(Chart, BadFilesAndOptions) {
     EXPECT_NE(run.err.find(r.message), std::string::npos) << r.what << ": " << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << r.what << ": " << run.err;
   }
+  // Files in use: running status after a meta or system exclusive event, and bytes after
+  // the last chunk, read past with one warning.
+  const std::string body("\x00\x90\x3C\x64"           // C on
+                         "\x00\xFF\x01\x01\x41"       // a text event
+                         "\x00\x40\x64"               // E on, running status
+                         "\x00\xF0\x01\xF7"           // system exclusive
+                         "\x00\x43\x64"               // G on, running status
+                         "\x83\x60\x3C\x00\x00\x40\x00\x00\x43\x00"  // all off a beat later
+                         "\x00\xFF\x2F\x00",
+                         33);
+  const std::string lenient = "MThd" + Big(6, 4) + Big(0, 2) + Big(1, 2) + Big(kQ, 2) + "MTrk" + Big(body.size(), 4) + body;
+  ProcessResult warned = Run(lenient + std::string("\x00\x00\x01", 3));
+  EXPECT_EQ(warned.exitCode, 0) << warned.err;
+  EXPECT_EQ(Bars(warned.out), "| Cmaj |\n");
+  EXPECT_NE(warned.err.find("warning: 3 bytes after the last chunk at byte 55 ignored"), std::string::npos) << warned.err;
+  EXPECT_EQ(std::count(warned.err.begin(), warned.err.end(), '\n'), 1) << warned.err;
+  // Ticks far out (a delta of 2^28 - 1 many times over) give a chart, and no overflow.
+  std::vector<Ev> far;
+  for (long i = 0; i < 64; ++i) Chord(far, i * 0x0FFFFFFF, i * 0x0FFFFFFF + kQ, kC);
+  warned = Run(File(1, kQ, {far}), {"--json"});
+  EXPECT_EQ(warned.exitCode, 0) << warned.err;
+
   // Missing files, folders and files over 64 MiB (refused before reading: sparse here).
   ProcessResult run = test::RunProcess({VELTRANO_BINARY, "--chart", dir.File("none.mid")});
   EXPECT_EQ(run.exitCode, 2);
@@ -257,7 +299,7 @@ TEST_F(Chart, BadFilesAndOptions) {
   ASSERT_EQ(test::RunProcess({"truncate", "-s", "65M", huge}).exitCode, 0);
   run = test::RunProcess({VELTRANO_BINARY, "--chart", huge});
   EXPECT_EQ(run.exitCode, 2);
-  EXPECT_NE(run.err.find("larger than 64 MiB"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("68157440 bytes, larger than the limit of 64 MiB"), std::string::npos) << run.err;
 }
 
 // Tunes in ABC notation with chord symbols, made into MIDI by abc2midi, which plays the
