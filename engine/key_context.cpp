@@ -60,14 +60,20 @@ const KeyTables& Tables() {
 // With `target`, the index in the scale of the chord's target (V of it, or its leading tone).
 std::string SecondarySpelling(const ChordResult& chord, const KeyInfo& key, int* target = nullptr) {
   const std::uint8_t flags = chord.qualityFlags;
-  const bool dominant = (flags & kDominantFamily) && !(flags & (kSuspended | kNoThird));
+  const bool seventh = (flags & kDominantFamily) && !(flags & (kSuspended | kNoThird));
+  // A major triad off the scale is V of the degree a fifth below it too, but not as the
+  // tonic itself (a major tonic in minor stays I).
+  const bool triad = chord.nameWord == ChordWord::Major && Mod(chord.rootPc - PitchClassOfName(key.tonic), 12) != 0;
+  const bool dominant = seventh || triad;
   const bool diminished = (flags & (kDiminishedTriad | kDiminishedSeventh)) != 0;
   if (!dominant && !diminished) return "";
   const int r = chord.rootPc;
   for (size_t k = 0; k < key.scale.size(); ++k) {
     const std::string& x = key.scale[k];
     const int h = PitchClassOfName(x);
-    if (r != Mod(h + (dominant ? 7 : 11), 12)) continue;
+    // A triad is not V of the tonic, nor in minor of the seventh degree (D major in A minor
+    // is IV, from the melodic minor).
+    if (r != Mod(h + (dominant ? 7 : 11), 12) || (!seventh && !diminished && (k == 0 || (key.minor && k == 6)))) continue;
     const int third = Mod(PitchClassOfName(key.scale[(k + 2) % 7]) - h, 12);
     const int fifth = Mod(PitchClassOfName(key.scale[(k + 4) % 7]) - h, 12);
     if ((third != 3 && third != 4) || fifth != 7) continue;
@@ -175,7 +181,14 @@ RootSpelling RootSpellingInKey(const ChordResult& chord, const KeyInfo* key) {
   const int r = Mod(chord.rootPc, 12);
   if (key != nullptr) {
     std::string inScale = ScaleNoteFor(key->scale, r);
-    if (!inScale.empty() && ChordFitsScale(chord, key->scale)) return {inScale};
+    if (!inScale.empty() && ChordFitsScale(chord, key->scale)) {
+      // In minor, the major triad and the dominant seventh on the seventh degree lead to
+      // the relative major: V/III, V7/III.
+      const bool majorOrSeventh = chord.nameWord == ChordWord::Major ||
+                                  ((chord.qualityFlags & kDominantFamily) && !(chord.qualityFlags & (kSuspended | kNoThird)));
+      if (key->minor && majorOrSeventh && Mod(PitchClassOfName(key->tonic) - r, 12) == 2) return {inScale, 2};
+      return {inScale};
+    }
     int target = -1;
     std::string secondary = SecondarySpelling(chord, *key, &target);
     if (!secondary.empty()) return {secondary, target};

@@ -16,11 +16,26 @@ namespace {
 constexpr const char* kUpper[7] = {"I", "II", "III", "IV", "V", "VI", "VII"};
 constexpr const char* kLower[7] = {"i", "ii", "iii", "iv", "v", "vi", "vii"};
 
-// The numeral of scale degree `degree`, upper case when the key's triad on it is major.
+// The numeral of scale degree `degree` as a target, upper case when the key's triad on it
+// is major; in minor the dominant is major too (V/V, as with the raised seventh).
 std::string DegreeNumeral(const KeyInfo& key, int degree) {
+  if (key.minor && degree == 4) return kUpper[4];
   const int root = PitchClassOfName(key.scale[static_cast<size_t>(degree)]);
   const int third = Mod(PitchClassOfName(key.scale[static_cast<size_t>((degree + 2) % 7)]) - root, 12);
   return third == 4 ? kUpper[degree] : kLower[degree];
+}
+
+// An added sixth is written "(add6)": "6" alone reads as a first-inversion triad in a
+// numeral. "6" -> "(add6)", "6/9" -> "(add6,9)", "6(#9)" -> "(add6,#9)".
+std::string AddedSixth(const std::string& quality) {
+  if (quality.empty() || quality[0] != '6') return quality;
+  std::string rest = quality.substr(1), added = "add6";
+  if (rest.starts_with("/9")) {
+    added += ",9";
+    rest = rest.substr(2);
+  }
+  if (rest.starts_with("(")) return "(" + added + "," + rest.substr(1);
+  return "(" + added + ")" + rest;
 }
 
 }  // namespace
@@ -44,15 +59,19 @@ std::string RomanNumeral(const ChordResult& chord, const KeyInfo* key, const Roo
     case SuffixHead::HalfDiminished: quality.append("\u00f87").append(rest); break;
     case SuffixHead::Diminished: quality.append("\u00b0").append(rest); break;
     case SuffixHead::Augmented: quality.append("+").append(rest); break;
-    case SuffixHead::Major: quality = rest.empty() ? "" : suffix; break;
+    // "maj" names the major seventh before 7, 9, 11 and 13; before anything else it is the
+    // plain major triad, which adds nothing to an upper-case numeral.
+    case SuffixHead::Major: quality = !rest.empty() && rest[0] >= '1' && rest[0] <= '9' && rest[0] != '6' ? suffix : rest; break;
     case SuffixHead::Minor: quality = rest; break;
     case SuffixHead::Plain: quality = suffix; break;
   }
+  quality = AddedSixth(quality);
 
   if (root.secondaryTarget >= 0) {
-    // V of x or the leading-tone chord of x; of the tonic it is plain V or vii°.
-    const bool dominant = (chord.qualityFlags & kDominantFamily) != 0;
-    std::string numeral = std::string(dominant ? "V" : "vii") + quality;
+    // V of x (a dominant seventh or a major triad) or the leading-tone chord of x; of the
+    // tonic it is plain V or vii°.
+    const bool leadingTone = (chord.qualityFlags & (kDiminishedTriad | kDiminishedSeventh)) != 0;
+    std::string numeral = std::string(leadingTone ? "vii" : "V") + quality;
     if (root.secondaryTarget != 0) numeral.append("/").append(DegreeNumeral(*key, root.secondaryTarget));
     return numeral;
   }

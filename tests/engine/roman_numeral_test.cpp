@@ -29,9 +29,17 @@ TEST(RomanNumeral, TheExamples) {
       // C minor: natural minor, the raised seventh written plain.
       {"60 63 67", "Cm", "i"},           {"62 65 68", "Cm", "ii\u00b0"},   {"63 67 70", "Cm", "III"},
       {"55 59 62 65", "Cm", "V7"},       {"55 59 62", "Cm", "V"},         {"59 62 65 68", "Cm", "vii\u00b07"},
-      {"56 60 63", "Cm", "VI"},          {"58 62 65", "Cm", "VII"},
+      {"56 60 63", "Cm", "VI"},          {"58 62 65", "Cm", "V/III"},     {"58 62 65 68", "Cm", "V7/III"},
+      // Secondary dominants without a seventh, as a textbook writes them; a major tonic in
+      // minor stays I, and a borrowed chord stays borrowed.
+      {"62 66 69", "C", "V/V"},          {"64 68 71", "C", "V/vi"},       {"57 61 64", "C", "V/ii"},
+      {"59 63 66", "C", "V/iii"},        {"60 64 67", "Cm", "I"},         {"58 62 65", "C", "bVII"},
+      {"62 66 69", "Am", "IV"},          {"59 63 66", "Am", "V/V"},       {"59 63 66 69", "Am", "V7/V"},
+      // Added sixths, and a plain major quality before extensions.
+      {"62 65 69 71", "C", "ii(add6)"},  {"60 63 67 69", "Cm", "i(add6)"}, {"60 64 67 69 74", "C", "I(add6,9)"},
+      {"60 64 67 61", "C", "I(b9)"},     {"60 64 67 69 75", "C", "I(add6,#9)"}, {"60 64 67 71 74", "C", "Imaj9"},
       // Suffixes, inversions and keys with accidentals.
-      {"64 67 72", "C", "I"},            {"48 55", "C", "I5"},            {"60 64 67 69", "C", "I6"},
+      {"64 67 72", "C", "I"},            {"48 55", "C", "I5"},            {"60 64 67 69", "C", "I(add6)"},
       {"60 64 67 74", "C", "Iadd9"},     {"70 74 77 81", "Eb", "Vmaj7"},  {"63 66 70", "Gb", "vi"},
       {"57 61 64", "F#m", "III"},        {"66 70 73", "F#m", "I"},         {"62 65 69", "F#m", "vi"},
       // No numeral: no key, an unknown key, a single note, an unclassified set.
@@ -46,8 +54,8 @@ TEST(RomanNumeral, TheExamples) {
 TEST(RomanNumeral, DiatonicChordsOfEveryDegree) {
   const char* majorTriads[7] = {"I", "ii", "iii", "IV", "V", "vi", "vii\u00b0"};
   const char* majorSevenths[7] = {"Imaj7", "ii7", "iii7", "IVmaj7", "V7", "vi7", "vii\u00f87"};
-  const char* minorTriads[7] = {"i", "ii\u00b0", "III", "iv", "v", "VI", "VII"};
-  const char* minorSevenths[7] = {"i7", "ii\u00f87", "IIImaj7", "iv7", "v7", "VImaj7", "VII7"};
+  const char* minorTriads[7] = {"i", "ii\u00b0", "III", "iv", "v", "VI", "V/III"};
+  const char* minorSevenths[7] = {"i7", "ii\u00f87", "IIImaj7", "iv7", "v7", "VImaj7", "V7/III"};
   for (const char* id : {"C", "Eb", "B", "Am", "F#m", "Bbm"}) {
     const KeyInfo* key = FindKey(id);
     ASSERT_TRUE(key);
