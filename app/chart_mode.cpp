@@ -4,6 +4,7 @@
 #include "app/chart_mode.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -16,6 +17,7 @@
 #include "engine/chord_display.h"
 #include "engine/key_context.h"
 #include "engine/key_detect.h"
+#include "engine/note_names.h"
 #include "input/note_state.h"
 #include "platform/process.h"
 
@@ -66,6 +68,11 @@ struct TimeMap {
   double Quarters(std::int64_t tick) const {
     const Piece& p = At(tick);
     return p.quarters + static_cast<double>(tick - p.tick) * p.quartersPerTick;
+  }
+  std::int64_t TickAtQuarter(double q) const {
+    auto after = std::upper_bound(pieces.begin(), pieces.end(), q, [](double v, const Piece& p) { return v < p.quarters; });
+    const Piece& p = after == pieces.begin() ? pieces.front() : *(after - 1);
+    return p.tick + static_cast<std::int64_t>(std::llround((q - p.quarters) / p.quartersPerTick));
   }
   double SecondsAtQuarter(double q) const {
     auto after = std::upper_bound(pieces.begin(), pieces.end(), q, [](double v, const Piece& p) { return v < p.quarters; });
@@ -148,7 +155,14 @@ struct Report {
   std::vector<int> notes;
   std::string symbol;
   std::string keyId;
+  bool named;
 };
+
+int PitchClassCount(const std::set<int>& notes) {
+  std::uint16_t mask = 0;
+  for (int n : notes) mask = static_cast<std::uint16_t>(mask | 1u << PitchClass(n));
+  return std::popcount(mask);
+}
 
 }  // namespace
 
@@ -211,9 +225,41 @@ Chart BuildChart(const MidiFile& file, const ChartOptions& options) {
 
   // A set shorter than the minimum starts nothing: what sounded before goes on.
   const std::int64_t endTick = std::max(file.endTick, sets.back().tick);
+  auto beatQuarters = [&](std::int64_t tick) { return bars.ForQuarter(time.Quarters(tick)).beatQuarters; };
+
+  // Oom-pah: a lone bass note (alone, or under one melody note) and, within a beat, the
+  // chord's upper notes without it are one chord with that bass, as a musician reads it:
+  // both sets are named by the upper notes and the bass.
+  struct WithBass {
+    int bass = -1;
+    size_t upper = 0;
+  };
+  std::vector<WithBass> withBass(sets.size());
+  for (size_t i = 0; i < sets.size(); ++i) {
+    const std::set<int>& lone = sets[i].notes;
+    if (lone.empty() || lone.size() > 2 || withBass[i].bass >= 0) continue;
+    const int bass = *lone.begin();
+    const double reach = time.Quarters(sets[i].tick) + beatQuarters(sets[i].tick) + 1e-9;
+    for (size_t j = i + 1; j < sets.size() && time.Quarters(sets[j].tick) <= reach; ++j) {
+      const std::set<int>& upper = sets[j].notes;
+      // A gap between the hits, or the lone notes ending one by one.
+      if (std::includes(lone.begin(), lone.end(), upper.begin(), upper.end())) continue;
+      if (upper.size() - (lone.size() == 2 && upper.count(*lone.rbegin()) ? 1 : 0) >= 2 && *upper.begin() > bass) {
+        withBass[i] = {bass, j};
+        // The upper notes played again (the "pah, pah" of a waltz) keep the bass.
+        for (size_t k = j; k < sets.size(); ++k) {
+          const std::set<int>& again = sets[k].notes;
+          if (!std::includes(upper.begin(), upper.end(), again.begin(), again.end())) break;
+          if (again == upper) withBass[k] = {bass, j};
+        }
+      }
+      break;
+    }
+  }
   // Songs play the same sets again and again: each set's symbol in each key once.
   struct Spelled {
     std::string symbol, root;
+    bool named;  // a chord, not a single note or an unclassified set
   };
   std::map<std::pair<std::set<int>, std::string>, Spelled> symbols;
   std::vector<Report> reports;
@@ -228,17 +274,36 @@ Chart BuildChart(const MidiFile& file, const ChartOptions& options) {
       if (to > from) detector.Add(notes, time.Seconds(to) - time.Seconds(from));
     }
     if ((time.Seconds(to) - time.Seconds(from)) * 1000 < options.minMs || to <= from) continue;
-    auto known = symbols.find({sets[i].notes, keyId});
+    // Between the hits of a comping pattern, silence or the melody alone (one pitch class)
+    // for less than a beat keeps the chord.
+    if (!reports.empty() && reports.back().named && withBass[i].bass < 0 && PitchClassCount(sets[i].notes) <= 1 &&
+        time.Quarters(to) - time.Quarters(from) < beatQuarters(from) - 1e-9)
+      continue;
+    std::set<int> named;
+    if (withBass[i].bass >= 0) {
+      named = sets[withBass[i].upper].notes;
+      named.insert(withBass[i].bass);
+    }
+    const std::set<int>& naming = withBass[i].bass >= 0 ? named : sets[i].notes;
+    auto known = symbols.find({naming, keyId});
     if (known == symbols.end()) {
-      const std::optional<ChordResult> result = AnalyzeChord(std::span<const int>(notes));
-      Spelled spelled{"N.C.", ""};
-      if (result) spelled = {DisplaySymbol(*result, keyId), SpellRootInKey(*result, keyId)};
-      known = symbols.emplace(std::make_pair(sets[i].notes, keyId), std::move(spelled)).first;
+      const std::vector<int> list(naming.begin(), naming.end());
+      const std::optional<ChordResult> result = AnalyzeChord(std::span<const int>(list));
+      Spelled spelled{"N.C.", "", false};
+      if (result) spelled = {DisplaySymbol(*result, keyId), SpellRootInKey(*result, keyId), result->kind == ChordKind::Named};
+      known = symbols.emplace(std::make_pair(naming, keyId), std::move(spelled)).first;
     }
     const std::string& symbol = known->second.symbol;
     if (!reports.empty() && reports.back().symbol == symbol && reports.back().keyId == keyId) continue;  // goes on
-    if (!reports.empty()) reports.back().endTick = from;
-    reports.push_back({from, endTick, notes, symbol, keyId});
+    // A rest of a beat or more is N.C. from the first beat in it: the hit before it rings
+    // out its beat.
+    std::int64_t start = from;
+    if (sets[i].notes.empty() && !reports.empty() && reports.back().named) {
+      const double q = time.Quarters(from), bar = bars.BarStart(bars.Bar(q)), beat = beatQuarters(from);
+      start = std::clamp(time.TickAtQuarter(bar + std::ceil((q - bar) / beat - 1e-9) * beat), from, to);
+    }
+    if (!reports.empty()) reports.back().endTick = start;
+    reports.push_back({start, endTick, std::vector<int>(naming.begin(), naming.end()), symbol, keyId, known->second.named});
     if (options.detectKey) detector.HearSpelling(known->second.root);  // F# or Gb, as the chords went
   }
 

@@ -143,8 +143,26 @@ TEST_F(Chart, FilesOfTheWriter) {
   Chord(inBar, 0, 2 * kQ, kC);
   Chord(inBar, 2 * kQ, 5 * kQ, kG);
 
+  // Comping: chord hits on every beat, each an eighth long; a rest of a whole bar.
+  std::vector<Ev> hits;
+  for (int beat = 0; beat < 4; ++beat) Chord(hits, beat * kQ, beat * kQ + kQ / 2, kAm);
+  for (int beat = 4; beat < 8; ++beat) Chord(hits, beat * kQ, beat * kQ + kQ / 2, {52, 56, 59, 62});
+  Chord(hits, 12 * kQ, 13 * kQ, kAm);
+  // Oom-pah in 3/4: the bass on beat 1, the chord above it on beats 2 and 3; a melody note
+  // over the bass.
+  std::vector<Ev> oompah = {Meter(0, 3, 2)};
+  for (int bar = 0; bar < 2; ++bar) {
+    const int root = bar == 0 ? 48 : 43;
+    const std::vector<int> upper = bar == 0 ? std::vector<int>{64, 67, 72} : std::vector<int>{62, 65, 71};
+    Chord(oompah, bar * 3 * kQ, bar * 3 * kQ + kQ / 2, {root, 76});
+    Chord(oompah, bar * 3 * kQ + kQ, bar * 3 * kQ + kQ + kQ / 2, upper);
+    Chord(oompah, bar * 3 * kQ + 2 * kQ, bar * 3 * kQ + 2 * kQ + kQ / 2, upper);
+  }
+
   const struct { const char* what; std::string file; std::vector<std::string> args; std::string bars; } rows[] = {
       {"I vi IV V", File(1, kQ, {progression}), {}, "| Cmaj | Am | Fmaj | Gmaj |\n"},
+      {"the chord holds between the hits; a bar's rest is N.C.", File(1, kQ, {hits}), {}, "| Am | E7 | N.C. | Am |\n"},
+      {"a bass note and the chord above it are one chord", File(1, kQ, {oompah}), {}, "| Cmaj | G7 |\n"},
       {"a meter at tick 1 opens no bar", File(1, kQ, {tickOne}), {}, "| Cmaj | Gmaj |\n"},
       {"the same meter in a second track", File(1, kQ, {conductor, second}), {}, "| Cmaj | Gmaj |\n"},
       {"a meter in a bar's first beat takes the bar", File(1, kQ, {late}), {}, "| Cmaj | Gmaj | Fmaj |\n"},
