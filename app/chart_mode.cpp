@@ -118,12 +118,17 @@ struct BarMap {
       }
     }
   }
+  // A pickup: the first bar starts `quarters` in; what comes before is bar 0.
+  void SetPickup(double quarters) {
+    for (Piece& p : pieces) p.quarter += quarters;
+  }
   const Piece& ForQuarter(double q) const {
     auto after = std::upper_bound(pieces.begin(), pieces.end(), q + kEpsilon,
                                   [](double v, const Piece& p) { return v < p.quarter; });
-    return *(after - 1);
+    return after == pieces.begin() ? pieces.front() : *(after - 1);
   }
   int Bar(double q) const {
+    if (q < pieces.front().quarter - kEpsilon) return 0;  // the pickup
     const Piece& p = ForQuarter(q);
     // Bars far past what a chart lists are all the same to it (and stay in range of an int).
     const double bars = std::floor((q - p.quarter) / p.barQuarters + kEpsilon);
@@ -162,6 +167,38 @@ int PitchClassCount(const std::set<int>& notes) {
   std::uint16_t mask = 0;
   for (int n : notes) mask = static_cast<std::uint16_t>(mask | 1u << PitchClass(n));
   return std::popcount(mask);
+}
+
+}  // namespace
+
+namespace {
+
+// The pickup, in beats (halves of one too), that puts the most music on beat 1: each
+// sounding set weighs its length, and a chord's start twice its length more. A pickup is
+// inferred only when it weighs a quarter more than none, in four bars of music or more.
+double InferPickupBeats(const std::vector<SoundingSet>& sets, const std::vector<Report>& reports, const TimeMap& time,
+                        std::int64_t endTick, double beat, double bar) {
+  const int steps = static_cast<int>(std::lround(2 * bar / beat));  // half beats in a bar
+  // Too little music to tell (a few bars) infers none.
+  if (steps < 2 || steps > 32 || time.Quarters(endTick) < 4 * bar) return 0;
+  std::vector<double> weight(static_cast<size_t>(steps), 0.0);
+  auto add = [&](double q, double length) {
+    const double position = std::fmod(q, bar) / (beat / 2);
+    const double nearest = std::round(position);
+    if (std::abs(position - nearest) > 1.0 / 8) return;  // between the half beats
+    weight[static_cast<size_t>(static_cast<int>(nearest) % steps)] += length;
+  };
+  for (size_t i = 0; i < sets.size(); ++i) {
+    if (sets[i].notes.empty()) continue;
+    const std::int64_t to = i + 1 < sets.size() ? sets[i + 1].tick : endTick;
+    add(time.Quarters(sets[i].tick), time.Quarters(to) - time.Quarters(sets[i].tick));
+  }
+  for (const Report& r : reports)
+    if (r.named) add(time.Quarters(r.startTick), 2 * (time.Quarters(r.endTick) - time.Quarters(r.startTick)));
+  int best = 0;
+  for (int b = 1; b < steps; ++b)
+    if (weight[static_cast<size_t>(b)] > weight[static_cast<size_t>(best)]) best = b;
+  return best > 0 && weight[static_cast<size_t>(best)] >= 1.25 * weight[0] ? best / 2.0 : 0;
 }
 
 }  // namespace
@@ -225,7 +262,13 @@ Chart BuildChart(const MidiFile& file, const ChartOptions& options) {
 
   // A set shorter than the minimum starts nothing: what sounded before goes on.
   const std::int64_t endTick = std::max(file.endTick, sets.back().tick);
-  auto beatQuarters = [&](std::int64_t tick) { return bars.ForQuarter(time.Quarters(tick)).beatQuarters; };
+  // The beat a musician feels: in 6/8, 9/8 and 12/8 the dotted quarter.
+  auto beatQuarters = [&](std::int64_t tick) {
+    const BarMap::Piece& p = bars.ForQuarter(time.Quarters(tick));
+    const double beats = p.barQuarters / p.beatQuarters;
+    const bool compound = p.beatQuarters == 0.5 && beats > 3 && std::fmod(beats, 3) == 0;
+    return compound ? 3 * p.beatQuarters : p.beatQuarters;
+  };
 
   // Oom-pah: a lone bass note (alone, or under one melody note) and, within a beat, the
   // chord's upper notes without it are one chord with that bass, as a musician reads it:
@@ -308,24 +351,39 @@ Chart BuildChart(const MidiFile& file, const ChartOptions& options) {
   }
 
   if (options.detectKey && detector.Key() != nullptr) chart.endKeyId = detector.Key()->id;
+
+  // [Pickup] Given, or inferred when the music's downbeats clearly sit a number of beats
+  // later than the file's bar lines (in a file with one meter).
+  BarMap grid = bars;
+  const double beat0 = bars.pieces.front().beatQuarters, bar0 = bars.pieces.front().barQuarters;
+  if (options.pickupBeats >= 0) {
+    chart.pickupBeats = options.pickupBeats;
+  } else if (bars.pieces.size() == 1) {
+    chart.pickupBeats = InferPickupBeats(sets, reports, time, endTick, beat0, bar0);
+    chart.pickupInferred = chart.pickupBeats > 0;
+  }
+  if (chart.pickupBeats > 0) {
+    grid.SetPickup(chart.pickupBeats * beat0);
+    chart.firstBar = 0;
+  }
   for (const Report& r : reports) {
     const double q = time.Quarters(r.startTick);
-    chart.chords.push_back({Round3(time.Seconds(r.startTick)), Round3(time.Seconds(r.endTick)), bars.Bar(q),
-                            Round3(bars.Beat(q)), r.notes, r.symbol, options.detectKey ? r.keyId : ""});
+    chart.chords.push_back({Round3(time.Seconds(r.startTick)), Round3(time.Seconds(r.endTick)), grid.Bar(q),
+                            Round3(grid.Beat(q)), r.notes, r.symbol, options.detectKey ? r.keyId : ""});
   }
   if (reports.empty()) return chart;
   // The last bar is the last one the music reaches for at least the minimum.
   const double endQuarter = time.Quarters(reports.back().endTick), endSeconds = time.Seconds(reports.back().endTick);
   int lastBar = 1;
   while (lastBar < kMaxChartBars) {
-    const double nextStart = bars.BarStart(lastBar + 1);
+    const double nextStart = grid.BarStart(lastBar + 1);
     if (nextStart >= endQuarter - 1e-9 || (endSeconds - time.SecondsAtQuarter(nextStart)) * 1000 < options.minMs) break;
     ++lastBar;
   }
   chart.cut = lastBar == kMaxChartBars;
   size_t next = 0;  // the first report that starts after the current bar's start
-  for (int bar = 1; bar <= lastBar; ++bar) {
-    const double from = bars.BarStart(bar), to = bars.BarStart(bar + 1);
+  for (int bar = chart.firstBar; bar <= lastBar; ++bar) {
+    const double from = std::max(grid.BarStart(bar), 0.0), to = grid.BarStart(bar + 1);
     std::vector<std::string> cell;
     std::string barKey = chart.barKeys.empty() ? "" : chart.barKeys.back();
     bool keyed = false;
@@ -349,6 +407,12 @@ Chart BuildChart(const MidiFile& file, const ChartOptions& options) {
 // [Output]
 namespace {
 
+std::string BeatsText(double beats) {
+  char text[32];
+  std::snprintf(text, sizeof text, beats == std::floor(beats) ? "%.0f" : "%.1f", beats);
+  return text;
+}
+
 std::string DetectedKeyLine(const std::string& keyId) {
   return "Key: " + (keyId.empty() ? std::string("none yet") : KeyLabelText(FindKey(keyId), "en")) + " (detected)";
 }
@@ -367,6 +431,9 @@ std::string ChartText(const Chart& chart) {
   while (bpm.back() == '0') bpm.pop_back();
   if (bpm.back() == '.') bpm.pop_back();
   text += "\nTempo: " + bpm + " BPM\nTime: " + std::to_string(chart.numerator) + "/" + std::to_string(chart.denominator) + "\n";
+  if (chart.pickupBeats > 0)
+    text += "Pickup: " + BeatsText(chart.pickupBeats) + (chart.pickupBeats == 1 ? " beat" : " beats") +
+            (chart.pickupInferred ? " (inferred)\n" : " (from --pickup)\n");
   // Four bars a line; with a detected key, a key change also starts a line, under its own
   // "Key:" line.
   size_t i = 0;
@@ -457,6 +524,10 @@ int RunChartMode(int argc, char** argv, int optionIndex) {
       if (!hasValue || !ReadWhole(argv[i + 1], 0, 60000, options.minMs))
         return Fail("--min-ms needs a whole number of milliseconds, 0 to 60000");
       ++i;
+    } else if (arg == "--pickup") {
+      if (!hasValue || !ReadWhole(argv[i + 1], 0, 64, options.pickupBeats))
+        return Fail("--pickup needs a whole number of beats, 0 (none) to 64");
+      ++i;
     } else if (arg == "--channels") {
       if (!hasValue) return Fail("--channels needs channel numbers 1 to 16, for example 3,4");
       const std::string_view list = argv[++i];
@@ -484,6 +555,9 @@ int RunChartMode(int argc, char** argv, int optionIndex) {
   if (!ReadMidiFile(bytes, file, error)) return Fail(Printable(path) + ": " + error);
   for (const std::string& warning : file.warnings) ReportError("--chart: " + Printable(path) + ": warning: " + warning);
   const Chart chart = BuildChart(file, options);
+  if (options.pickupBeats > 0 && options.pickupBeats >= chart.numerator)
+    return Fail("--pickup " + std::to_string(options.pickupBeats) + " is not shorter than the first bar (" +
+                std::to_string(chart.numerator) + " beats)");
   platform::WriteConsoleText(options.json ? ChartJsonLines(chart) : ChartText(chart));
   return 0;
 }

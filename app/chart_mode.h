@@ -21,6 +21,7 @@ struct ChartOptions {
   KeyDetectorOptions keyDetector;  // how it is found
   bool json = false;
   int minMs = 80;              // a sounding set must last this long to count
+  int pickupBeats = -1;        // --pickup: beats before the first bar line; -1 infers it
   std::array<bool, 16> channels{};  // taken channels, 0-based
 };
 
@@ -39,6 +40,9 @@ struct Chart {
   std::string keySource;       // "--key", "key signature", "detected" or "" for none
   double firstTempo = 120;     // quarter notes per minute
   int numerator = 4, denominator = 4;  // the first time signature
+  double pickupBeats = 0;            // beats before bar 1 (bar 0, the pickup); halves inferred
+  bool pickupInferred = false;       // found from the music, not from --pickup
+  int firstBar = 1;                  // 0 with a pickup
   std::vector<ChartChord> chords;
   // Each bar's chords in order: the one sounding at its start, then those starting in it.
   std::vector<std::vector<std::string>> bars;

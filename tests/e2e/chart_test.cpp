@@ -186,6 +186,37 @@ TEST_F(Chart, FilesOfTheWriter) {
   }
 }
 
+TEST_F(Chart, PickupsInferredOrGiven) {
+  // One beat of melody before the first bar line, then a chord on every downbeat.
+  std::vector<Ev> song;
+  Chord(song, 0, kQ, {67});
+  Chord(song, kQ, 5 * kQ, kC);
+  Chord(song, 5 * kQ, 9 * kQ, kG);
+  Chord(song, 9 * kQ, 13 * kQ, kF);
+  Chord(song, 13 * kQ, 17 * kQ, kC);
+  const std::string file = File(1, kQ, {song});
+  ProcessResult run = Run(file);
+  EXPECT_EQ(run.out, "Key: none\nTempo: 120 BPM\nTime: 4/4\nPickup: 1 beat (inferred)\n| G | Cmaj | Gmaj | Fmaj |\n| Cmaj |\n");
+  run = Run(file, {"--json"});
+  EXPECT_EQ(nlohmann::json::parse(run.out.substr(0, run.out.find('\n')))["bar"], 0);
+  EXPECT_EQ(nlohmann::json::parse(run.out.substr(0, run.out.find('\n')))["beat"], 4.0);
+  // --pickup 0 turns it off, --pickup N gives it; a pickup of a whole bar is refused.
+  EXPECT_EQ(Bars(Run(file, {"--pickup", "0"}).out), "| G  Cmaj | Cmaj  Gmaj | Gmaj  Fmaj | Fmaj  Cmaj |\n| Cmaj |\n");
+  run = Run(file, {"--pickup", "3"});
+  EXPECT_NE(run.out.find("Pickup: 3 beats (from --pickup)\n"), std::string::npos) << run.out;
+  run = Run(file, {"--pickup", "4"});
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_NE(run.err.find("--pickup 4 is not shorter than the first bar (4 beats)"), std::string::npos) << run.err;
+  // Music on the bar lines infers none, nor does a short file.
+  std::vector<Ev> plain;
+  for (int bar = 0; bar < 4; ++bar) {
+    Chord(plain, bar * 4 * kQ, bar * 4 * kQ + 2 * kQ, kC);
+    Chord(plain, bar * 4 * kQ + 2 * kQ, bar * 4 * kQ + 3 * kQ, kG);
+    Chord(plain, bar * 4 * kQ + 3 * kQ, bar * 4 * kQ + 4 * kQ, kF);
+  }
+  EXPECT_EQ(Run(File(1, kQ, {plain})).out.find("Pickup"), std::string::npos);
+}
+
 TEST_F(Chart, HeaderKeysTempoAndJson) {
   std::vector<Ev> song = {KeySig(0, -3, false), Tempo(0, 500000), Meter(0, 4, 2), Tempo(4 * kQ, 1000000)};
   Chord(song, 0, 4 * kQ, {63, 67, 70});  // E flat major
@@ -274,6 +305,7 @@ TEST_F(Chart, BadFilesAndOptions) {
       {"bad channel", good, {"--channels", "3,17"}, "bad channel \"17\""},
       {"empty channel", good, {"--channels", "3,,4"}, "bad channel \"\""},
       {"bad minimum", good, {"--min-ms", "-5"}, "--min-ms needs a whole number"},
+      {"bad pickup", good, {"--pickup", "1.5"}, "--pickup needs a whole number of beats"},
       {"minimum without a value", good, {"--min-ms"}, "--min-ms needs a whole number"},
   };
   for (const auto& r : rows) {
