@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdio>
+#include <deque>
 #include <map>
 #include <set>
 
@@ -22,17 +23,16 @@
 #include "platform/process.h"
 
 namespace veltrano {
-namespace {
 
 // [Time] Seconds and quarter notes at a tick, piece by piece between tempo changes.
-struct TimeMap {
+struct MidiTimeMap {
   struct Piece {
     std::int64_t tick;
     double seconds, quarters, secondsPerTick, quartersPerTick;
   };
   std::vector<Piece> pieces;
 
-  explicit TimeMap(const MidiFile& file) {
+  explicit MidiTimeMap(const MidiFile& file) {
     const double framesPerSecond = file.framesPerSecond == 29 ? 29.97 : file.framesPerSecond;
     auto piece = [&](std::int64_t tick, int micros) {
       Piece p{tick, 0, 0, 0, 0};
@@ -80,6 +80,10 @@ struct TimeMap {
     return p.seconds + (q - p.quarters) / p.quartersPerTick * p.secondsPerTick;
   }
 };
+
+namespace {
+
+using TimeMap = MidiTimeMap;
 
 // [Bars] Bars and beats from the time signatures (4/4 until the first one), one meter map
 // for the whole file: at one tick the first track's signature wins, a signature equal to
@@ -157,71 +161,70 @@ const KeyInfo* KeyForSignature(int sharps, bool minor) {
 // [Chords]
 struct Report {
   std::int64_t startTick, endTick;
-  std::vector<int> notes;
+  NoteMask notes;
   std::string symbol;
   std::string keyId;
   bool named;
 };
 
-int PitchClassCount(const std::set<int>& notes) {
-  std::uint16_t mask = 0;
-  for (int n : notes) mask = static_cast<std::uint16_t>(mask | 1u << PitchClass(n));
-  return std::popcount(mask);
-}
-
 }  // namespace
 
-namespace {
+std::vector<int> NoteMask::Notes() const {
+  std::vector<int> notes;
+  notes.reserve(static_cast<size_t>(Count()));
+  for (std::uint64_t bits = low; bits; bits &= bits - 1) notes.push_back(std::countr_zero(bits));
+  for (std::uint64_t bits = high; bits; bits &= bits - 1) notes.push_back(64 + std::countr_zero(bits));
+  return notes;
+}
 
-// The pickup, in beats (halves of one too), that puts the most music on beat 1: each
-// sounding set weighs its length, and a chord's start twice its length more. A pickup is
-// inferred only when it weighs a quarter more than none, in four bars of music or more.
-double InferPickupBeats(const std::vector<SoundingSet>& sets, const std::vector<Report>& reports, const TimeMap& time,
-                        std::int64_t endTick, double beat, double bar) {
-  const int steps = static_cast<int>(std::lround(2 * bar / beat));  // half beats in a bar
-  // Too little music to tell (a few bars) infers none.
-  if (steps < 2 || steps > 32 || time.Quarters(endTick) < 4 * bar) return 0;
-  std::vector<double> weight(static_cast<size_t>(steps), 0.0);
-  auto add = [&](double q, double length) {
-    const double position = std::fmod(q, bar) / (beat / 2);
-    const double nearest = std::round(position);
-    if (std::abs(position - nearest) > 1.0 / 8) return;  // between the half beats
-    weight[static_cast<size_t>(static_cast<int>(nearest) % steps)] += length;
-  };
-  for (size_t i = 0; i < sets.size(); ++i) {
-    if (sets[i].notes.empty()) continue;
-    const std::int64_t to = i + 1 < sets.size() ? sets[i + 1].tick : endTick;
-    add(time.Quarters(sets[i].tick), time.Quarters(to) - time.Quarters(sets[i].tick));
+int NoteMask::PitchClasses() const {
+  std::uint32_t classes = 0;
+  for (int n : Notes()) classes |= 1u << PitchClass(n);
+  return std::popcount(classes);
+}
+
+NoteMask NoteMask::Of(const std::set<int>& notes) {
+  NoteMask mask;
+  for (int n : notes) mask.Add(n);
+  return mask;
+}
+
+SoundingSetReader::SoundingSetReader(const MidiFile& file, const std::array<bool, 16>& channels)
+    : reader_(file), time_(std::make_unique<MidiTimeMap>(file)), channels_(channels) {
+  state_.sources[kSource];
+}
+
+SoundingSetReader::~SoundingSetReader() = default;
+
+bool SoundingSetReader::Next(SoundingSet& set) {
+  if (first_) {  // silence from the start
+    first_ = false;
+    set = {};
+    return true;
   }
-  for (const Report& r : reports)
-    if (r.named) add(time.Quarters(r.startTick), 2 * (time.Quarters(r.endTick) - time.Quarters(r.startTick)));
-  int best = 0;
-  for (int b = 1; b < steps; ++b)
-    if (weight[static_cast<size_t>(b)] > weight[static_cast<size_t>(best)]) best = b;
-  return best > 0 && weight[static_cast<size_t>(best)] >= 1.25 * weight[0] ? best / 2.0 : 0;
-}
-
-}  // namespace
-
-std::vector<SoundingSet> SoundingSets(const MidiFile& file, const std::array<bool, 16>& channels) {
-  const TimeMap time(file);
-  NoteState state;
-  constexpr std::uintptr_t kSource = 1;
-  state.sources[kSource];
-  std::vector<SoundingSet> sets = {{0, 0, {}}};
-  for (size_t i = 0; i < file.events.size();) {
-    const std::int64_t tick = file.events[i].tick;
+  std::int64_t tick = 0;
+  while (reader_.Next(tick, messages_)) {
     bool touched = false;
-    for (; i < file.events.size() && file.events[i].tick == tick; ++i) {
-      const MidiFileEvent& e = file.events[i];
-      if (e.kind != MidiFileEvent::Kind::Channel || !channels[e.message & 0x0F]) continue;
-      ApplyMidiMessage(state, e.message, kSource);
+    for (std::uint32_t message : messages_) {
+      if (!channels_[message & 0x0F]) continue;
+      ApplyMidiMessage(state_, message, kSource);
       touched = true;
     }
     if (!touched) continue;
-    std::set<int> notes = CurrentNotes(state);
-    if (notes != sets.back().notes) sets.push_back({tick, time.Seconds(tick), std::move(notes)});
+    const NoteMask notes = NoteMask::Of(CurrentNotes(state_));
+    if (notes == last_) continue;
+    last_ = notes;
+    set = {tick, time_->Seconds(tick), notes};
+    return true;
   }
+  return false;
+}
+
+std::vector<SoundingSet> SoundingSets(const MidiFile& file, const std::array<bool, 16>& channels) {
+  SoundingSetReader reader(file, channels);
+  std::vector<SoundingSet> sets;
+  SoundingSet set;
+  while (reader.Next(set)) sets.push_back(set);
   return sets;
 }
 
@@ -258,10 +261,21 @@ Chart BuildChart(const MidiFile& file, const ChartOptions& options) {
     }
   }
 
-  const std::vector<SoundingSet> sets = SoundingSets(file, options.channels);
+  // The sets are read as they come, with a window a beat ahead (the oom-pah rule looks
+  // that far): memory follows the chord changes, not the file's events.
+  SoundingSetReader reader(file, options.channels);
+  std::deque<SoundingSet> ahead;
+  bool more = true;
+  auto fill = [&](size_t count) {
+    while (more && ahead.size() < count) {
+      SoundingSet set;
+      if (reader.Next(set)) ahead.push_back(set);
+      else more = false;
+    }
+    return ahead.size() >= count;
+  };
+  std::int64_t lastTick = 0;
 
-  // A set shorter than the minimum starts nothing: what sounded before goes on.
-  const std::int64_t endTick = std::max(file.endTick, sets.back().tick);
   // The beat a musician feels: in 6/8, 9/8 and 12/8 the dotted quarter.
   auto beatQuarters = [&](std::int64_t tick) {
     const BarMap::Piece& p = bars.ForQuarter(time.Quarters(tick));
@@ -270,67 +284,95 @@ Chart BuildChart(const MidiFile& file, const ChartOptions& options) {
     return compound ? 3 * p.beatQuarters : p.beatQuarters;
   };
 
+  // The pickup's evidence: how much music sits on each half beat of the first meter.
+  const double beat0 = bars.pieces.front().beatQuarters, bar0 = bars.pieces.front().barQuarters;
+  const int steps = static_cast<int>(std::lround(2 * bar0 / beat0));
+  std::vector<double> onBeat(static_cast<size_t>(std::clamp(steps, 1, 32)), 0.0);
+  auto weigh = [&](double q, double length) {
+    if (steps < 2 || steps > 32) return;
+    const double position = std::fmod(q, bar0) / (beat0 / 2);
+    const double nearest = std::round(position);
+    if (std::abs(position - nearest) > 1.0 / 8) return;  // between the half beats
+    onBeat[static_cast<size_t>(static_cast<int>(nearest) % steps)] += length;
+  };
+
   // Oom-pah: a lone bass note (alone, or under one melody note) and, within a beat, the
   // chord's upper notes without it are one chord with that bass, as a musician reads it:
-  // both sets are named by the upper notes and the bass.
-  struct WithBass {
-    int bass = -1;
-    size_t upper = 0;
-  };
-  std::vector<WithBass> withBass(sets.size());
-  for (size_t i = 0; i < sets.size(); ++i) {
-    const std::set<int>& lone = sets[i].notes;
-    if (lone.empty() || lone.size() > 2 || withBass[i].bass >= 0) continue;
-    const int bass = *lone.begin();
-    const double reach = time.Quarters(sets[i].tick) + beatQuarters(sets[i].tick) + 1e-9;
-    for (size_t j = i + 1; j < sets.size() && time.Quarters(sets[j].tick) <= reach; ++j) {
-      const std::set<int>& upper = sets[j].notes;
-      // A gap between the hits, or the lone notes ending one by one.
-      if (std::includes(lone.begin(), lone.end(), upper.begin(), upper.end())) continue;
-      if (upper.size() - (lone.size() == 2 && upper.count(*lone.rbegin()) ? 1 : 0) >= 2 && *upper.begin() > bass) {
-        withBass[i] = {bass, j};
-        // The upper notes played again (the "pah, pah" of a waltz) keep the bass.
-        for (size_t k = j; k < sets.size(); ++k) {
-          const std::set<int>& again = sets[k].notes;
-          if (!std::includes(upper.begin(), upper.end(), again.begin(), again.end())) break;
-          if (again == upper) withBass[k] = {bass, j};
-        }
-      }
-      break;
-    }
-  }
+  // both sets are named by the upper notes and the bass, and so is the upper part played
+  // again (the "pah, pah" of a waltz) until other notes come.
+  int carriedBass = -1;
+  NoteMask carriedUpper;
+
   // Songs play the same sets again and again: each set's symbol in each key once.
   struct Spelled {
     std::string symbol, root;
     bool named;  // a chord, not a single note or an unclassified set
   };
-  std::map<std::pair<std::set<int>, std::string>, Spelled> symbols;
+  std::map<std::pair<NoteMask, std::string>, Spelled> symbols;
   std::vector<Report> reports;
   KeyDetector detector(options.keyDetector);
-  for (size_t i = 0; i < sets.size(); ++i) {
-    const std::int64_t from = sets[i].tick, to = i + 1 < sets.size() ? sets[i + 1].tick : endTick;
-    const std::vector<int> notes(sets[i].notes.begin(), sets[i].notes.end());
+  while (fill(1)) {
+    const SoundingSet current = ahead.front();
+    fill(2);
+    const std::int64_t from = current.tick;
+    const std::int64_t to = ahead.size() > 1 ? ahead[1].tick : std::max(file.endTick, from);
+    lastTick = std::max(lastTick, to);
+    const NoteMask& set = current.notes;
+    const std::vector<int> notes = set.Notes();
+    if (!set.Empty() && to > from) weigh(time.Quarters(from), time.Quarters(to) - time.Quarters(from));
+
+    // The bass this set is named with, if any.
+    int bass = -1;
+    NoteMask upper;
+    if (carriedBass >= 0 && set.Within(carriedUpper)) {
+      if (set == carriedUpper) {
+        bass = carriedBass;
+        upper = carriedUpper;
+      }
+    } else {
+      carriedBass = -1;
+    }
+    if (bass < 0 && !set.Empty() && set.Count() <= 2) {
+      const int lone = set.Lowest();
+      const double reach = time.Quarters(from) + beatQuarters(from) + 1e-9;
+      for (size_t j = 1; fill(j + 1) && time.Quarters(ahead[j].tick) <= reach; ++j) {
+        const NoteMask& next = ahead[j].notes;
+        if (next.Within(set)) continue;  // a gap between the hits, or the lone notes ending
+        NoteMask above = next;
+        if (set.Count() == 2) above.Remove(set.Highest());  // the melody note over the bass
+        if (above.Count() >= 2 && next.Lowest() > lone) {
+          bass = lone;
+          upper = next;
+          carriedBass = lone;
+          carriedUpper = next;
+        }
+        break;
+      }
+    }
+    ahead.pop_front();
+
     // Live, a chord is spelled in the key found from what came before it.
     std::string keyId = chart.keyId;
     if (options.detectKey) {
       keyId = detector.Key() != nullptr ? detector.Key()->id : "";
       if (to > from) detector.Add(notes, time.Seconds(to) - time.Seconds(from));
     }
+    // A set shorter than the minimum starts nothing: what sounded before goes on.
     if ((time.Seconds(to) - time.Seconds(from)) * 1000 < options.minMs || to <= from) continue;
     // Between the hits of a comping pattern, silence or the melody alone (one pitch class)
     // for less than a beat keeps the chord.
-    if (!reports.empty() && reports.back().named && withBass[i].bass < 0 && PitchClassCount(sets[i].notes) <= 1 &&
+    if (!reports.empty() && reports.back().named && bass < 0 && set.PitchClasses() <= 1 &&
         time.Quarters(to) - time.Quarters(from) < beatQuarters(from) - 1e-9)
       continue;
-    std::set<int> named;
-    if (withBass[i].bass >= 0) {
-      named = sets[withBass[i].upper].notes;
-      named.insert(withBass[i].bass);
+    NoteMask naming = set;
+    if (bass >= 0) {
+      naming = upper;
+      naming.Add(bass);
     }
-    const std::set<int>& naming = withBass[i].bass >= 0 ? named : sets[i].notes;
+    if (symbols.size() > 65536) symbols.clear();  // a file of ever new sets: memory stays bounded
     auto known = symbols.find({naming, keyId});
     if (known == symbols.end()) {
-      const std::vector<int> list(naming.begin(), naming.end());
+      const std::vector<int> list = naming.Notes();
       const std::optional<ChordResult> result = AnalyzeChord(std::span<const int>(list));
       Spelled spelled{"N.C.", "", false};
       if (result) spelled = {DisplaySymbol(*result, keyId), SpellRootInKey(*result, keyId), result->kind == ChordKind::Named};
@@ -341,25 +383,38 @@ Chart BuildChart(const MidiFile& file, const ChartOptions& options) {
     // A rest of a beat or more is N.C. from the first beat in it: the hit before it rings
     // out its beat.
     std::int64_t start = from;
-    if (sets[i].notes.empty() && !reports.empty() && reports.back().named) {
+    if (set.Empty() && !reports.empty() && reports.back().named) {
       const double q = time.Quarters(from), bar = bars.BarStart(bars.Bar(q)), beat = beatQuarters(from);
       start = std::clamp(time.TickAtQuarter(bar + std::ceil((q - bar) / beat - 1e-9) * beat), from, to);
     }
     if (!reports.empty()) reports.back().endTick = start;
-    reports.push_back({start, endTick, std::vector<int>(naming.begin(), naming.end()), symbol, keyId, known->second.named});
+    if (reports.size() >= kMaxChartChords) {
+      chart.tooManyChords = true;
+      return chart;
+    }
+    reports.push_back({start, std::max(file.endTick, to), naming, symbol, keyId, known->second.named});
     if (options.detectKey) detector.HearSpelling(known->second.root);  // F# or Gb, as the chords went
   }
+  for (Report& r : reports) r.endTick = std::max(r.endTick, r.startTick);
+  if (!reports.empty()) reports.back().endTick = std::max(reports.back().endTick, lastTick);
 
   if (options.detectKey && detector.Key() != nullptr) chart.endKeyId = detector.Key()->id;
 
   // [Pickup] Given, or inferred when the music's downbeats clearly sit a number of beats
   // later than the file's bar lines (in a file with one meter).
   BarMap grid = bars;
-  const double beat0 = bars.pieces.front().beatQuarters, bar0 = bars.pieces.front().barQuarters;
   if (options.pickupBeats >= 0) {
     chart.pickupBeats = options.pickupBeats;
-  } else if (bars.pieces.size() == 1) {
-    chart.pickupBeats = InferPickupBeats(sets, reports, time, endTick, beat0, bar0);
+  } else if (bars.pieces.size() == 1 && steps >= 2 && steps <= 32 && time.Quarters(lastTick) >= 4 * bar0) {
+    // Inferred when it puts clearly more music on beat 1 (a quarter more than none) in
+    // four bars of music or more: each set weighs its length, a chord's start twice its
+    // length more.
+    for (const Report& r : reports)
+      if (r.named) weigh(time.Quarters(r.startTick), 2 * (time.Quarters(r.endTick) - time.Quarters(r.startTick)));
+    int best = 0;
+    for (int b = 1; b < steps; ++b)
+      if (onBeat[static_cast<size_t>(b)] > onBeat[static_cast<size_t>(best)]) best = b;
+    if (best > 0 && onBeat[static_cast<size_t>(best)] >= 1.25 * onBeat[0]) chart.pickupBeats = best / 2.0;
     chart.pickupInferred = chart.pickupBeats > 0;
   }
   if (chart.pickupBeats > 0) {
@@ -369,7 +424,7 @@ Chart BuildChart(const MidiFile& file, const ChartOptions& options) {
   for (const Report& r : reports) {
     const double q = time.Quarters(r.startTick);
     chart.chords.push_back({Round3(time.Seconds(r.startTick)), Round3(time.Seconds(r.endTick)), grid.Bar(q),
-                            Round3(grid.Beat(q)), r.notes, r.symbol, options.detectKey ? r.keyId : ""});
+                            Round3(grid.Beat(q)), r.notes.Notes(), r.symbol, options.detectKey ? r.keyId : ""});
   }
   if (reports.empty()) return chart;
   // The last bar is the last one the music reaches for at least the minimum.
@@ -555,6 +610,8 @@ int RunChartMode(int argc, char** argv, int optionIndex) {
   if (!ReadMidiFile(bytes, file, error)) return Fail(Printable(path) + ": " + error);
   for (const std::string& warning : file.warnings) ReportError("--chart: " + Printable(path) + ": warning: " + warning);
   const Chart chart = BuildChart(file, options);
+  if (chart.tooManyChords)
+    return Fail(Printable(path) + ": more than " + std::to_string(kMaxChartChords) + " chord changes, more than a chart lists");
   if (options.pickupBeats > 0 && options.pickupBeats >= chart.numerator)
     return Fail("--pickup " + std::to_string(options.pickupBeats) + " is not shorter than the first bar (" +
                 std::to_string(chart.numerator) + " beats)");

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <array>
+#include <bit>
+#include <memory>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -11,6 +13,7 @@
 
 #include "engine/key_detect.h"
 #include "input/midi_file.h"
+#include "input/note_state.h"
 
 namespace veltrano {
 
@@ -49,19 +52,58 @@ struct Chart {
   std::vector<std::string> barKeys;  // with --key detect: each bar's key (its first chord's)
   std::string endKeyId;              // with --key detect: the key once the whole file is heard
   bool cut = false;  // the music goes on past kMaxChartBars
+  bool tooManyChords = false;  // more than kMaxChartChords: the chart is not made
 };
 
 // A file can hold years of silence in a few bytes: the chart lists at most this many bars.
 inline constexpr int kMaxChartBars = 100000;
+
+// A set of MIDI notes as two words of bits (notes 0-63 and 64-127).
+struct NoteMask {
+  std::uint64_t low = 0, high = 0;
+
+  void Add(int note) { (note < 64 ? low : high) |= std::uint64_t{1} << (note & 63); }
+  void Remove(int note) { (note < 64 ? low : high) &= ~(std::uint64_t{1} << (note & 63)); }
+  bool Empty() const { return (low | high) == 0; }
+  int Count() const { return std::popcount(low) + std::popcount(high); }
+  int Lowest() const { return low ? std::countr_zero(low) : high ? 64 + std::countr_zero(high) : -1; }
+  int Highest() const { return high ? 127 - std::countl_zero(high) : low ? 63 - std::countl_zero(low) : -1; }
+  bool Within(const NoteMask& other) const { return (low & ~other.low) == 0 && (high & ~other.high) == 0; }
+  int PitchClasses() const;  // how many pitch classes
+  std::vector<int> Notes() const;  // lowest first
+  static NoteMask Of(const std::set<int>& notes);
+  auto operator<=>(const NoteMask&) const = default;
+};
 
 // Every change of the sounding notes on the taken channels, through the live program's
 // note handling: the tick, its time, and the set from then on (silence at tick 0 first).
 struct SoundingSet {
   std::int64_t tick = 0;
   double seconds = 0;
-  std::set<int> notes;
+  NoteMask notes;
+};
+struct MidiTimeMap;
+class SoundingSetReader {
+ public:
+  SoundingSetReader(const MidiFile& file, const std::array<bool, 16>& channels);
+  ~SoundingSetReader();
+  bool Next(SoundingSet& set);  // false after the last
+
+ private:
+  static constexpr std::uintptr_t kSource = 1;
+  MidiChannelReader reader_;
+  std::unique_ptr<MidiTimeMap> time_;
+  std::array<bool, 16> channels_;
+  NoteState state_;
+  std::vector<std::uint32_t> messages_;
+  NoteMask last_;
+  bool first_ = true;
 };
 std::vector<SoundingSet> SoundingSets(const MidiFile& file, const std::array<bool, 16>& channels);
+
+// A chart holds at most this many chords (days of music): past it the file is refused,
+// so that memory stays bounded for any file.
+inline constexpr size_t kMaxChartChords = 500000;
 
 Chart BuildChart(const MidiFile& file, const ChartOptions& options);
 std::string ChartText(const Chart& chart);

@@ -28,22 +28,16 @@ namespace {
 // to a tick most often; -1 when no channel does.
 int ChordChannel(const MidiFile& file) {
   std::array<int, 16> groups{};
-  std::array<int, 16> atTick{};
-  std::int64_t tick = -1;
-  auto close = [&] {
-    for (int c = 0; c < 16; ++c) {
+  MidiChannelReader reader(file);
+  std::int64_t tick = 0;
+  std::vector<std::uint32_t> messages;
+  while (reader.Next(tick, messages)) {
+    std::array<int, 16> atTick{};
+    for (std::uint32_t m : messages)
+      if ((m & 0xF0) == 0x90 && ((m >> 16) & 0x7F) != 0) ++atTick[m & 0x0F];
+    for (int c = 0; c < 16; ++c)
       if (atTick[static_cast<size_t>(c)] >= 3) ++groups[static_cast<size_t>(c)];
-      atTick[static_cast<size_t>(c)] = 0;
-    }
-  };
-  for (const MidiFileEvent& e : file.events) {
-    if (e.kind != MidiFileEvent::Kind::Channel) continue;
-    if ((e.message & 0xF0) != 0x90 || ((e.message >> 16) & 0x7F) == 0) continue;
-    if (e.tick != tick) close();
-    tick = e.tick;
-    ++atTick[e.message & 0x0F];
   }
-  close();
   int best = -1;
   for (int c = 0; c < 16; ++c)
     if (c != 9 && groups[static_cast<size_t>(c)] >= 4 && (best < 0 || groups[static_cast<size_t>(c)] > groups[static_cast<size_t>(best)])) best = c;
@@ -84,7 +78,7 @@ Tally Score(const Chart& chart, const std::vector<SoundingSet>& hits, const std:
   Tally t;
   std::string last;
   for (size_t h = 0; h + 1 < hits.size(); ++h) {
-    const std::vector<int> notes(hits[h].notes.begin(), hits[h].notes.end());
+    const std::vector<int> notes = hits[h].notes.Notes();
     const std::string quality = Quality(notes);
     if (quality.empty()) continue;  // the gaps between the hits
     ++t.written;

@@ -38,7 +38,8 @@ long CountChanges(const std::vector<SoundingSet>& sets, bool steady) {
   };
   for (const SoundingSet& set : sets) {
     if (follower.Waiting() && follower.DueAt() <= set.seconds && follower.Due(follower.DueAt())) show();
-    if (follower.Follow(set.notes, set.seconds, steady)) show();
+    const std::vector<int> list = set.notes.Notes();
+    if (follower.Follow(std::set<int>(list.begin(), list.end()), set.seconds, steady)) show();
   }
   if (follower.Due(follower.DueAt())) show();
   return changes;

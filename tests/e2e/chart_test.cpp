@@ -337,6 +337,20 @@ TEST_F(Chart, BadFilesAndOptions) {
   warned = Run(File(1, kQ, {far}), {"--json"});
   EXPECT_EQ(warned.exitCode, 0) << warned.err;
 
+  // A file of more chord changes than a chart lists is refused, in one line: C and G major
+  // in turn, a tick each (running status).
+  std::string dense = std::string("\x00\x90\x3C\x40", 4);
+  for (int i = 0; i < 250001; ++i)
+    dense += std::string("\x00\x40\x40\x00\x43\x40\x01\x3C\x00\x00\x40\x00\x00\x43\x00\x00\x37\x40\x00\x3B\x40\x00\x3E\x40"
+                         "\x01\x37\x00\x00\x3B\x00\x00\x3E\x00\x00\x3C\x40",
+                         36);
+  dense += std::string("\x00\xFF\x2F\x00", 4);
+  const std::string many = "MThd" + Big(6, 4) + Big(0, 2) + Big(1, 2) + Big(kQ, 2) + "MTrk" + Big(dense.size(), 4) + dense;
+  warned = Run(many, {"--min-ms", "0"});
+  EXPECT_EQ(warned.exitCode, 2);
+  EXPECT_NE(warned.err.find("more than 500000 chord changes, more than a chart lists"), std::string::npos) << warned.err;
+  EXPECT_EQ(std::count(warned.err.begin(), warned.err.end(), '\n'), 1) << warned.err;
+
   // Missing files, folders and files over 64 MiB (refused before reading: sparse here).
   ProcessResult run = test::RunProcess({VELTRANO_BINARY, "--chart", dir.File("none.mid")});
   EXPECT_EQ(run.exitCode, 2);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/chart_mode.h"
 #include "input/midi_file.h"
@@ -20,13 +21,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   std::int64_t last = 0;
   for (const veltrano::MidiFileEvent& e : file.events) {
-    if (e.tick < last || e.tick > file.endTick) std::abort();
+    if (e.tick < last || e.tick > file.endTick || e.kind == veltrano::MidiFileEvent::Kind::Channel) std::abort();
     last = e.tick;
-    if (e.kind == veltrano::MidiFileEvent::Kind::Channel) {
-      const std::uint32_t status = e.message & 0xFF;
-      if (status < 0x80 || status >= 0xF0 || (e.message & 0x80808000u) != 0) std::abort();
-    }
   }
+  // The channel messages come back in time order, well formed, as many as were counted.
+  veltrano::MidiChannelReader reader(file);
+  std::int64_t tick = 0;
+  std::vector<std::uint32_t> messages;
+  std::uint64_t count = 0;
+  last = -1;
+  while (reader.Next(tick, messages)) {
+    if (tick <= last || tick > file.endTick || messages.empty()) std::abort();
+    last = tick;
+    for (std::uint32_t m : messages) {
+      const std::uint32_t status = m & 0xFF;
+      if (status < 0x80 || status >= 0xF0 || (m & 0x80808000u) != 0) std::abort();
+    }
+    count += messages.size();
+  }
+  if (count != file.channelMessages) std::abort();
   veltrano::ChartOptions options;
   for (int c = 0; c < 16; ++c) options.channels[static_cast<size_t>(c)] = c != 9;
   options.minMs = static_cast<int>(size % 200);
