@@ -89,24 +89,24 @@ NoteListParse ParseAnalyzeNotes(std::string_view text) {
   return parse;
 }
 
-std::string AnalyzeJsonLine(const std::vector<int>& notes, std::string_view keyId) {
+std::string AnalyzeJsonLine(const std::vector<int>& notes, std::string_view keyId, bool figures) {
   Json line = JsonObject(4);
   Add(line, "notes", notes);
   Add(line, "key", std::string(keyId));
   Add(line, "keyLabel", KeyLabelText(FindKey(keyId), "en"));
   const std::optional<ChordResult> chord = AnalyzeChord(std::span<const int>(notes));
-  Add(line, "chord", chord ? ChordJson(notes, keyId, *chord) : OrderedJson(nullptr));
+  Add(line, "chord", chord ? ChordJson(notes, keyId, *chord, figures) : OrderedJson(nullptr));
   return Dump(line);
 }
 
-OrderedJson ChordJson(const std::vector<int>& notes, std::string_view keyId, const ChordResult& result) {
+OrderedJson ChordJson(const std::vector<int>& notes, std::string_view keyId, const ChordResult& result, bool figures) {
   const ChordResult* chord = &result;
   Json c = JsonObject(13);
   Add(c, "symbol", chord->symbol);
   Add(c, "display", DisplaySymbol(*chord, keyId));
   Add(c, "name", chord->name);
   Add(c, "inversion", chord->inversion);
-  const std::string roman = RomanNumeral(*chord, keyId);
+  const std::string roman = RomanNumeral(*chord, keyId, figures);
   Add(c, "roman", roman.empty() ? OrderedJson(nullptr) : OrderedJson(roman));
   Add(c, "rootPc", chord->rootPc);
   Add(c, "bassPc", chord->bassPc);
@@ -145,7 +145,9 @@ int RunAnalyzeMode(int argc, char** argv, int optionIndex) {
   }
   const int notesIndex = optionIndex + 1;
   std::string keyId;
+  bool figures = false;
   for (int i = 1; i < argc; ++i) {
+    if (i != notesIndex && std::string_view(argv[i]) == "--figures") figures = true;
     if (i == notesIndex || std::string_view(argv[i]) != "--key") continue;
     if (i + 1 >= argc) {
       ReportError("--key needs a key id; valid keys: " + ValidKeyIds());
@@ -165,7 +167,7 @@ int RunAnalyzeMode(int argc, char** argv, int optionIndex) {
       ReportError("--analyze: " + parse.error);
       return 2;
     }
-    platform::WriteConsoleText(AnalyzeJsonLine(parse.notes, keyId) + "\n");
+    platform::WriteConsoleText(AnalyzeJsonLine(parse.notes, keyId, figures) + "\n");
     return 0;
   }
 
@@ -181,7 +183,7 @@ int RunAnalyzeMode(int argc, char** argv, int optionIndex) {
       error["error"] = parse.error;
       output += Dump(error);
     } else {
-      output += AnalyzeJsonLine(parse.notes, keyId);
+      output += AnalyzeJsonLine(parse.notes, keyId, figures);
     }
     output += '\n';
     if (output.size() >= 64 * 1024) {

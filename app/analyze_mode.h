@@ -22,9 +22,9 @@ struct NoteListParse {
 // Comma-separated integers 0..127; an empty or blank text is the empty list.
 NoteListParse ParseAnalyzeNotes(std::string_view text);
 // The JSON object for one note list and key (the key must be empty or known).
-std::string AnalyzeJsonLine(const std::vector<int>& notes, std::string_view keyId);
+std::string AnalyzeJsonLine(const std::vector<int>& notes, std::string_view keyId, bool figures = false);
 // The "chord" member of that line for a named chord of `notes`.
-OrderedJson ChordJson(const std::vector<int>& notes, std::string_view keyId, const ChordResult& chord);
+OrderedJson ChordJson(const std::vector<int>& notes, std::string_view keyId, const ChordResult& chord, bool figures = false);
 int RunAnalyzeMode(int argc, char** argv, int optionIndex);
 
 // Shared by the modes that print JSON and take key ids.

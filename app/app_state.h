@@ -48,6 +48,7 @@ struct AppState {
   // last chord after every note is released. Its times count from `started`.
   bool steadyNames = false;
   bool keepLastChord = false;
+  bool numeralFigures = false;   // "Numerals: with inversion figures"
   NameFollower names;
   std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
   std::string language = "en";

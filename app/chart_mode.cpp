@@ -19,6 +19,7 @@
 #include "engine/key_context.h"
 #include "engine/key_detect.h"
 #include "engine/note_names.h"
+#include "engine/roman_numeral.h"
 #include "input/note_state.h"
 #include "platform/process.h"
 
@@ -165,6 +166,7 @@ struct Report {
   std::string symbol;
   std::string keyId;
   bool named;
+  std::string numeral;
 };
 
 }  // namespace
@@ -230,6 +232,7 @@ std::vector<SoundingSet> SoundingSets(const MidiFile& file, const std::array<boo
 
 Chart BuildChart(const MidiFile& file, const ChartOptions& options) {
   Chart chart;
+  chart.figures = options.figures;
   const TimeMap time(file);
   const BarMap bars(file, time);
   if (options.detectKey) {
@@ -307,6 +310,7 @@ Chart BuildChart(const MidiFile& file, const ChartOptions& options) {
   struct Spelled {
     std::string symbol, root;
     bool named;  // a chord, not a single note or an unclassified set
+    std::string numeral;
   };
   std::map<std::pair<NoteMask, std::string>, Spelled> symbols;
   std::vector<Report> reports;
@@ -374,8 +378,10 @@ Chart BuildChart(const MidiFile& file, const ChartOptions& options) {
     if (known == symbols.end()) {
       const std::vector<int> list = naming.Notes();
       const std::optional<ChordResult> result = AnalyzeChord(std::span<const int>(list));
-      Spelled spelled{"N.C.", "", false};
-      if (result) spelled = {DisplaySymbol(*result, keyId), SpellRootInKey(*result, keyId), result->kind == ChordKind::Named};
+      Spelled spelled{"N.C.", "", false, ""};
+      if (result)
+        spelled = {DisplaySymbol(*result, keyId), SpellRootInKey(*result, keyId), result->kind == ChordKind::Named,
+                   RomanNumeral(*result, keyId, options.figures)};
       known = symbols.emplace(std::make_pair(naming, keyId), std::move(spelled)).first;
     }
     const std::string& symbol = known->second.symbol;
@@ -392,7 +398,7 @@ Chart BuildChart(const MidiFile& file, const ChartOptions& options) {
       chart.tooManyChords = true;
       return chart;
     }
-    reports.push_back({start, std::max(file.endTick, to), naming, symbol, keyId, known->second.named});
+    reports.push_back({start, std::max(file.endTick, to), naming, symbol, keyId, known->second.named, known->second.numeral});
     if (options.detectKey) detector.HearSpelling(known->second.root);  // F# or Gb, as the chords went
   }
   for (Report& r : reports) r.endTick = std::max(r.endTick, r.startTick);
@@ -424,7 +430,7 @@ Chart BuildChart(const MidiFile& file, const ChartOptions& options) {
   for (const Report& r : reports) {
     const double q = time.Quarters(r.startTick);
     chart.chords.push_back({Round3(time.Seconds(r.startTick)), Round3(time.Seconds(r.endTick)), grid.Bar(q),
-                            Round3(grid.Beat(q)), r.notes.Notes(), r.symbol, options.detectKey ? r.keyId : ""});
+                            Round3(grid.Beat(q)), r.notes.Notes(), r.symbol, options.detectKey ? r.keyId : "", r.numeral});
   }
   if (reports.empty()) return chart;
   // The last bar is the last one the music reaches for at least the minimum.
@@ -443,7 +449,7 @@ Chart BuildChart(const MidiFile& file, const ChartOptions& options) {
     std::string barKey = chart.barKeys.empty() ? "" : chart.barKeys.back();
     bool keyed = false;
     auto take = [&](const Report& r) {
-      cell.push_back(r.symbol);
+      cell.push_back(options.numerals && !r.numeral.empty() ? r.symbol + " (" + r.numeral + ")" : r.symbol);
       if (!keyed) barKey = r.keyId;
       keyed = true;
     };
@@ -530,7 +536,7 @@ std::string ChartJsonLines(const Chart& chart) {
     Add(line, "notes", c.notes);
     if (detected) Add(line, "key", c.keyId.empty() ? OrderedJson(nullptr) : OrderedJson(c.keyId));
     const std::optional<ChordResult> result = AnalyzeChord(std::span<const int>(c.notes));
-    Add(line, "chord", result ? ChordJson(c.notes, detected ? c.keyId : chart.keyId, *result) : OrderedJson(nullptr));
+    Add(line, "chord", result ? ChordJson(c.notes, detected ? c.keyId : chart.keyId, *result, chart.figures) : OrderedJson(nullptr));
     lines += Dump(line) + "\n";
   }
   return lines;
@@ -567,6 +573,10 @@ int RunChartMode(int argc, char** argv, int optionIndex) {
     const bool hasValue = i + 1 < argc && i + 1 != fileIndex;
     if (arg == "--json") {
       options.json = true;
+    } else if (arg == "--numerals") {
+      options.numerals = true;
+    } else if (arg == "--figures") {
+      options.figures = true;
     } else if (arg == "--include-drums") {
       drums = true;
     } else if (arg == "--key") {

@@ -23,6 +23,8 @@ struct ChartOptions {
   bool detectKey = false;      // --key detect: the key found from the notes as they come
   KeyDetectorOptions keyDetector;  // how it is found
   bool json = false;
+  bool numerals = false;       // --numerals: each chord's numeral after it in the text chart
+  bool figures = false;        // --figures: numerals with inversion figures (V65)
   int minMs = 80;              // a sounding set must last this long to count
   int pickupBeats = -1;        // --pickup: beats before the first bar line; -1 infers it
   std::array<bool, 16> channels{};  // taken channels, 0-based
@@ -36,6 +38,7 @@ struct ChartChord {
   std::vector<int> notes;      // empty for N.C.
   std::string symbol;          // spelled for the key; "N.C." for no chord
   std::string keyId;           // with --key detect: the key it was spelled in ("" none yet)
+  std::string numeral;         // in that key; empty without a key or a chord
 };
 
 struct Chart {
@@ -53,6 +56,7 @@ struct Chart {
   std::string endKeyId;              // with --key detect: the key once the whole file is heard
   bool cut = false;  // the music goes on past kMaxChartBars
   bool tooManyChords = false;  // more than kMaxChartChords: the chart is not made
+  bool figures = false;        // numerals with inversion figures
 };
 
 // A file can hold years of silence in a few bytes: the chart lists at most this many bars.

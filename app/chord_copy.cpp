@@ -13,7 +13,10 @@ namespace {
 constexpr std::chrono::milliseconds kRecentAfter{150};  // shorter chords are passing ones
 constexpr size_t kRecentChords = 8;
 
-enum MenuId { kCopyChord = 1, kCopyNotes, kClearRecent, kMiddleC3, kMiddleC4, kSteadyNames, kKeepLastChord, kRecentFirst = 100 };
+enum MenuId {
+  kCopyChord = 1, kCopyNotes, kClearRecent, kMiddleC3, kMiddleC4, kSteadyNames, kKeepLastChord, kNumeralFigures,
+  kRecentFirst = 100
+};
 
 void Copy(const std::string& text) {
   if (!text.empty()) platform::SetClipboardText(text);
@@ -87,6 +90,7 @@ void ShowChordMenu(AppState& app) {
   items.push_back({0, ""});
   items.push_back({kSteadyNames, UiText(language, Text::SteadyNames), app.steadyNames});
   items.push_back({kKeepLastChord, UiText(language, Text::KeepLastChord), app.keepLastChord});
+  items.push_back({kNumeralFigures, UiText(language, Text::NumeralFigures), app.numeralFigures});
   const int chosen = platform::ShowPopupMenu(app.mainWindow, items);
   if (chosen == kCopyChord) {
     CopyChord(app);
@@ -101,6 +105,8 @@ void ShowChordMenu(AppState& app) {
     app.names.Reset(CurrentNotes(app.noteState));  // from now on, from what sounds
   } else if (chosen == kKeepLastChord) {
     app.keepLastChord = !app.keepLastChord;
+  } else if (chosen == kNumeralFigures) {
+    app.numeralFigures = !app.numeralFigures;
   } else if (chosen >= kRecentFirst && static_cast<size_t>(chosen - kRecentFirst) < app.recentChords.size()) {
     Copy(WithMusicSigns(app.recentChords[static_cast<size_t>(chosen - kRecentFirst)]));
   }

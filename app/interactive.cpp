@@ -206,6 +206,7 @@ ViewFrame CurrentFrame(const AppState& app) {
   input.sustain = IsSustainActive(app.noteState);
   input.key = app.detectKey ? app.detectedKey : app.key;
   input.keyDetected = app.detectKey;
+  input.figures = app.numeralFigures;
   input.language = app.language;
   input.middleC = app.middleC;
   input.deviceName = SelectedDeviceName(app.noteState);

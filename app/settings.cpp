@@ -46,6 +46,8 @@ Settings ParseSettings(std::string_view text, std::vector<std::string>& problems
   member("steadyNames", [](const Json& v) { return v.is_boolean(); }, [&](const Json& v) { s.steadyNames = v.get<bool>(); });
   member("keepLastChord", [](const Json& v) { return v.is_boolean(); },
          [&](const Json& v) { s.keepLastChord = v.get<bool>(); });
+  member("numeralFigures", [](const Json& v) { return v.is_boolean(); },
+         [&](const Json& v) { s.numeralFigures = v.get<bool>(); });
   member("recentChords",
          [](const Json& v) {
            if (!v.is_array() || v.size() > kMaxRecent) return false;
@@ -80,6 +82,7 @@ std::string SettingsJson(const Settings& s) {
   json["typingShown"] = s.typingShown;
   json["steadyNames"] = s.steadyNames;
   json["keepLastChord"] = s.keepLastChord;
+  json["numeralFigures"] = s.numeralFigures;
   json["recentChords"] = s.recentChords;
   if (s.hasPosition) json["position"] = {{"x", s.x}, {"y", s.y}};
   return json.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";

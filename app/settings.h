@@ -22,6 +22,7 @@ struct Settings {
   bool typingShown = false;
   bool steadyNames = false;    // a new set of notes names a chord once it has sounded 120 ms
   bool keepLastChord = false;  // the last chord stays, dimmed, after every note is released
+  bool numeralFigures = false;  // numerals carry inversion figures (V6, V65)
   std::vector<std::string> recentChords;
   bool hasPosition = false;
   int x = 0, y = 0;            // the main window's outer top-left, in screen pixels

@@ -18,6 +18,7 @@ Settings CurrentSettings(const AppState& app) {
   s.typingShown = app.typingWindow != nullptr && platform::IsAppWindowVisible(app.typingWindow);
   s.steadyNames = app.steadyNames;
   s.keepLastChord = app.keepLastChord;
+  s.numeralFigures = app.numeralFigures;
   s.recentChords = app.recentChords;
   // The normal window's place; in the strip, the place it returns to.
   const platform::Rect r = app.strip ? app.savedWindowRect : platform::OuterRect(app.mainWindow);
@@ -40,6 +41,7 @@ void ApplySettingsBeforeShowing(AppState& app) {
   app.middleC = s.middleC;
   app.steadyNames = s.steadyNames;
   app.keepLastChord = s.keepLastChord;
+  app.numeralFigures = s.numeralFigures;
   app.recentChords = s.recentChords;
   app.pendingSettings = s;
   if (s.hasPosition && app.mainWindow != nullptr) {

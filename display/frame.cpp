@@ -67,7 +67,7 @@ ViewFrame BuildFrame(const FrameInput& input) {
   frame.spelled.reserve(input.notes.size());
   for (int note : input.notes) frame.spelled.push_back({note, SpellChordNote(PitchClass(note), input.key, chord, root.name)});
   frame.symbol = DisplaySymbol(chord, input.key, root.name);
-  if (IsNamedChord(chord)) frame.numeral = RomanNumeral(chord, input.key, root);
+  if (IsNamedChord(chord)) frame.numeral = RomanNumeral(chord, input.key, root, input.figures);
   frame.nameLine = ShownWord(input.language, chord.nameWord, chord.name) + "  " +
                    ShownWord(input.language, chord.inversionWord, chord.inversion);
   frame.tonesLine = ChordTonesLine(chord, input.notes, input.language);

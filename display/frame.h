@@ -35,6 +35,7 @@ struct FrameInput {
   std::vector<std::string> recentChords;  // newest first
   bool inHost = false;  // drawn inside a host's plug-in window: no device, typing, strip, pin or update
   bool dimmed = false;  // the notes are the last chord's, kept after they ended
+  bool figures = false;  // numerals with inversion figures (V65)
 };
 
 struct ViewFrame {

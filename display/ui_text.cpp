@@ -49,6 +49,8 @@ constexpr TextRow kRows[] = {
      "\u7a33\u5b9a\u7684\u548c\u5f26\u540d"},
     {Text::KeepLastChord, "Keep the last chord",
      "\u4fdd\u7559\u6700\u540e\u7684\u548c\u5f26"},
+    {Text::NumeralFigures, "Numerals: with inversion figures",
+     "\u7ea7\u6570\uff1a\u5e26\u8f6c\u4f4d\u6570\u5b57"},
     {Text::TypingInput, "INPUT",
      "\u8f93\u5165"},
     {Text::TypingHomeRow, "HOME ROW PLAYS NOTES",

@@ -38,14 +38,40 @@ std::string AddedSixth(const std::string& quality) {
   return "(" + added + ")" + rest;
 }
 
-}  // namespace
-
-std::string RomanNumeral(const ChordResult& chord, std::string_view keyId) {
-  const KeyInfo* key = FindKey(keyId);
-  return RomanNumeral(chord, key, RootSpellingInKey(chord, key));
+// The inversion as figured bass: a triad's quality mark then 6 or 64; a seventh chord's
+// 7 becomes 65, 43 or 42.
+std::string WithFigures(const ChordResult& chord, const std::string& quality) {
+  int inversion = -1;
+  switch (chord.inversionWord) {
+    case ChordWord::RootPosition: inversion = 0; break;
+    case ChordWord::FirstInversion: inversion = 1; break;
+    case ChordWord::SecondInversion: inversion = 2; break;
+    case ChordWord::ThirdInversion: inversion = 3; break;
+    default: return quality;
+  }
+  const bool triad = chord.nameWord == ChordWord::Major || chord.nameWord == ChordWord::Minor ||
+                     chord.nameWord == ChordWord::Diminished || chord.nameWord == ChordWord::Augmented;
+  if (triad) {
+    if (inversion > 2) return quality;
+    static const char* const kTriad[3] = {"", "6", "64"};
+    return quality + kTriad[inversion];
+  }
+  // A seventh chord: its quality ends in the 7, with nothing after it.
+  const bool seventh = chord.tones.size() == 4 && !quality.empty() && quality.back() == '7' &&
+                       quality.find_first_of("(+") == std::string::npos && quality.find("9") == std::string::npos;
+  if (!seventh) return quality;
+  static const char* const kSeventh[4] = {"7", "65", "43", "42"};
+  return quality.substr(0, quality.size() - 1) + kSeventh[inversion];
 }
 
-std::string RomanNumeral(const ChordResult& chord, const KeyInfo* key, const RootSpelling& root) {
+}  // namespace
+
+std::string RomanNumeral(const ChordResult& chord, std::string_view keyId, bool figures) {
+  const KeyInfo* key = FindKey(keyId);
+  return RomanNumeral(chord, key, RootSpellingInKey(chord, key), figures);
+}
+
+std::string RomanNumeral(const ChordResult& chord, const KeyInfo* key, const RootSpelling& root, bool figures) {
   if (key == nullptr || key->scale.size() != 7 || !IsNamedChord(chord)) return "";
   // The quality: lower case for minor, diminished and half-diminished chords; the quality
   // word becomes a mark and the rest of the suffix follows it.
@@ -66,6 +92,7 @@ std::string RomanNumeral(const ChordResult& chord, const KeyInfo* key, const Roo
     case SuffixHead::Plain: quality = suffix; break;
   }
   quality = AddedSixth(quality);
+  if (figures) quality = WithFigures(chord, quality);
 
   if (root.secondaryTarget >= 0) {
     // V of x (a dominant seventh or a major triad) or the leading-tone chord of x; of the

@@ -237,6 +237,26 @@ TEST_F(AppWindow, TypingKeysCopyAndTheChordMenu) {
   EXPECT_FALSE(Typing().destroyed);
 }
 
+TEST_F(AppWindow, NumeralsWithInversionFigures) {
+  Key(app.mainWindow, 0x4B, true, true);  // Ctrl+K: the typing keys
+  Key(app.mainWindow, 0x4B, false, true);
+  app.key = FindKey("C");
+  for (int key : {0x44, 0x47, 0x4B}) Key(app.mainWindow, key);  // D G K: E G C
+  EXPECT_EQ(CurrentFrame(app).numeral, "I");
+  null::AnswerNextMenu(8);  // Numerals: with inversion figures
+  Click(700, 150, 3);
+  ASSERT_TRUE(app.numeralFigures);
+  EXPECT_EQ(null::MenusShown().back().items.back().label, "Numerals: with inversion figures");
+  EXPECT_EQ(CurrentFrame(app).numeral, "I6");
+  for (int key : {0x44, 0x47, 0x4B}) Key(app.mainWindow, key, false);
+  KeepSettings(app);
+  std::vector<std::string> problems;
+  Settings saved;
+  ASSERT_TRUE(LoadSettings(saved, problems));
+  EXPECT_TRUE(saved.numeralFigures);
+  EXPECT_FALSE(Settings{}.numeralFigures);
+}
+
 TEST_F(AppWindow, SteadyNamesAndTheLastChord) {
   Key(app.mainWindow, 0x4B, true, true);  // Ctrl+K: the typing keys
   Key(app.mainWindow, 0x4B, false, true);

@@ -217,6 +217,22 @@ TEST_F(Chart, PickupsInferredOrGiven) {
   EXPECT_EQ(Run(File(1, kQ, {plain})).out.find("Pickup"), std::string::npos);
 }
 
+TEST_F(Chart, NumeralsAndFigures) {
+  // I, V6 (B in the bass), vi7, V42 (F in the bass) in C, from the key signature.
+  std::vector<Ev> song = {KeySig(0, 0, false)};
+  Chord(song, 0, 4 * kQ, kC);
+  Chord(song, 4 * kQ, 8 * kQ, {59, 62, 67});
+  Chord(song, 8 * kQ, 12 * kQ, {57, 60, 64, 67});
+  Chord(song, 12 * kQ, 16 * kQ, {53, 55, 59, 62});
+  const std::string file = File(1, kQ, {song});
+  EXPECT_EQ(Bars(Run(file, {"--numerals"}).out), "| Cmaj (I) | Gmaj/B (V) | Am7 (vi7) | G7/F (V7) |\n");
+  EXPECT_EQ(Bars(Run(file, {"--numerals", "--figures"}).out), "| Cmaj (I) | Gmaj/B (V6) | Am7 (vi7) | G7/F (V42) |\n");
+  EXPECT_EQ(Bars(Run(file).out), "| Cmaj | Gmaj/B | Am7 | G7/F |\n");
+  // JSON carries the numeral, with figures when asked.
+  const ProcessResult run = Run(file, {"--json", "--figures"});
+  EXPECT_NE(run.out.find("\"roman\":\"V42\""), std::string::npos) << run.out;
+}
+
 TEST_F(Chart, HeaderKeysTempoAndJson) {
   std::vector<Ev> song = {KeySig(0, -3, false), Tempo(0, 500000), Meter(0, 4, 2), Tempo(4 * kQ, 1000000)};
   Chord(song, 0, 4 * kQ, {63, 67, 70});  // E flat major

@@ -107,6 +107,9 @@ TEST(AnalyzeMode, RomanNumeralMember) {
       {{"--analyze", "60,63,67", "--key", "Cm"}, "\"roman\":\"i\""},
       {{"--analyze", "60,64,67"}, "\"roman\":null"},
       {{"--analyze", "60", "--key", "C"}, "\"roman\":null"},
+      {{"--analyze", "59,62,65,67", "--key", "C", "--figures"}, "\"roman\":\"V65\""},
+      {{"--figures", "--analyze", "64,67,72", "--key", "C"}, "\"roman\":\"I6\""},
+      {{"--analyze", "64,67,72", "--key", "C"}, "\"roman\":\"I\""},
   };
   for (const auto& r : rows) {
     const ProcessResult run = Veltrano(r.args);

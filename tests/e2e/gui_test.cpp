@@ -273,7 +273,7 @@ TEST_F(Gui, CopyRecentChordsAndMiddleC) {
   desktop.X({"xdotool", "windowactivate", "--sync", main});
   desktop.X({"xdotool", "mousemove", "--window", main, "700", "150", "click", "3"});
   ASSERT_TRUE(app.WaitPopupMenu());
-  app.Key("Up Up Up Return");  // from the end: Keep the last chord, Steady names, Middle C: C4
+  app.Key("Up Up Up Up Return");  // from the end: figures, Keep the last chord, Steady names, Middle C: C4
   ASSERT_TRUE(app.WaitPopupMenu(false));
   desktop.X({"xdotool", "windowactivate", "--sync", main});
   desktop.X({"xdotool", "keydown", "h"});  // A

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "engine/key_context.h"
 #include "engine/note_names.h"
 #include "tests/support/notes.h"
@@ -47,6 +49,27 @@ TEST(RomanNumeral, TheExamples) {
       {"60 61 62", "C", ""},
   };
   for (const auto& r : rows) EXPECT_EQ(Numeral(r.notes, r.key), r.numeral) << r.notes << " in " << r.key;
+}
+
+// Figured bass from the inversion: triads, sevenths of every quality, secondary chords;
+// other chords and a bass outside the chord keep the plain numeral.
+TEST(RomanNumeral, InversionFigures) {
+  const struct { const char* notes; const char* key; const char* numeral; } rows[] = {
+      {"55 59 62", "C", "V"},            {"59 62 67", "C", "V6"},          {"62 67 71", "C", "V64"},
+      {"55 59 62 65", "C", "V7"},        {"59 62 65 67", "C", "V65"},      {"62 65 67 71", "C", "V43"},
+      {"65 67 71 74", "C", "V42"},       {"62 65 69 72", "C", "ii7"},      {"60 62 65 69", "C", "ii42"},
+      {"64 67 71 72", "C", "Imaj65"},    {"59 62 65 69", "C", "vii\u00f87"}, {"57 60 64 67", "C", "vi7"},
+      {"66 69 72 74", "C", "V65/V"},     {"66 69 74", "C", "V6/V"},         {"64 67 72", "C", "I6"},
+      {"60 64 67 74", "C", "Iadd9"},     {"52 60 64 67", "C", "I6"},        {"50 60 64 67", "C", "Iadd9"},
+  };
+  for (const auto& r : rows) {
+    std::vector<int> list;
+    std::istringstream in(r.notes);
+    for (int n; in >> n;) list.push_back(n);
+    const std::optional<ChordResult> chord = AnalyzeChord(std::span<const int>(list));
+    ASSERT_TRUE(chord) << r.notes;
+    EXPECT_EQ(RomanNumeral(*chord, r.key, true), r.numeral) << r.notes << " in " << r.key;
+  }
 }
 
 // Every diatonic triad and seventh of a major and a minor key, in several keys: the
