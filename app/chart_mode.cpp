@@ -12,6 +12,7 @@
 #include <set>
 
 #include "app/analyze_mode.h"
+#include "app/chart_export.h"
 #include "app/console.h"
 #include "platform/process.h"
 #include "display/ui_text.h"
@@ -430,7 +431,8 @@ Chart BuildChart(const MidiFile& file, const ChartOptions& options) {
   for (const Report& r : reports) {
     const double q = time.Quarters(r.startTick);
     chart.chords.push_back({Round3(time.Seconds(r.startTick)), Round3(time.Seconds(r.endTick)), grid.Bar(q),
-                            Round3(grid.Beat(q)), r.notes.Notes(), r.symbol, options.detectKey ? r.keyId : "", r.numeral});
+                            Round3(grid.Beat(q)), r.notes.Notes(), r.symbol, options.detectKey ? r.keyId : "", r.numeral,
+                            r.startTick, r.endTick});
   }
   if (reports.empty()) return chart;
   // The last bar is the last one the music reaches for at least the minimum.
@@ -461,6 +463,12 @@ Chart BuildChart(const MidiFile& file, const ChartOptions& options) {
     for (size_t r = next; r < reports.size() && time.Quarters(reports[r].startTick) < to - 1e-9; ++r) take(reports[r]);
     chart.bars.push_back(std::move(cell));
     if (options.detectKey) chart.barKeys.push_back(barKey);
+    const BarMap::Piece& meter = grid.ForQuarter(std::max(from, grid.pieces.front().quarter));
+    ChartBar shape;
+    shape.numerator = static_cast<int>(std::lround(meter.barQuarters / meter.beatQuarters));
+    shape.denominator = static_cast<int>(std::lround(4 / meter.beatQuarters));
+    shape.beats = (to - from) / meter.beatQuarters;
+    chart.barMeters.push_back(shape);
   }
   return chart;
 }
@@ -566,6 +574,7 @@ int RunChartMode(int argc, char** argv, int optionIndex) {
   const int fileIndex = optionIndex + 1;
   ChartOptions options;
   bool channelsGiven = false, drums = false;
+  std::string midiOut, musicXmlOut;
   std::array<bool, 16> listed{};
   for (int i = 1; i < argc; ++i) {
     if (i == fileIndex || i == optionIndex) continue;
@@ -573,6 +582,9 @@ int RunChartMode(int argc, char** argv, int optionIndex) {
     const bool hasValue = i + 1 < argc && i + 1 != fileIndex;
     if (arg == "--json") {
       options.json = true;
+    } else if (arg == "--midi-out" || arg == "--musicxml") {
+      if (!hasValue || argv[i + 1][0] == '\0') return Fail(std::string(arg) + " needs the path of the file to write");
+      (arg == "--midi-out" ? midiOut : musicXmlOut) = argv[++i];
     } else if (arg == "--numerals") {
       options.numerals = true;
     } else if (arg == "--figures") {
@@ -625,6 +637,15 @@ int RunChartMode(int argc, char** argv, int optionIndex) {
   if (options.pickupBeats > 0 && options.pickupBeats >= chart.numerator)
     return Fail("--pickup " + std::to_string(options.pickupBeats) + " is not shorter than the first bar (" +
                 std::to_string(chart.numerator) + " beats)");
+  // The files first: a path that cannot be written fails before anything is printed.
+  if (!midiOut.empty() && !platform::WriteFileReplacing(midiOut, ChartMidiFile(chart, file)))
+    return Fail("--midi-out " + Printable(midiOut) + ": the file cannot be written");
+  if (!musicXmlOut.empty()) {
+    std::string title = path.substr(path.find_last_of("/\\") + 1);
+    if (title.size() > 4 && (title.ends_with(".mid") || title.ends_with(".MID"))) title.resize(title.size() - 4);
+    if (!platform::WriteFileReplacing(musicXmlOut, ChartMusicXml(chart, title)))
+      return Fail("--musicxml " + Printable(musicXmlOut) + ": the file cannot be written");
+  }
   platform::WriteConsoleText(options.json ? ChartJsonLines(chart) : ChartText(chart));
   return 0;
 }

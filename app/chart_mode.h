@@ -39,6 +39,13 @@ struct ChartChord {
   std::string symbol;          // spelled for the key; "N.C." for no chord
   std::string keyId;           // with --key detect: the key it was spelled in ("" none yet)
   std::string numeral;         // in that key; empty without a key or a chord
+  std::int64_t startTick = 0, endTick = 0;  // the file's ticks
+};
+
+// A bar of the chart: its meter, and for the pickup how many beats of it sound.
+struct ChartBar {
+  int numerator = 4, denominator = 4;
+  double beats = 4;
 };
 
 struct Chart {
@@ -53,6 +60,7 @@ struct Chart {
   // Each bar's chords in order: the one sounding at its start, then those starting in it.
   std::vector<std::vector<std::string>> bars;
   std::vector<std::string> barKeys;  // with --key detect: each bar's key (its first chord's)
+  std::vector<ChartBar> barMeters;   // each bar's meter, as `bars`
   std::string endKeyId;              // with --key detect: the key once the whole file is heard
   bool cut = false;  // the music goes on past kMaxChartBars
   bool tooManyChords = false;  // more than kMaxChartChords: the chart is not made

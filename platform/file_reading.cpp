@@ -46,4 +46,11 @@ bool ReadWholeFile(const std::string& path, std::uint64_t limit, std::string& by
   return ok;
 }
 
+bool WriteFileReplacing(const std::string& path, std::string_view bytes) {
+  const std::string temporary = path + ".tmp";
+  if (WriteWholeFile(temporary, bytes) && ReplaceFileWith(temporary, path)) return true;
+  RemoveFile(temporary);
+  return false;
+}
+
 }  // namespace platform

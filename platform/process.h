@@ -40,5 +40,9 @@ bool ReadWholeFile(const std::string& path, std::uint64_t limit, std::string& by
                    bool* missing = nullptr);
 // Renames `from` to `to`, replacing a file already there.
 bool ReplaceFileWith(const std::string& from, const std::string& to);
+bool RemoveFile(const std::string& path);
+// Writes all of `bytes` to a file beside `path` and renames it to `path`: a failure leaves
+// neither a partial file nor the one that was there touched.
+bool WriteFileReplacing(const std::string& path, std::string_view bytes);
 
 }  // namespace platform

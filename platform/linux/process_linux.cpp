@@ -132,5 +132,6 @@ void CloseReading(ReadingFile& file) { ::close(static_cast<int>(file.handle)); }
 }  // namespace detail
 
 bool ReplaceFileWith(const std::string& from, const std::string& to) { return std::rename(from.c_str(), to.c_str()) == 0; }
+bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
 }  // namespace platform

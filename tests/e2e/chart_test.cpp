@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/process.h"
 #include "tests/support/process.h"
 
 namespace veltrano {
@@ -77,12 +78,12 @@ struct Chart : ::testing::Test {
     args.insert(args.begin(), {VELTRANO_BINARY, "--chart", path});
     return test::RunProcess(args);
   }
-  // The bar lines of the text chart, without the three header lines.
+  // The bar lines of the text chart, without the header lines (key, tempo, time, pickup).
   static std::string Bars(const std::string& out) {
     std::istringstream in(out);
     std::string line, bars;
     for (int i = 0; std::getline(in, line); ++i)
-      if (i >= 3) bars += line + "\n";
+      if (i >= 3 && !line.starts_with("Pickup: ")) bars += line + "\n";
     return bars;
   }
 };
@@ -231,6 +232,80 @@ TEST_F(Chart, NumeralsAndFigures) {
   // JSON carries the numeral, with figures when asked.
   const ProcessResult run = Run(file, {"--json", "--figures"});
   EXPECT_NE(run.out.find("\"roman\":\"V42\""), std::string::npos) << run.out;
+}
+
+TEST_F(Chart, MidiAndMusicXmlFiles) {
+  // A one-beat pickup, then C, G7/F and Am in 3/4 in G major (key signature), at 100 BPM.
+  std::vector<Ev> song = {KeySig(0, 1, false), Tempo(0, 600000), Meter(0, 3, 2)};
+  Chord(song, 0, kQ, {67});
+  Chord(song, kQ, 4 * kQ, {60, 64, 67});
+  Chord(song, 4 * kQ, 7 * kQ, {53, 55, 59, 62});
+  Chord(song, 7 * kQ, 10 * kQ, {57, 60, 64});
+  Chord(song, 10 * kQ, 13 * kQ, {55, 59, 62});
+  const std::string source = dir.File("song.mid"), mid = dir.File("out.mid"), xml = dir.File("out.musicxml");
+  ProcessResult run = Run(File(1, kQ, {song}), {"--midi-out", mid, "--musicxml", xml});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::string chart = Bars(run.out);
+  EXPECT_EQ(chart, "| G | Cmaj | G7/F | Am |\n| Gmaj |\n");
+
+  // The chart's MIDI file charts the same; an independent reader sees the tempo, the meter,
+  // the key and one block chord per chord.
+  run = test::RunProcess({VELTRANO_BINARY, "--chart", mid});
+  EXPECT_EQ(Bars(run.out), chart);
+  run = test::RunProcess({"/usr/bin/python3", "-c",
+                          "import mido, sys\n"
+                          "f = mido.MidiFile(sys.argv[1])\n"
+                          "print(f.type, f.ticks_per_beat, len(f.tracks))\n"
+                          "t = 0\n"
+                          "for m in f.tracks[0]:\n"
+                          "  t += m.time\n"
+                          "  if m.type == 'set_tempo': print('tempo', t, m.tempo)\n"
+                          "  if m.type == 'time_signature': print('meter', t, m.numerator, m.denominator)\n"
+                          "  if m.type == 'key_signature': print('key', t, m.key)\n"
+                          "  if m.type == 'note_on' and m.velocity: print('on', t, m.note)\n",
+                          mid});
+  ASSERT_EQ(run.exitCode, 0) << "python3-mido: " << run.err;
+  EXPECT_EQ(run.out,
+            "0 480 1\ntempo 0 600000\nmeter 0 3 4\nkey 0 G\non 0 67\n"
+            "on 480 60\non 480 64\non 480 67\non 1920 53\non 1920 55\non 1920 59\non 1920 62\n"
+            "on 3360 57\non 3360 60\non 3360 64\non 4800 55\non 4800 59\non 4800 62\n");
+
+  // The lead sheet: a pickup measure 0, one measure a bar, the key and meter, a harmony at
+  // each chord's beat with its root, kind and bass, and a whole-measure rest.
+  run = test::RunProcess({"/usr/bin/python3", "-c",
+                          "import sys, xml.etree.ElementTree as E\n"
+                          "r = E.parse(sys.argv[1]).getroot()\n"
+                          "print(r.tag, r.get('version'), r.find('part-list/score-part/part-name').text)\n"
+                          "a = r.find('part/measure/attributes')\n"
+                          "print(a.find('divisions').text, a.find('key/fifths').text, a.find('time/beats').text)\n"
+                          "for m in r.iter('measure'):\n"
+                          "  hs = ['%s%s:%s%s@%s' % (h.find('root/root-step').text, h.findtext('root/root-alter', ''),\n"
+                          "        h.find('kind').text, '/' + h.findtext('bass/bass-step') if h.find('bass') is not None else '',\n"
+                          "        h.findtext('offset', '0')) for h in m.findall('harmony')]\n"
+                          "  print(m.get('number'), m.get('implicit'), m.find('note/duration').text, ' '.join(hs))\n",
+                          xml});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "score-partwise 4.0 Chords\n24 1 3\n0 yes 24 \n1 None 72 C:major@0\n2 None 72 G:dominant/F@0\n"
+            "3 None 72 A:minor@0\n4 None 72 G:major@0\n");
+
+  // A path that cannot be written: exit 2, one line, nothing printed, no partial file;
+  // the file already there is left as it was.
+  test::WriteTextFile(mid, "before");
+  run = Run(File(1, kQ, {song}), {"--midi-out", dir.File("no such folder/out.mid")});
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find("--midi-out "), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("the file cannot be written"), std::string::npos) << run.err;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  run = Run(File(1, kQ, {song}), {"--musicxml", dir.path});  // a folder
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_NE(run.err.find("--musicxml "), std::string::npos) << run.err;
+  EXPECT_FALSE(test::FileExists(dir.path + ".tmp"));
+  std::string bytes, error;
+  ASSERT_TRUE(platform::ReadWholeFile(mid, 1000, bytes, error));
+  EXPECT_EQ(bytes, "before");
+  EXPECT_EQ(Run(File(1, kQ, {song}), {"--midi-out"}).exitCode, 2);
 }
 
 TEST_F(Chart, HeaderKeysTempoAndJson) {

@@ -107,15 +107,19 @@ TEST(AnalyzeMode, RomanNumeralMember) {
       {{"--analyze", "60,63,67", "--key", "Cm"}, "\"roman\":\"i\""},
       {{"--analyze", "60,64,67"}, "\"roman\":null"},
       {{"--analyze", "60", "--key", "C"}, "\"roman\":null"},
-      {{"--analyze", "59,62,65,67", "--key", "C", "--figures"}, "\"roman\":\"V65\""},
-      {{"--figures", "--analyze", "64,67,72", "--key", "C"}, "\"roman\":\"I6\""},
-      {{"--analyze", "64,67,72", "--key", "C"}, "\"roman\":\"I\""},
   };
   for (const auto& r : rows) {
     const ProcessResult run = Veltrano(r.args);
     EXPECT_NE(run.out.find(std::string("\"inversion\":\"Root position\",") + r.roman + ",\"rootPc\""), std::string::npos)
         << r.args[1] << ": " << run.out;
   }
+  // With --figures, the inversion as figured bass.
+  const struct { std::vector<std::string> args; const char* roman; } figures[] = {
+      {{"--analyze", "59,62,65,67", "--key", "C", "--figures"}, "\"roman\":\"V65\""},
+      {{"--figures", "--analyze", "64,67,72", "--key", "C"}, "\"roman\":\"I6\""},
+      {{"--analyze", "64,67,72", "--key", "C"}, "\"roman\":\"I\""},
+  };
+  for (const auto& r : figures) EXPECT_NE(Veltrano(r.args).out.find(r.roman), std::string::npos) << r.roman;
 }
 
 TEST(AnalyzeMode, KeyAlternatesAndDiminishedLabels) {

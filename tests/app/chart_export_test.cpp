@@ -1,0 +1,49 @@
+// The lead sheet's text escaping, and the MusicXML kinds and degrees of chords.
+#include "app/chart_export.h"
+
+#include <gtest/gtest.h>
+
+namespace veltrano {
+namespace {
+
+TEST(ChartExport, XmlEscapeKeepsTheTextAndMakesItSafe) {
+  const struct { std::string in, out; } rows[] = {
+      {"Cm7b5", "Cm7b5"},
+      {"Tom & Jerry's <\"tune\">", "Tom &amp; Jerry&apos;s &lt;&quot;tune&quot;&gt;"},
+      {"\u5c0f\u661f\u661f C\u266f", "\u5c0f\u661f\u661f C\u266f"},           // UTF-8 stays
+      {std::string("a\x01" "b\x1f" "c\td\n", 8), "abc\td\n"},                      // control characters go
+      {std::string("bad \xff\xfe byte", 11), "bad \ufffd\ufffd byte"},            // invalid UTF-8: U+FFFD
+      {"\U0001D11E clef", "\U0001D11E clef"},                                      // beyond the BMP
+  };
+  for (const auto& r : rows) EXPECT_EQ(XmlEscape(r.in), r.out) << r.in;
+}
+
+TEST(ChartExport, HarmonyKindsAndDegrees) {
+  // One bar per chord in C; the lead sheet's harmony for each.
+  const struct { std::vector<int> notes; const char* xml; } rows[] = {
+      {{60, 64, 67}, "<root-step>C</root-step></root>\n        <kind text=\"maj\">major</kind>"},
+      {{62, 65, 69, 72}, "<root-step>D</root-step></root>\n        <kind text=\"m7\">minor-seventh</kind>"},
+      {{59, 62, 65, 69}, "<kind text=\"m7b5\">half-diminished</kind>"},
+      {{55, 59, 62, 65, 68}, "<kind text=\"7(b9)\">dominant</kind>\n        <degree><degree-value>9</degree-value>"
+                             "<degree-alter>-1</degree-alter><degree-type>add</degree-type></degree>"},
+      {{58, 62, 65}, "<root-step>B</root-step><root-alter>-1</root-alter></root>"},
+      {{64, 67, 72}, "<bass><bass-step>E</bass-step></bass>"},
+      {{55, 60, 62}, "<kind text=\"sus4\">suspended-fourth</kind>"},
+      {{48, 55}, "<kind text=\"5\">power</kind>"},
+  };
+  Chart chart;
+  chart.keyId = "C";
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    ChartChord c;
+    c.bar = static_cast<int>(i) + 1;
+    c.notes = rows[i].notes;
+    chart.chords.push_back(c);
+    chart.bars.push_back({"x"});
+    chart.barMeters.push_back({});
+  }
+  const std::string xml = ChartMusicXml(chart, "t");
+  for (const auto& r : rows) EXPECT_NE(xml.find(r.xml), std::string::npos) << r.xml << "\n" << xml;
+}
+
+}  // namespace
+}  // namespace veltrano
