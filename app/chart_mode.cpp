@@ -306,6 +306,9 @@ Chart BuildChart(const MidiFile& file, const ChartOptions& options) {
   // again (the "pah, pah" of a waltz) until other notes come.
   int carriedBass = -1;
   NoteMask carriedUpper;
+  // A new chord waits in `pending` until it has lasted the minimum, then is kept.
+  std::optional<Report> pending;
+  std::string pendingRoot;
 
   // Songs play the same sets again and again: each set's symbol in each key once.
   struct Spelled {
@@ -316,6 +319,28 @@ Chart BuildChart(const MidiFile& file, const ChartOptions& options) {
   std::map<std::pair<NoteMask, std::string>, Spelled> symbols;
   std::vector<Report> reports;
   KeyDetector detector(options.keyDetector);
+  // The pending chord ends at `end`: kept when it lasted the minimum, else left out. False
+  // when the chart would hold more chords than it may.
+  auto settle = [&](std::int64_t end) {
+    if (!pending) return true;
+    const bool lasted = (time.Seconds(end) - time.Seconds(pending->startTick)) * 1000 >= options.minMs;
+    if (lasted) {
+      if (!reports.empty() && reports.back().symbol == pending->symbol && reports.back().keyId == pending->keyId) {
+        pending.reset();  // the same chord again: it goes on
+        return true;
+      }
+      if (reports.size() >= kMaxChartChords) {
+        chart.tooManyChords = true;
+        return false;
+      }
+      if (!reports.empty()) reports.back().endTick = pending->startTick;
+      pending->endTick = end;
+      reports.push_back(std::move(*pending));
+      if (options.detectKey) detector.HearSpelling(pendingRoot);  // F# or Gb, as the chords went
+    }
+    pending.reset();
+    return true;
+  };
   while (fill(1)) {
     const SoundingSet current = ahead.front();
     fill(2);
@@ -362,11 +387,12 @@ Chart BuildChart(const MidiFile& file, const ChartOptions& options) {
       keyId = detector.Key() != nullptr ? detector.Key()->id : "";
       if (to > from) detector.Add(notes, time.Seconds(to) - time.Seconds(from));
     }
-    // A set shorter than the minimum starts nothing: what sounded before goes on.
-    if ((time.Seconds(to) - time.Seconds(from)) * 1000 < options.minMs || to <= from) continue;
+    if (to <= from) continue;
+    // The chord shown now: the run that waits to be long enough, else the last one kept.
+    const Report* shown = pending ? &*pending : reports.empty() ? nullptr : &reports.back();
     // Between the hits of a comping pattern, silence or the melody alone (one pitch class)
     // for less than a beat keeps the chord.
-    if (!reports.empty() && reports.back().named && bass < 0 && set.PitchClasses() <= 1 &&
+    if (shown != nullptr && shown->named && bass < 0 && set.PitchClasses() <= 1 &&
         time.Quarters(to) - time.Quarters(from) < beatQuarters(from) - 1e-9)
       continue;
     NoteMask naming = set;
@@ -386,22 +412,22 @@ Chart BuildChart(const MidiFile& file, const ChartOptions& options) {
       known = symbols.emplace(std::make_pair(naming, keyId), std::move(spelled)).first;
     }
     const std::string& symbol = known->second.symbol;
-    if (!reports.empty() && reports.back().symbol == symbol && reports.back().keyId == keyId) continue;  // goes on
+    if (shown != nullptr && shown->symbol == symbol && shown->keyId == keyId) continue;  // goes on
     // A rest of a beat or more is N.C. from the first beat in it: the hit before it rings
     // out its beat.
     std::int64_t start = from;
-    if (set.Empty() && !reports.empty() && reports.back().named) {
+    if (set.Empty() && shown != nullptr && shown->named) {
       const double q = time.Quarters(from), bar = bars.BarStart(bars.Bar(q)), beat = beatQuarters(from);
       start = std::clamp(time.TickAtQuarter(bar + std::ceil((q - bar) / beat - 1e-9) * beat), from, to);
     }
-    if (!reports.empty()) reports.back().endTick = start;
-    if (reports.size() >= kMaxChartChords) {
-      chart.tooManyChords = true;
-      return chart;
-    }
-    reports.push_back({start, std::max(file.endTick, to), naming, symbol, keyId, known->second.named, known->second.numeral});
-    if (options.detectKey) detector.HearSpelling(known->second.root);  // F# or Gb, as the chords went
+    // A chord that lasted less than the minimum is left out: what sounded before goes on
+    // (a passing tone, the gaps of a rolled chord).
+    if (!settle(start)) return chart;
+    if (!reports.empty() && reports.back().symbol == symbol && reports.back().keyId == keyId) continue;  // goes on
+    pending = Report{start, std::max(file.endTick, to), naming, symbol, keyId, known->second.named, known->second.numeral};
+    pendingRoot = known->second.root;
   }
+  if (!settle(lastTick)) return chart;
   for (Report& r : reports) r.endTick = std::max(r.endTick, r.startTick);
   if (!reports.empty()) reports.back().endTick = std::max(reports.back().endTick, lastTick);
 
