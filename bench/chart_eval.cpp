@@ -64,7 +64,10 @@ const ChartChord* At(const Chart& chart, double seconds) {
 
 struct Tally {
   long written = 0, same = 0, numerals = 0, changes = 0, placed = 0;
+  long entries = 0, noChord = 0;  // the chart's chords, and how many of them are N.C.
   void Add(const Tally& t) {
+    entries += t.entries;
+    noChord += t.noChord;
     written += t.written;
     same += t.same;
     numerals += t.numerals;
@@ -76,6 +79,10 @@ struct Tally {
 // The chart against the written chords (`hits`: the chord channel's sets).
 Tally Score(const Chart& chart, const std::vector<SoundingSet>& hits, const std::string& keyId) {
   Tally t;
+  for (const ChartChord& c : chart.chords) {
+    ++t.entries;
+    if (c.symbol == "N.C.") ++t.noChord;
+  }
   std::string last;
   for (size_t h = 0; h + 1 < hits.size(); ++h) {
     const std::vector<int> notes = hits[h].notes.Notes();
@@ -150,7 +157,9 @@ int main(int argc, char** argv) {
   }
   for (const auto& [name, t] : {std::pair<const char*, const Tally&>{"the accompaniment", withAccompaniment},
                                 std::pair<const char*, const Tally&>{"the whole texture", withMelody}})
-    std::printf("%d tunes, %s: chords %.1f%%  numerals %.1f%%  bars %.1f%%  (%ld written chords, %ld changes)\n", tunes, name,
-                Percent(t.same, t.written), Percent(t.numerals, t.written), Percent(t.placed, t.changes), t.written, t.changes);
+    std::printf("%d tunes, %s: chords %.1f%%  numerals %.1f%%  bars %.1f%%  (%ld written chords, %ld changes; "
+                "the charts list %ld chords, %ld of them N.C.)\n",
+                tunes, name, Percent(t.same, t.written), Percent(t.numerals, t.written), Percent(t.placed, t.changes),
+                t.written, t.changes, t.entries, t.noChord);
   return 0;
 }
