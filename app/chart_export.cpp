@@ -223,7 +223,7 @@ std::string KindAndDegrees(const ChordResult& chord, std::vector<Degree>& degree
   return kind;
 }
 
-std::string HarmonyXml(const ChartChord& c, const std::string& keyId, int offset) {
+std::string HarmonyXml(const ChartChord& c, const std::string& keyId) {
   std::string xml = "      <harmony>\n";
   const std::optional<ChordResult> result = c.notes.empty() ? std::nullopt : AnalyzeChord(std::span<const int>(c.notes));
   if (!result || result->kind != ChordKind::Named) {
@@ -246,8 +246,24 @@ std::string HarmonyXml(const ChartChord& c, const std::string& keyId, int offset
       xml += "        <degree><degree-value>" + std::to_string(d.value) + "</degree-value><degree-alter>" +
              std::to_string(d.alter) + "</degree-alter><degree-type>" + d.type + "</degree-type></degree>\n";
   }
-  if (offset > 0) xml += "        <offset>" + std::to_string(offset) + "</offset>\n";
   return xml + "      </harmony>\n";
+}
+
+// Rests filling `length` divisions, each a written value (whole to 32nd, dotted or not).
+std::string Rests(int length) {
+  static const struct { int divisions; const char* type; bool dot; } kValues[] = {
+      {96, "whole", false}, {72, "half", true}, {48, "half", false}, {36, "quarter", true}, {24, "quarter", false},
+      {18, "eighth", true}, {12, "eighth", false}, {9, "16th", true}, {6, "16th", false}, {3, "32nd", false}};
+  std::string xml;
+  while (length > 0) {
+    const auto* value = std::find_if(std::begin(kValues), std::end(kValues), [&](const auto& v) { return v.divisions <= length; });
+    const int divisions = value != std::end(kValues) ? value->divisions : length;
+    xml += "      <note><rest/><duration>" + std::to_string(divisions) + "</duration><voice>1</voice>";
+    if (value != std::end(kValues)) xml += std::string("<type>") + value->type + "</type>" + (value->dot ? "<dot/>" : "");
+    xml += "</note>\n";
+    length -= divisions;
+  }
+  return xml;
 }
 
 }  // namespace
@@ -262,7 +278,9 @@ std::string ChartMusicXml(const Chart& chart, std::string_view title) {
       "<score-partwise version=\"4.0\">\n"
       "  <work><work-title>" + XmlEscape(title) + "</work-title></work>\n"
       "  <identification><encoding><software>Veltrano</software></encoding></identification>\n"
-      "  <part-list><score-part id=\"P1\"><part-name>Chords</part-name></score-part></part-list>\n"
+      "  <part-list><score-part id=\"P1\"><part-name>Chords</part-name>"
+      "<score-instrument id=\"P1-I1\"><instrument-name>Piano</instrument-name></score-instrument>"
+      "</score-part></part-list>\n"
       "  <part id=\"P1\">\n";
   std::string key = detected ? "" : chart.keyId;
   std::string shownKey = "-";  // none written yet
@@ -293,8 +311,10 @@ std::string ChartMusicXml(const Chart& chart, std::string_view title) {
     }
     if (b == 0) attributes += "        <clef><sign>G</sign><line>2</line></clef>\n";
     if (!attributes.empty()) xml += "      <attributes>\n" + attributes + "      </attributes>\n";
-    // The chords that start in this bar, at their beats (a pickup's beats are its last).
+    // The chords that start in this bar, at their beats (a pickup's beats are its last),
+    // each over the rests that last until the next.
     const double skipped = pickup ? meter.numerator - meter.beats : 0;
+    std::vector<std::pair<int, std::string>> harmonies;
     while (next < chart.chords.size() && chart.chords[next].bar < bar) ++next;
     for (; next < chart.chords.size() && chart.chords[next].bar == bar; ++next) {
       const ChartChord& c = chart.chords[next];
@@ -303,11 +323,22 @@ std::string ChartMusicXml(const Chart& chart, std::string_view title) {
       const std::optional<ChordResult> result = c.notes.empty() ? std::nullopt : AnalyzeChord(std::span<const int>(c.notes));
       if (c.notes.empty() ? !named : !result || result->kind != ChordKind::Named) continue;
       named = true;
-      const int offset = static_cast<int>(std::lround((c.beat - 1 - skipped) * beatQuarters * kDivisions));
-      xml += HarmonyXml(c, detected ? c.keyId : chart.keyId, std::clamp(offset, 0, std::max(length - 1, 0)));
+      // On the grid of the shortest written rest; a later chord there replaces an earlier.
+      int offset = static_cast<int>(std::lround((c.beat - 1 - skipped) * beatQuarters * kDivisions / 3)) * 3;
+      offset = std::clamp(offset, 0, std::max(length - 3, 0));
+      if (!harmonies.empty() && harmonies.back().first == offset) harmonies.pop_back();
+      harmonies.emplace_back(offset, HarmonyXml(c, detected ? c.keyId : chart.keyId));
     }
-    xml += "      <note><rest measure=\"yes\"/><duration>" + std::to_string(std::max(length, 1)) +
-           "</duration><voice>1</voice></note>\n";
+    if (harmonies.empty()) {
+      xml += "      <note><rest measure=\"yes\"/><duration>" + std::to_string(std::max(length, 1)) +
+             "</duration><voice>1</voice></note>\n";
+    } else {
+      if (harmonies.front().first > 0) xml += Rests(harmonies.front().first);
+      for (size_t h = 0; h < harmonies.size(); ++h) {
+        const int until = h + 1 < harmonies.size() ? harmonies[h + 1].first : length;
+        xml += harmonies[h].second + Rests(until - harmonies[h].first);
+      }
+    }
     xml += "    </measure>\n";
   }
   return xml + "  </part>\n</score-partwise>\n";

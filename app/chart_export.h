@@ -18,7 +18,8 @@ std::string ChartMidiFile(const Chart& chart, const MidiFile& source);
 // MusicXML 4.0 partwise: one part, one measure per bar of the chart (the pickup as an
 // implicit measure 0), the key and time signatures, and a <harmony> at each chord's beat
 // (root step and alter, kind, bass, degrees for the tones beyond the kind). The melody is
-// left out: each measure holds a whole-measure rest under its chords.
+// left out: each chord stands over the rests that last until the next one (a measure
+// without a chord holds a whole-measure rest).
 std::string ChartMusicXml(const Chart& chart, std::string_view title);
 
 // Text for XML character data and attribute values: & < > " ' escaped, and characters

@@ -45,5 +45,32 @@ TEST(ChartExport, HarmonyKindsAndDegrees) {
   for (const auto& r : rows) EXPECT_NE(xml.find(r.xml), std::string::npos) << r.xml << "\n" << xml;
 }
 
+TEST(ChartExport, ChordsStandOverRestsAtTheirBeats) {
+  // 4/4: C on beat 1, G on beat 2.5; an empty bar; a pickup bar of one beat before them.
+  Chart chart;
+  chart.firstBar = 0;
+  chart.bars = {{"x"}, {"x"}, {}};
+  chart.barMeters = {{4, 4, 1}, {}, {}};
+  ChartChord c, g;
+  c.bar = 1;
+  c.notes = {60, 64, 67};
+  g.bar = 1;
+  g.beat = 2.5;
+  g.notes = {55, 59, 62};
+  chart.chords = {c, g};
+  const std::string xml = ChartMusicXml(chart, "t");
+  const std::string rest = "<note><rest/><duration>";
+  EXPECT_NE(xml.find("<measure number=\"0\" implicit=\"yes\">"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<rest measure=\"yes\"/><duration>24</duration>"), std::string::npos) << xml;  // the pickup
+  // C for a beat and a half, then G to the end of the bar: a dotted quarter, a half and an eighth.
+  const std::string cThenG = "<root-step>C</root-step></root>\n        <kind text=\"maj\">major</kind>\n      </harmony>\n      " + rest +
+                             "36</duration><voice>1</voice><type>quarter</type><dot/></note>\n      <harmony>\n"
+                             "        <root><root-step>G</root-step></root>\n        <kind text=\"maj\">major</kind>\n      </harmony>\n      " +
+                             rest + "48</duration><voice>1</voice><type>half</type></note>\n      " + rest +
+                             "12</duration><voice>1</voice><type>eighth</type></note>\n    </measure>";
+  EXPECT_NE(xml.find(cThenG), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<rest measure=\"yes\"/><duration>96</duration>"), std::string::npos) << xml;  // the empty bar
+}
+
 }  // namespace
 }  // namespace veltrano

@@ -271,7 +271,7 @@ TEST_F(Chart, MidiAndMusicXmlFiles) {
             "on 3360 57\non 3360 60\non 3360 64\non 4800 55\non 4800 59\non 4800 62\n");
 
   // The lead sheet: a pickup measure 0, one measure a bar, the key and meter, a harmony at
-  // each chord's beat with its root, kind and bass, and a whole-measure rest.
+  // each chord's beat with its root, kind and bass, over rests (a dotted half in 3/4).
   run = test::RunProcess({"/usr/bin/python3", "-c",
                           "import sys, xml.etree.ElementTree as E\n"
                           "r = E.parse(sys.argv[1]).getroot()\n"
