@@ -18,8 +18,8 @@ enum MenuId {
   kRecentFirst = 100
 };
 
-void Copy(const std::string& text) {
-  if (!text.empty()) platform::SetClipboardText(text);
+void Copy(AppState& app, const std::string& text) {
+  if (!text.empty()) platform::SetClipboardText(app.mainWindow, text);
 }
 
 }  // namespace
@@ -70,9 +70,9 @@ void NoteShownChord(AppState& app, const ViewFrame& shown) {
   }
 }
 
-void CopyChord(AppState& app) { Copy(WithMusicSigns(CurrentFrame(app).symbol)); }
+void CopyChord(AppState& app) { Copy(app, WithMusicSigns(CurrentFrame(app).symbol)); }
 
-void CopyNotes(AppState& app) { Copy(SoundingNoteNames(CurrentFrame(app))); }
+void CopyNotes(AppState& app) { Copy(app, SoundingNoteNames(CurrentFrame(app))); }
 
 void ShowChordMenu(AppState& app) {
   const std::string& language = app.language;
@@ -108,7 +108,7 @@ void ShowChordMenu(AppState& app) {
   } else if (chosen == kNumeralFigures) {
     app.numeralFigures = !app.numeralFigures;
   } else if (chosen >= kRecentFirst && static_cast<size_t>(chosen - kRecentFirst) < app.recentChords.size()) {
-    Copy(WithMusicSigns(app.recentChords[static_cast<size_t>(chosen - kRecentFirst)]));
+    Copy(app, WithMusicSigns(app.recentChords[static_cast<size_t>(chosen - kRecentFirst)]));
   }
   if (chosen != 0) {
     platform::InvalidateWindow(app.mainWindow);

@@ -21,9 +21,11 @@ enum KeyMenuId : int { kKeyAutoItem = 1, kKeyDetectItem = 1000, kFirstKeyItem = 
 void ShowDeviceMenu(AppState& app) {
   const std::string& language = app.language;
   std::vector<platform::MenuItem> items;
-  items.push_back({kAllDevicesItem, UiText(language, Text::AllDevices)});
+  // The current choice is marked, as in the other menus.
+  const std::int32_t selected = app.noteState.selectedIndex;
+  items.push_back({kAllDevicesItem, UiText(language, Text::AllDevices), selected < 0});
   for (size_t i = 0; i < app.noteState.devices.size(); ++i)
-    items.push_back({kFirstDeviceItem + static_cast<int>(i), app.noteState.devices[i].name});
+    items.push_back({kFirstDeviceItem + static_cast<int>(i), app.noteState.devices[i].name, selected == static_cast<std::int32_t>(i)});
   items.push_back({0, ""});
   items.push_back({kDawStatusItem, UiText(language, Text::DawStatusItem)});
   items.push_back({kRescanItem, UiText(language, Text::RescanDevices)});
@@ -41,7 +43,7 @@ void ShowDeviceMenu(AppState& app) {
 void ShowKeyMenu(AppState& app) {
   const std::string& language = app.language;
   std::vector<platform::MenuItem> items;
-  items.push_back({kKeyAutoItem, UiText(language, Text::KeyAuto)});
+  items.push_back({kKeyAutoItem, UiText(language, Text::KeyAuto), !app.detectKey && app.key == nullptr});
   items.push_back({kKeyDetectItem, UiText(language, Text::KeyDetect), app.detectKey});
   items.push_back({0, ""});
   const std::vector<KeyInfo>& keys = KeyList();

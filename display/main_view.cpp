@@ -177,7 +177,6 @@ ViewLayout Render(const ViewFrame& frame, ViewResources& resources, DrawContext&
                   RenderLogSink log) {
   EnsureResources(resources, c);
   if (log == nullptr) log = [](std::string_view) {};
-  log("Render entry");
   std::string list;
   int listed = 0;
   for (int note : frame.notes) {
@@ -187,8 +186,8 @@ ViewLayout Render(const ViewFrame& frame, ViewResources& resources, DrawContext&
   }
   char line[64];
   std::snprintf(line, sizeof line, "  strip=%d notes=%zu", frame.strip ? 1 : 0, frame.notes.size());
-  log(line + list);
-  log("  AnalyzeChord done");  // the frame carries the analysis
+  // The paint's three lines in one write (the frame carries the analysis).
+  log("Render entry\r\n" + (line + list) + "\r\n  AnalyzeChord done");
 
   if (frame.strip) return RenderStrip(frame, resources, c, width, height);
   Clear(c, WindowBackground);

@@ -41,11 +41,12 @@ struct ViewLayout {
 
 // [Rendering]
 void EnsureResources(ViewResources& resources, DrawContext& context);
-// Receives the lines that describe each paint (the program writes them to render.log).
-using RenderLogSink = void (*)(std::string_view line);
+// Receives the lines that describe each paint, CR LF between them (the program writes
+// them to render.log, one write per paint).
+using RenderLogSink = void (*)(std::string_view lines);
 // Draws the whole frame (the strip when the frame says so); `log` (none: no lines) gets
-// "Render entry", the strip flag and notes, then "  AnalyzeChord done", before anything is
-// drawn. Returns where the buttons went.
+// "Render entry", the strip flag and notes, then "  AnalyzeChord done", once, before
+// anything is drawn. Returns where the buttons went.
 ViewLayout Render(const ViewFrame& frame, ViewResources& resources, DrawContext& context, float width, float height,
                   RenderLogSink log = nullptr);
 

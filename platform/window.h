@@ -101,7 +101,9 @@ enum class BoxResult { Ok, Yes, No };
 BoxResult ShowMessageBox(Window* owner, const std::string& title, const std::string& body, BoxIcon icon,
                          BoxButtons buttons, const std::string& role = "");
 // Puts UTF-8 text on the desktop's clipboard (the one Ctrl+V pastes).
-bool SetClipboardText(const std::string& text);
+// `owner` (the program's window) owns the clipboard's new contents; a clipboard another
+// program holds open is tried again for a moment.
+bool SetClipboardText(Window* owner, const std::string& text);
 // Opens an address with the desktop's default handler.
 bool OpenUrl(const std::string& url);
 

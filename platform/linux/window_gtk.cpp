@@ -647,7 +647,7 @@ int ShowPopupMenu(Window* owner, const std::vector<MenuItem>& items) {
   return run.chosen;
 }
 
-bool SetClipboardText(const std::string& text) {
+bool SetClipboardText(Window* /*owner*/, const std::string& text) {
   GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
   if (clipboard == nullptr) return false;
   gtk_clipboard_set_text(clipboard, text.c_str(), static_cast<gint>(text.size()));

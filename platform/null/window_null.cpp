@@ -228,7 +228,7 @@ BoxResult ShowMessageBox(Window*, const std::string& title, const std::string& b
   return buttons == BoxButtons::YesNo ? BoxResult::Yes : BoxResult::Ok;
 }
 
-bool SetClipboardText(const std::string& text) {
+bool SetClipboardText(Window* /*owner*/, const std::string& text) {
   gClipboard = text;
   return true;
 }

@@ -456,7 +456,7 @@ BoxResult ShowMessageBox(Window* owner, const std::string& title, const std::str
   return BoxResult::Ok;
 }
 
-bool SetClipboardText(const std::string& text) {
+bool SetClipboardText(Window* owner, const std::string& text) {
   const std::wstring wide = Wide(text);
   HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (wide.size() + 1) * sizeof(wchar_t));
   if (memory == nullptr) return false;
@@ -467,7 +467,15 @@ bool SetClipboardText(const std::string& text) {
   }
   std::copy(wide.c_str(), wide.c_str() + wide.size() + 1, static_cast<wchar_t*>(data));
   GlobalUnlock(memory);
-  if (!OpenClipboard(nullptr)) {
+  // Opened for the program's window: with no owner, SetClipboardData fails after
+  // EmptyClipboard. Another program may hold it open for a moment: try again briefly.
+  HWND hwnd = owner != nullptr && !owner->destroyed ? owner->hwnd : nullptr;
+  bool opened = OpenClipboard(hwnd) != 0;
+  for (int attempt = 0; !opened && attempt < 20; ++attempt) {
+    Sleep(10);
+    opened = OpenClipboard(hwnd) != 0;
+  }
+  if (!opened) {
     GlobalFree(memory);
     return false;
   }

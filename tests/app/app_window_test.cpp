@@ -131,7 +131,9 @@ TEST_F(AppWindow, HeaderButtons) {
   const std::vector<platform::MenuItem>& keys = null::MenusShown()[0].items;
   ASSERT_EQ(keys.size(), 34u);
   EXPECT_EQ(keys[0].label, "Key: Auto");
+  EXPECT_TRUE(keys[0].checked);  // the current choice is marked
   EXPECT_EQ(keys[1].label, "Key: Detect");
+  EXPECT_FALSE(keys[1].checked);
   EXPECT_EQ(keys[2].id, 0);
   EXPECT_EQ(keys[18].id, 0);
   EXPECT_EQ(app.key, FindKey("D"));
@@ -140,6 +142,7 @@ TEST_F(AppWindow, HeaderButtons) {
   EXPECT_EQ(app.key, nullptr);
   EXPECT_EQ(null::MenusShown()[1].items[8].label, "D major");
   EXPECT_TRUE(null::MenusShown()[1].items[8].checked);  // the key chosen before
+  EXPECT_FALSE(null::MenusShown()[1].items[0].checked);
 
   // The device menu with no devices, then its DAW status item.
   null::AnswerNextMenu(1000);
@@ -147,6 +150,7 @@ TEST_F(AppWindow, HeaderButtons) {
   const std::vector<platform::MenuItem>& devices = null::MenusShown().back().items;
   ASSERT_EQ(devices.size(), 4u);
   EXPECT_EQ(devices[0].label, "All Devices");
+  EXPECT_TRUE(devices[0].checked);
   EXPECT_EQ(devices[2].label, "DAW Playback Status...");
   EXPECT_EQ(devices[3].label, "Rescan MIDI devices");
   ASSERT_EQ(null::BoxesShown().size(), 1u);

@@ -195,6 +195,23 @@ struct ViewScene : Scene {
   }
 };
 
+std::vector<std::string> gLogWrites;
+
+TEST(MainView, ThePaintIsLoggedInOneWrite) {
+  for (bool strip : {false, true}) {
+    gLogWrites.clear();
+    Scene scene(920, 520);
+    FrameInput input;
+    input.notes = {60, 64, 67};
+    input.strip = strip;
+    ViewResources resources;
+    Render(BuildFrame(input), resources, scene.context, 920, 520, [](std::string_view lines) { gLogWrites.emplace_back(lines); });
+    ASSERT_EQ(gLogWrites.size(), 1u);
+    EXPECT_EQ(gLogWrites[0], std::string("Render entry\r\n  strip=") + (strip ? "1" : "0") +
+                                 " notes=3 60 64 67\r\n  AnalyzeChord done");
+  }
+}
+
 TEST(MainView, ChipWidthsAndTheAreaEdge) {
   ViewScene one({60, 61});
   one.input.key = nullptr;
