@@ -101,9 +101,10 @@ std::string DawStatusBody(const AppState& app, const std::string& language) {
   const Text text = DawStatusText(app.dawStatus, static_cast<std::uint32_t>(app.dawResult),
                                   HasLoopbackPort(app.noteState), facility);
   std::string body = UiText(language, text);
-  // A stopped JACK server is found again by itself: nothing to reopen.
+  // A stopped JACK server is found again by itself: nothing to reopen; the loopback advice
+  // on Windows is already the text.
   if (text != Text::DawReady && text != Text::DawLoopbackFound && text != Text::DawStarting &&
-      text != Text::DawJackStopped)
+      text != Text::DawJackStopped && text != Text::DawWindowsUseLoopback)
     body += UiText(language, facility == platform::MidiFacility::WindowsMidiServices ? Text::DawSuffixWindows
                                                                                       : Text::DawSuffixLinux);
   return body;

@@ -26,7 +26,8 @@ TEST(DawStatus, CasesInOrder) {
     if (row.loopback) app.noteState.devices.push_back({0, "Veltrano MIDI-In loop"});
     const Text text = DawStatusText(app.dawStatus, row.result, row.loopback, facility);
     for (const char* language : {"en", "zh"}) {
-      const std::string expected = UiText(language, text) + (row.suffix ? UiText(language, suffix) : "");
+      const bool suffixed = row.suffix && text != Text::DawWindowsUseLoopback;
+      const std::string expected = UiText(language, text) + (suffixed ? UiText(language, suffix) : "");
       EXPECT_EQ(DawStatusBody(app, language), expected) << row.status << " " << std::hex << row.result;
     }
   }
@@ -62,6 +63,12 @@ TEST(DawStatus, TextsNameTheFacility) {
     EXPECT_EQ(DawStatusText(static_cast<platform::DawStatus>(row.status), row.result, false, row.facility), row.text)
         << row.status << " " << std::hex << row.result << " " << static_cast<int>(row.facility);
   EXPECT_EQ(DawStatusText(platform::DawStatus::Unavailable, 0, true, F::Jack), Text::DawLoopbackFound);
+  // Windows never creates the port: no text there says it will.
+  for (const char* language : {"en", "zh"}) {
+    EXPECT_EQ(UiText(language, Text::DawSuffixWindows).find("automatically try"), std::string::npos);
+    EXPECT_EQ(UiText(language, Text::DawSuffixWindows).find("\u5c1d\u8bd5\u521b\u5efa"), std::string::npos);  // "tries to create"
+  }
+  EXPECT_NE(UiText("en", Text::DawSuffixWindows).find("loopback MIDI port"), std::string::npos);
 }
 
 TEST(WindowModes, MulDivRounds) {
