@@ -93,7 +93,11 @@ elseif(WIN32)
   endif()
   configure_file(${CMAKE_SOURCE_DIR}/platform/windows/veltrano.rc.in ${CMAKE_BINARY_DIR}/generated/veltrano.rc @ONLY)
   set(VELTRANO_PROGRAM_RESOURCES ${CMAKE_BINARY_DIR}/generated/veltrano.rc)
-  set(VELTRANO_ENTRY_SOURCE ${CMAKE_SOURCE_DIR}/platform/windows/entry_windows.cpp ${VELTRANO_PROGRAM_RESOURCES})
+  set(VELTRANO_ENTRY_SOURCE ${CMAKE_SOURCE_DIR}/platform/windows/entry_windows.cpp
+      ${CMAKE_SOURCE_DIR}/platform/windows/entry_arguments_windows.cpp ${VELTRANO_PROGRAM_RESOURCES})
+  # The console twin's entry point (veltrano.com).
+  set(VELTRANO_CONSOLE_ENTRY_SOURCE ${CMAKE_SOURCE_DIR}/platform/windows/entry_console_windows.cpp
+      ${CMAKE_SOURCE_DIR}/platform/windows/entry_arguments_windows.cpp ${VELTRANO_PROGRAM_RESOURCES})
   add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
   # nlohmann-json is header-only: a cross build takes the build machine's copy of its
   # headers alone (not the rest of its include folder).

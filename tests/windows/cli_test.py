@@ -75,6 +75,9 @@ class Program:
         os.makedirs(self.folder)
         self.exe = os.path.join(self.folder, "veltrano.exe")
         shutil.copy(EXE, self.exe)
+        console = os.path.splitext(EXE)[0] + ".com"  # the console twin, built beside it
+        if os.path.exists(console):
+            shutil.copy(console, os.path.join(self.folder, "veltrano.com"))
 
     def run(self, *args, stdin=b""):
         command = ["wine", self.exe, *args]
@@ -138,6 +141,46 @@ class Modes(unittest.TestCase):
         self.assertEqual((code, out), (0, "daw_port=0\r\n"))
         with open(self.app.file("midi_devices.txt"), "rb") as f:
             self.assertEqual(f.read(), "daw_port=0\r\n".encode("utf-16-le"))
+
+
+class Console(unittest.TestCase):
+    """Typed in a console, `veltrano` is the console twin: the prompt waits for it, its
+    output comes before the next prompt, and its exit code is the prompt's ERRORLEVEL."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.app = Program()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.app.remove()
+
+    def prompt(self, line):
+        # Delayed expansion: !ERRORLEVEL! is read after the command ran, not when the line is parsed.
+        done = subprocess.run(["wine", "cmd", "/v:on", "/c", line + " & echo code=!ERRORLEVEL!"],
+                              capture_output=True, cwd=self.app.folder, timeout=240)
+        return done.stdout.decode("utf-8", "replace").replace("\r\n", "\n")
+
+    def test_the_prompt_runs_the_console_twin_and_gets_its_exit_code(self):
+        self.assertTrue(os.path.exists(self.app.file("veltrano.com")))
+        # The prompt tries .COM before .EXE, so `veltrano` is the twin; the twin alone runs.
+        pathext = self.prompt("echo %PATHEXT%").upper()
+        self.assertLess(pathext.index(".COM"), pathext.index(".EXE"), pathext)
+        self.assertTrue(self.prompt("veltrano.com --version").endswith("veltrano 1.1.1\ncode=0\n"))
+        self.assertTrue(self.prompt("veltrano --version").endswith("veltrano 1.1.1\ncode=0\n"))
+        out = self.prompt("veltrano --analyze 60,x")
+        self.assertTrue(out.endswith("code=2\n"), out)
+        out = self.prompt("veltrano --analyze 60,64,67 --key C")
+        self.assertIn('"symbol":"Cmaj"', out)
+        self.assertTrue(out.endswith("}\ncode=0\n"), out)
+
+    def test_both_programs_carry_the_manifest(self):
+        for name in ("veltrano.exe", "veltrano.com"):
+            with open(self.app.file(name), "rb") as f:
+                data = f.read()
+            for text in (b"PerMonitorV2", b"Microsoft.Windows.Common-Controls",
+                         b"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}", b'level="asInvoker"'):
+                self.assertIn(text, data, name)
 
 
 class Pictures(unittest.TestCase):

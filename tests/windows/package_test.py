@@ -36,7 +36,7 @@ class Zip(unittest.TestCase):
                 "plugins/veltrano.lv2/manifest.ttl", "plugins/veltrano.lv2/veltrano.dll",
                 "plugins/veltrano.lv2/veltrano.ttl", "plugins/veltrano.vst3/", "plugins/veltrano.vst3/Contents/",
                 "plugins/veltrano.vst3/Contents/x86_64-win/",
-                "plugins/veltrano.vst3/Contents/x86_64-win/veltrano.vst3", "veltrano.exe"])
+                "plugins/veltrano.vst3/Contents/x86_64-win/veltrano.vst3", "veltrano.com", "veltrano.exe"])
             with tempfile.TemporaryDirectory() as folder:
                 archive.extractall(folder)
                 done = wine(os.path.join(folder, "veltrano.exe"), "--version")
@@ -50,7 +50,8 @@ class Installer(unittest.TestCase):
         setup = os.path.join(PACKAGES, "veltrano-%s-windows-x64-setup.exe" % VERSION)
         self.assertEqual(wine(setup, "/S").returncode, 0)
         self.assertTrue(wait_for(lambda: os.path.exists(os.path.join(program, "uninstall.exe"))))
-        self.assertEqual(sorted(os.listdir(program)), ["LICENSE.txt", "README.txt", "uninstall.exe", "veltrano.exe"])
+        self.assertEqual(sorted(os.listdir(program)),
+                         ["LICENSE.txt", "README.txt", "uninstall.exe", "veltrano.com", "veltrano.exe"])
         self.assertTrue(os.path.exists(shortcut))
         common = drive_c("Program Files", "Common Files")
         plugins = [os.path.join(common, "VST3", "veltrano.vst3", "Contents", "x86_64-win", "veltrano.vst3"),
@@ -65,6 +66,8 @@ class Installer(unittest.TestCase):
             self.assertIn(value, entry)
         done = wine(r"C:\Program Files\Veltrano\veltrano.exe", "--self-test")
         self.assertEqual((done.returncode, done.stdout), (0, "Chord engine self-test passed\n"))
+        done = wine(r"C:\Program Files\Veltrano\veltrano.com", "--version")
+        self.assertEqual((done.returncode, done.stdout), (0, "veltrano %s\n" % VERSION))
         # The uninstaller runs a copy of itself and returns at once: wait for its work.
         self.assertEqual(wine(r"C:\Program Files\Veltrano\uninstall.exe", "/S").returncode, 0)
         self.assertTrue(wait_for(lambda: not os.path.exists(program)), os.listdir(program) if os.path.exists(program) else "")
