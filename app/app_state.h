@@ -72,6 +72,8 @@ struct AppState {
   bool fitPending = false;
   std::string shownChord;  // the named chord on screen, for the recent chords
   Settings pendingSettings;     // read at start, applied once the window shows
+  Settings keptSettings;        // this instance's settings as last written (what it changed is
+                                // what differs from these)
   bool settingsReady = false;   // kept from then on
   std::string writtenSettings;  // the settings file's last text
   std::chrono::steady_clock::time_point shownSince;

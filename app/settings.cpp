@@ -105,9 +105,30 @@ bool LoadSettings(Settings& settings, std::vector<std::string>& problems) {
 bool SaveSettings(const Settings& settings) {
   std::string path;
   if (!platform::SettingsFile("settings.json", path)) return false;
-  const std::string temporary = path + ".tmp";
-  if (!platform::WriteWholeFile(temporary, SettingsJson(settings))) return false;
-  return platform::ReplaceFileWith(temporary, path);
+  return platform::WriteFileReplacing(path, SettingsJson(settings));
+}
+
+Settings MergeSettings(const Settings& onDisk, const Settings& base, const Settings& now) {
+  Settings merged = onDisk;
+  auto take = [](auto& into, const auto& was, const auto& is) {
+    if (is != was) into = is;
+  };
+  take(merged.language, base.language, now.language);
+  take(merged.keyId, base.keyId, now.keyId);
+  take(merged.device, base.device, now.device);
+  take(merged.pinned, base.pinned, now.pinned);
+  take(merged.middleC, base.middleC, now.middleC);
+  take(merged.typingShown, base.typingShown, now.typingShown);
+  take(merged.steadyNames, base.steadyNames, now.steadyNames);
+  take(merged.keepLastChord, base.keepLastChord, now.keepLastChord);
+  take(merged.numeralFigures, base.numeralFigures, now.numeralFigures);
+  take(merged.recentChords, base.recentChords, now.recentChords);
+  if (now.hasPosition != base.hasPosition || now.x != base.x || now.y != base.y) {
+    merged.hasPosition = now.hasPosition;
+    merged.x = now.x;
+    merged.y = now.y;
+  }
+  return merged;
 }
 
 }  // namespace veltrano

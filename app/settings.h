@@ -35,7 +35,12 @@ std::string SettingsJson(const Settings& settings);
 // The file in the settings folder; false (and defaults) when it is missing. `problems`
 // as above, and when the file cannot be read or parsed.
 bool LoadSettings(Settings& settings, std::vector<std::string>& problems);
-// False when the folder or the file cannot be written (settings are then not kept).
+// False when the folder or the file cannot be written (settings are then not kept). The
+// file is written under a name of this process and renamed into place.
 bool SaveSettings(const Settings& settings);
+// What to write when this instance's settings went from `base` to `now` while the file
+// holds `onDisk` (another instance may have written it): the members this instance
+// changed, the file's for the rest.
+Settings MergeSettings(const Settings& onDisk, const Settings& base, const Settings& now);
 
 }  // namespace veltrano

@@ -73,7 +73,8 @@ void ApplySettingsAfterShowing(AppState& app) {
   if (s.pinned != app.pinned) TogglePinned(app);
   if (s.typingShown) ToggleTyping(app);
   app.settingsReady = true;
-  app.writtenSettings = SettingsJson(CurrentSettings(app));
+  app.keptSettings = CurrentSettings(app);
+  app.writtenSettings = SettingsJson(app.keptSettings);
 }
 
 void KeepSettings(AppState& app) {
@@ -82,7 +83,12 @@ void KeepSettings(AppState& app) {
   const std::string json = SettingsJson(s);
   if (json == app.writtenSettings) return;
   app.writtenSettings = json;  // an unwritable folder is not tried again until the next change
-  SaveSettings(s);
+  // Another instance may have written the file since: only what changed here goes over it.
+  Settings onDisk;
+  std::vector<std::string> problems;
+  LoadSettings(onDisk, problems);
+  SaveSettings(MergeSettings(onDisk, app.keptSettings, s));
+  app.keptSettings = s;
 }
 
 }  // namespace veltrano

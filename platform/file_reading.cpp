@@ -3,6 +3,9 @@
 
 #include "platform/process.h"
 
+#include <atomic>
+#include <string>
+
 namespace platform {
 
 bool ReadWholeFile(const std::string& path, std::uint64_t limit, std::string& bytes, std::string& error,
@@ -47,8 +50,12 @@ bool ReadWholeFile(const std::string& path, std::uint64_t limit, std::string& by
 }
 
 bool WriteFileReplacing(const std::string& path, std::string_view bytes) {
-  const std::string temporary = path + ".tmp";
-  if (WriteWholeFile(temporary, bytes) && ReplaceFileWith(temporary, path)) return true;
+  // A name of this process and call alone: two instances never write the same file, and
+  // the rename is the only change a reader can see.
+  static std::atomic<std::uint32_t> calls{0};
+  const std::string temporary = path + ".tmp-" + std::to_string(ThisProcessId()) + "-" + std::to_string(calls++);
+  if (!WriteNewFile(temporary, bytes)) return false;
+  if (ReplaceFileWith(temporary, path)) return true;
   RemoveFile(temporary);
   return false;
 }

@@ -41,6 +41,11 @@ bool ReadWholeFile(const std::string& path, std::uint64_t limit, std::string& by
 // Renames `from` to `to`, replacing a file already there.
 bool ReplaceFileWith(const std::string& from, const std::string& to);
 bool RemoveFile(const std::string& path);
+// Creates `path`, which must not exist yet (a link or reparse point there is not followed:
+// the call fails), and writes all of `bytes`.
+bool WriteNewFile(const std::string& path, std::string_view bytes);
+// A number of this process, for names no other running instance uses.
+std::uint32_t ThisProcessId();
 // Writes all of `bytes` to a file beside `path` and renames it to `path`: a failure leaves
 // neither a partial file nor the one that was there touched.
 bool WriteFileReplacing(const std::string& path, std::string_view bytes);

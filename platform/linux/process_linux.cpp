@@ -91,6 +91,15 @@ bool WriteWithFlags(const std::string& path, std::string_view bytes, int flags, 
 }  // namespace
 
 bool WriteWholeFile(const std::string& path, std::string_view bytes) { return WriteWithFlags(path, bytes, O_TRUNC); }
+bool WriteNewFile(const std::string& path, std::string_view bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return false;  // something is there already: not ours to touch
+  const bool ok = WriteAll(fd, bytes);
+  if (::close(fd) == 0 && ok) return true;
+  ::unlink(path.c_str());  // ours, and incomplete
+  return false;
+}
+std::uint32_t ThisProcessId() { return static_cast<std::uint32_t>(::getpid()); }
 bool AppendFile(const std::string& path, std::string_view bytes, std::int64_t* sizeAfter) {
   return WriteWithFlags(path, bytes, O_APPEND, sizeAfter);
 }

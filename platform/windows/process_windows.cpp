@@ -105,6 +105,19 @@ bool WriteWholeFile(const std::string& path, std::string_view bytes) {
   return CloseHandle(file) && ok;
 }
 
+bool WriteNewFile(const std::string& path, std::string_view bytes) {
+  // CREATE_NEW fails on anything already there, a link or reparse point included.
+  HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;  // something is there already: not ours to touch
+  const bool ok = WriteAll(file, bytes);
+  if (CloseHandle(file) && ok) return true;
+  DeleteFileW(Wide(path).c_str());  // ours, and incomplete
+  return false;
+}
+
+std::uint32_t ThisProcessId() { return static_cast<std::uint32_t>(GetCurrentProcessId()); }
+
 bool AppendFile(const std::string& path, std::string_view bytes, std::int64_t* sizeAfter) {
   HANDLE file = CreateFileW(Wide(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                             OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -241,6 +241,28 @@ TEST_F(AppWindow, TypingKeysCopyAndTheChordMenu) {
   EXPECT_FALSE(Typing().destroyed);
 }
 
+TEST_F(AppWindow, TwoInstancesKeepEachOthersChoices) {
+  // Another instance wrote middle C as C4 and a pin after this one started.
+  Settings other;
+  std::vector<std::string> problems;
+  ASSERT_TRUE(LoadSettings(other, problems) || true);
+  other.middleC = 4;
+  other.pinned = true;
+  ASSERT_TRUE(SaveSettings(other));
+  // This one changes the language: the file keeps the other's choices and takes this one.
+  ClickButton(ViewButton::Language);
+  KeepSettings(app);
+  Settings saved;
+  ASSERT_TRUE(LoadSettings(saved, problems));
+  EXPECT_EQ(saved.language, "zh");
+  EXPECT_EQ(saved.middleC, 4);
+  EXPECT_TRUE(saved.pinned);
+  EXPECT_EQ(app.middleC, 3);  // nothing is taken back into the running instance
+  // No temporary file is left beside it.
+  for (const auto& entry : std::filesystem::directory_iterator(config))
+    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+}
+
 TEST_F(AppWindow, NumeralsWithInversionFigures) {
   Key(app.mainWindow, 0x4B, true, true);  // Ctrl+K: the typing keys
   Key(app.mainWindow, 0x4B, false, true);

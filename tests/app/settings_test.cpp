@@ -3,6 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+#include "tests/support/env.h"
+
 namespace veltrano {
 namespace {
 
@@ -24,6 +30,57 @@ TEST(Settings, RoundTrip) {
   const Settings back = ParseSettings(SettingsJson(s), problems);
   EXPECT_TRUE(problems.empty());
   EXPECT_EQ(SettingsJson(back), SettingsJson(s));
+}
+
+TEST(Settings, MergeTakesOnlyWhatThisInstanceChanged) {
+  Settings base, now, onDisk;
+  onDisk.middleC = 4;             // another instance's choice
+  onDisk.recentChords = {"G7"};
+  now.language = "zh";            // this instance's
+  now.hasPosition = true;
+  now.x = 10;
+  const Settings merged = MergeSettings(onDisk, base, now);
+  EXPECT_EQ(merged.language, "zh");
+  EXPECT_EQ(merged.middleC, 4);
+  EXPECT_EQ(merged.recentChords, std::vector<std::string>{"G7"});
+  EXPECT_TRUE(merged.hasPosition);
+  EXPECT_EQ(merged.x, 10);
+  // Changing a member back to what it was is a change too.
+  base.middleC = 4;
+  now.middleC = 3;
+  EXPECT_EQ(MergeSettings(onDisk, base, now).middleC, 3);
+}
+
+TEST(Settings, ReadersNeverSeeAPartialFile) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                       ("veltrano-settings-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  std::filesystem::remove_all(folder);
+  test::SetEnv("VELTRANO_CONFIG_DIR", folder.string());
+  Settings s;
+  s.recentChords = std::vector<std::string>(8, "Cmaj7(#9,add9,b9,#11,add11,b13)");
+  ASSERT_TRUE(SaveSettings(s));
+  // Two writers (two instances) and a reader.
+  std::atomic<int> done{0};
+  auto write = [&] {
+    Settings t = s;
+    for (int i = 0; i < 1500; ++i) {
+      t.middleC = 3 + i % 2;
+      SaveSettings(t);
+    }
+    ++done;
+  };
+  std::thread first(write), second(write);
+  int reads = 0, bad = 0;
+  while (done < 2 || reads < 100) {
+    Settings read;
+    std::vector<std::string> problems;
+    if (!LoadSettings(read, problems) || !problems.empty() || read.recentChords.size() != 8) ++bad;
+    ++reads;
+  }
+  first.join();
+  second.join();
+  EXPECT_EQ(bad, 0) << reads << " reads";
+  std::filesystem::remove_all(folder);
 }
 
 TEST(Settings, BadFilesKeepTheDefaults) {

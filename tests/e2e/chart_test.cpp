@@ -2,6 +2,7 @@
 // in, chart out), files made by abc2midi from tunes with chord symbols, and bad files.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -301,7 +302,10 @@ TEST_F(Chart, MidiAndMusicXmlFiles) {
   run = Run(File(1, kQ, {song}), {"--musicxml", dir.path});  // a folder
   EXPECT_EQ(run.exitCode, 2);
   EXPECT_NE(run.err.find("--musicxml "), std::string::npos) << run.err;
-  EXPECT_FALSE(test::FileExists(dir.path + ".tmp"));
+  const std::string parent = dir.path.substr(0, dir.path.find_last_of('/'));
+  const std::string leftover = dir.path.substr(dir.path.find_last_of('/') + 1) + ".tmp-";
+  for (const auto& entry : std::filesystem::directory_iterator(parent))
+    EXPECT_NE(entry.path().filename().string().rfind(leftover, 0), 0u) << entry.path();
   std::string bytes, error;
   ASSERT_TRUE(platform::ReadWholeFile(mid, 1000, bytes, error));
   EXPECT_EQ(bytes, "before");
