@@ -65,6 +65,7 @@ struct AppState {
   std::int32_t dawResult = 0;
   TypingKeyboard typingKeyboard;
   bool updateCheckRunning = false;
+  std::uint64_t updateCheck = 0;  // the number of the latest check
   platform::Rect savedWindowRect;
   bool restoringFromStrip = false;
   // The window was made smaller to fit the screen before its frame was known: fit it once
@@ -99,6 +100,7 @@ void FollowNotes(AppState& app, const std::set<int>& now);
 // Steady names' timer: the waiting set has sounded long enough.
 void SteadyNotesDue(AppState& app);
 inline constexpr int kTimerSteadyNames = 2;
+inline constexpr int kTimerUpdateDeadline = 3;
 inline constexpr unsigned kSteadyNamesMs = static_cast<unsigned>(kSteadyNamesSeconds * 1000);
 // Chooses Key: Detect, which starts listening afresh.
 void ChooseKeyDetect(AppState& app);

@@ -324,6 +324,10 @@ bool MainWindowProc(platform::Window* window, const platform::WindowEvent& e, vo
         SteadyNotesDue(*app);
         return true;
       }
+      if (IsMain(*app, window) && e.timerId == kTimerUpdateDeadline) {
+        UpdateCheckDeadline(*app);
+        return true;
+      }
       if (!IsMain(*app, window) || e.timerId != kTimerDawStartup) return false;
       platform::KillAppTimer(window, kTimerDawStartup);
       if (app->dawStatus == platform::DawStatus::Starting) {

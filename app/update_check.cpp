@@ -7,6 +7,7 @@
 
 #include "app/app_state.h"
 #include "app/command_line.h"
+#include "app/diagnostics.h"
 #include "app/update_config.h"
 #include "platform/app_messages.h"
 #include "display/ui_text.h"
@@ -22,6 +23,7 @@ constexpr std::size_t kMaxReply = 1 << 20;
 struct StartRecord {
   platform::Window* mainWindow;  // copied: the thread never touches the application state
   std::string runningVersion;
+  std::uint64_t check;
 };
 
 UpdateCheckResult RunUpdateRequest(const std::string& runningVersion) {
@@ -45,6 +47,7 @@ UpdateCheckResult RunUpdateRequest(const std::string& runningVersion) {
 
 void UpdateCheckThread(StartRecord* start) {
   auto* result = new UpdateCheckResult(RunUpdateRequest(start->runningVersion));
+  result->check = start->check;
   if (!platform::QueueAppMessage(start->mainWindow, platform::MsgUpdateCheckDone, reinterpret_cast<std::uintptr_t>(result), 0))
     delete result;
   delete start;
@@ -136,20 +139,36 @@ bool IsAllowedDownloadUrl(std::string_view url) {
 void StartUpdateCheck(AppState& app) {
   if (app.updateCheckRunning) return;
   app.updateCheckRunning = true;
-  auto* start = new StartRecord{app.mainWindow, kProgramVersion};
+  ++app.updateCheck;
+  if (app.mainWindow) platform::SetAppTimer(app.mainWindow, kTimerUpdateDeadline, kUpdateCheckDeadlineMs);
+  auto* start = new StartRecord{app.mainWindow, kProgramVersion, app.updateCheck};
   try {
     std::thread(UpdateCheckThread, start).detach();
   } catch (...) {
     // No worker: nothing will report back, so say it failed now.
     delete start;
     app.updateCheckRunning = false;
+    if (app.mainWindow) platform::KillAppTimer(app.mainWindow, kTimerUpdateDeadline);
     FailureBox(app);
   }
 }
 
+void UpdateCheckDeadline(AppState& app) {
+  if (app.mainWindow) platform::KillAppTimer(app.mainWindow, kTimerUpdateDeadline);
+  if (!app.updateCheckRunning) return;
+  // No answer in time (a network that swallows the request): say so now; the reply of
+  // this check, if it ever comes, is dropped.
+  app.updateCheckRunning = false;
+  WriteTrace("update check: no answer in time\n");
+  FailureBox(app);
+}
+
 void UpdateCheckDone(AppState* app, UpdateCheckResult* result) {
+  // A reply of a check that timed out, or of an earlier one, shows nothing.
+  if (app != nullptr && (!app->updateCheckRunning || result->check != app->updateCheck)) app = nullptr;
   if (app != nullptr) {
     app->updateCheckRunning = false;
+    if (app->mainWindow) platform::KillAppTimer(app->mainWindow, kTimerUpdateDeadline);
     const std::string& language = app->language;
     if (result->ok && !result->latestVersion.empty()) {
       if (result->newer) {

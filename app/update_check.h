@@ -2,6 +2,8 @@
 // boxes that tell the user, and the allow list for the download page.
 #pragma once
 
+#include <cstdint>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,7 +12,12 @@ namespace veltrano {
 
 struct AppState;
 
+// The check's answer is on screen at most this long after it starts: past it the failure
+// box shows, and a late reply is dropped.
+inline constexpr unsigned kUpdateCheckDeadlineMs = 15000;
+
 struct UpdateCheckResult {
+  std::uint64_t check = 0;  // which check it answers
   bool ok = false;
   std::string latestVersion;
   std::string downloadUrl;
@@ -33,5 +40,7 @@ bool IsAllowedDownloadUrl(std::string_view url);
 void StartUpdateCheck(AppState& app);
 // The MsgUpdateCheckDone handler; takes ownership of `result`.
 void UpdateCheckDone(AppState* app, UpdateCheckResult* result);
+// The check's deadline passed (kTimerUpdateDeadline).
+void UpdateCheckDeadline(AppState& app);
 
 }  // namespace veltrano

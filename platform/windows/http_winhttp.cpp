@@ -72,8 +72,25 @@ bool SignedByOneOf(HINTERNET request, const std::vector<std::string>& authoritie
 bool Get(const HttpRequest& r, const URL_COMPONENTS& url, const std::wstring& host, const std::wstring& path,
          const std::vector<std::string>* pinned, std::string& body, bool& secureFailure) {
   secureFailure = false;
-  Handle session{WinHttpOpen(Wide(r.userAgent).c_str(), WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
+  // The proxy as Windows finds it (automatic configuration, else the user's settings);
+  // where that is not there, the user's settings as the system keeps them.
+  Handle session{WinHttpOpen(Wide(r.userAgent).c_str(), WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, WINHTTP_NO_PROXY_NAME,
                              WINHTTP_NO_PROXY_BYPASS, 0)};
+  if (session.h == nullptr) {
+    WINHTTP_CURRENT_USER_IE_PROXY_CONFIG user{};
+    const bool known = WinHttpGetIEProxyConfigForCurrentUser(&user) != 0;
+    if (known && user.lpszProxy != nullptr)
+      session.h = WinHttpOpen(Wide(r.userAgent).c_str(), WINHTTP_ACCESS_TYPE_NAMED_PROXY, user.lpszProxy,
+                              user.lpszProxyBypass != nullptr ? user.lpszProxyBypass : WINHTTP_NO_PROXY_BYPASS, 0);
+    else
+      session.h = WinHttpOpen(Wide(r.userAgent).c_str(), WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
+                              WINHTTP_NO_PROXY_BYPASS, 0);
+    if (known) {
+      if (user.lpszAutoConfigUrl != nullptr) GlobalFree(user.lpszAutoConfigUrl);
+      if (user.lpszProxy != nullptr) GlobalFree(user.lpszProxy);
+      if (user.lpszProxyBypass != nullptr) GlobalFree(user.lpszProxyBypass);
+    }
+  }
   if (session.h == nullptr) return false;
   const int t = static_cast<int>(r.timeoutMs);
   WinHttpSetTimeouts(session.h, t, t, t, t);

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/app_state.h"
+#include "app/update_check.h"
 #include "app/settings.h"
 #include "platform/app_messages.h"
 #include "platform/null/window_null.h"
@@ -239,6 +240,41 @@ TEST_F(AppWindow, TypingKeysCopyAndTheChordMenu) {
   null::Send(app.typingWindow, {.kind = EventKind::Close});
   EXPECT_FALSE(Typing().visible);
   EXPECT_FALSE(Typing().destroyed);
+}
+
+TEST_F(AppWindow, TheUpdateCheckAnswersInTimeAndDropsALateReply) {
+  // A check under way (as StartUpdateCheck leaves it) whose deadline passes: the failure
+  // box at once; its reply, coming later, shows nothing.
+  app.updateCheckRunning = true;
+  app.updateCheck = 7;
+  const size_t boxes = null::BoxesShown().size();
+  WindowEvent deadline{.kind = EventKind::Timer};
+  deadline.timerId = kTimerUpdateDeadline;
+  null::Send(app.mainWindow, deadline);
+  Pump();
+  ASSERT_EQ(null::BoxesShown().size(), boxes + 1);
+  EXPECT_EQ(null::BoxesShown().back().role, "veltrano-update-failed");
+  EXPECT_FALSE(app.updateCheckRunning);
+  auto* late = new UpdateCheckResult;
+  late->check = 7;
+  late->ok = true;
+  late->latestVersion = "9.0";
+  late->newer = true;
+  UpdateCheckDone(&app, late);
+  EXPECT_EQ(null::BoxesShown().size(), boxes + 1);
+  // A reply in time shows its box, and a deadline after it shows nothing more.
+  app.updateCheckRunning = true;
+  app.updateCheck = 8;
+  auto* current = new UpdateCheckResult;
+  current->check = 8;
+  current->ok = true;
+  current->latestVersion = "0.1";
+  UpdateCheckDone(&app, current);
+  ASSERT_EQ(null::BoxesShown().size(), boxes + 2);
+  EXPECT_EQ(null::BoxesShown().back().role, "veltrano-update-current");
+  null::Send(app.mainWindow, deadline);
+  Pump();
+  EXPECT_EQ(null::BoxesShown().size(), boxes + 2);
 }
 
 TEST_F(AppWindow, TwoInstancesKeepEachOthersChoices) {
