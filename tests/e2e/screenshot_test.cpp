@@ -57,8 +57,13 @@ TEST_F(Shot, RenderLogMovesAsidePastFourMebibytes) {
   ASSERT_TRUE(test::WriteTextFile(dir.File("render.log"), full));
   ASSERT_TRUE(test::WriteTextFile(dir.File("render.log.1"), "older\n"));
   ASSERT_EQ(Run({"--screenshot", dir.File("a.png")}).exitCode, 0);
-  EXPECT_EQ(test::ReadFile(dir.File("render.log.1")), full + "Render entry\r\n");
-  EXPECT_EQ(Log(), "  strip=0 notes=4 60 64 67 71\r\n  AnalyzeChord done\r\n");
+  // The paint is one write: it ends the full file, which then moves aside; the next paint
+  // starts a new one.
+  EXPECT_EQ(test::ReadFile(dir.File("render.log.1")),
+            full + "Render entry\r\n  strip=0 notes=4 60 64 67 71\r\n  AnalyzeChord done\r\n");
+  EXPECT_EQ(Log(), "");
+  ASSERT_EQ(Run({"--screenshot", dir.File("b.png")}).exitCode, 0);
+  EXPECT_EQ(Log(), "Render entry\r\n  strip=0 notes=4 60 64 67 71\r\n  AnalyzeChord done\r\n");
 }
 
 TEST_F(Shot, ModifierRows) {
