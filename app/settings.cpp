@@ -1,6 +1,9 @@
 // Settings as JSON, member by member, each falling back to its default on its own.
 #include "app/settings.h"
 
+#include <chrono>
+#include <thread>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/key_context.h"
@@ -94,7 +97,15 @@ bool LoadSettings(Settings& settings, std::vector<std::string>& problems) {
   if (!platform::SettingsFile("settings.json", path)) return false;
   std::string text, error;
   bool missing = false;
-  if (!platform::ReadWholeFile(path, kMaxFile, text, error, &missing)) {
+  // Another instance renaming its file into place can make an open fail for a moment on
+  // Windows: a few tries before the file counts as unreadable.
+  bool read = false;
+  for (int attempt = 0; attempt < 10 && !read; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    read = platform::ReadWholeFile(path, kMaxFile, text, error, &missing);
+    if (!read && missing) break;
+  }
+  if (!read) {
     if (!missing) problems.push_back("settings: cannot read settings.json: " + error);
     return false;
   }

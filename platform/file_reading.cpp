@@ -4,6 +4,8 @@
 #include "platform/process.h"
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <string>
 
 namespace platform {
@@ -55,7 +57,12 @@ bool WriteFileReplacing(const std::string& path, std::string_view bytes) {
   static std::atomic<std::uint32_t> calls{0};
   const std::string temporary = path + ".tmp-" + std::to_string(ThisProcessId()) + "-" + std::to_string(calls++);
   if (!WriteNewFile(temporary, bytes)) return false;
-  if (ReplaceFileWith(temporary, path)) return true;
+  // On Windows a rename over a file another program has open (without sharing it for
+  // deletion) fails for as long as it is open: a few tries.
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (ReplaceFileWith(temporary, path)) return true;
+  }
   RemoveFile(temporary);
   return false;
 }

@@ -141,7 +141,9 @@ bool OpenForReading(const std::string& path, ReadingFile& file, bool& folder, st
     file.handle = -1;
     return true;
   }
-  HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+  // Shared for deleting too: another instance may rename a new file over this one while
+  // it is read (the reader keeps the old contents).
+  HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD code = GetLastError();

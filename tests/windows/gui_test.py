@@ -181,6 +181,11 @@ class Interactive(unittest.TestCase):
         self.app.activate()
         x("xdotool", "keydown", "a", "keydown", "d", "keydown", "g")
         self.assertTrue(self.app.wait_render("  strip=0 notes=3 60 64 67\r\n"), self.app.render_log()[-300:])
+        # Ctrl+C copies the chord: the clipboard, opened for the program's window, reaches
+        # the X selection through Wine.
+        x("xdotool", "key", "ctrl+c")
+        self.assertTrue(wait_for(lambda: x("xclip", "-o", "-selection", "clipboard") == "Cmaj", 10),
+                        x("xclip", "-o", "-selection", "clipboard"))
         x("xdotool", "keyup", "a", "keyup", "d", "keyup", "g")
         self.assertTrue(wait_for(lambda: self.app.render_log().endswith("notes=0\r\n  AnalyzeChord done\r\n")))
         # Tab holds a note after its key comes up; letting go of Tab ends it.
