@@ -463,13 +463,15 @@ Chart BuildChart(const MidiFile& file, const ChartOptions& options) {
   if (reports.empty()) return chart;
   // The last bar is the last one the music reaches for at least the minimum.
   const double endQuarter = time.Quarters(reports.back().endTick), endSeconds = time.Seconds(reports.back().endTick);
+  // At most kMaxChartBars bars, the pickup's among them.
+  const int maxLastBar = kMaxChartBars - 1 + chart.firstBar;
   int lastBar = 1;
-  while (lastBar < kMaxChartBars) {
+  while (lastBar < maxLastBar) {
     const double nextStart = grid.BarStart(lastBar + 1);
     if (nextStart >= endQuarter - 1e-9 || (endSeconds - time.SecondsAtQuarter(nextStart)) * 1000 < options.minMs) break;
     ++lastBar;
   }
-  chart.cut = lastBar == kMaxChartBars;
+  chart.cut = lastBar == maxLastBar;
   size_t next = 0;  // the first report that starts after the current bar's start
   for (int bar = chart.firstBar; bar <= lastBar; ++bar) {
     const double from = std::max(grid.BarStart(bar), 0.0), to = grid.BarStart(bar + 1);
