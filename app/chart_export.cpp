@@ -205,6 +205,22 @@ std::string KindAndDegrees(const ChordResult& chord, std::vector<Degree>& degree
     kind = "major";
     degrees.push_back({3, 0, "subtract"});
   }
+  // A seventh chord's natural ninth, eleventh and thirteenth make the extended kinds
+  // (dominant-ninth ... minor-13th), each holding the ones below it.
+  const std::string family = kind == "dominant" ? "dominant" : kind == "major-seventh" ? "major" : kind == "minor-seventh" ? "minor" : "";
+  if (!family.empty() && has("9")) {
+    take({"9"});
+    kind = family + "-ninth";
+    if (has("11")) {
+      take({"11"});
+      kind = family + "-11th";
+    }
+    if (has("13")) {  // a 13th kind holds the 11th too: one that is not there is subtracted
+      take({"13"});
+      kind = family + "-13th";
+      if (!has("11")) degrees.push_back({11, 0, "subtract"});
+    }
+  }
   // The fifth the kind holds but the chord does not, or holds altered.
   const bool kindHasFifth = kind != "power" && kind.find("augmented") == std::string::npos &&
                             kind.find("diminished") == std::string::npos;
