@@ -239,9 +239,9 @@ std::string KindAndDegrees(const ChordResult& chord, std::vector<Degree>& degree
   return kind;
 }
 
-std::string HarmonyXml(const ChartChord& c, const std::string& keyId) {
+// The harmony of a chart chord, analysed already (`result` empty: N.C.).
+std::string HarmonyXml(const std::optional<ChordResult>& result, const std::string& keyId) {
   std::string xml = "      <harmony>\n";
-  const std::optional<ChordResult> result = c.notes.empty() ? std::nullopt : AnalyzeChord(std::span<const int>(c.notes));
   if (!result || result->kind != ChordKind::Named) {
     xml += "        <root><root-step text=\"\">C</root-step></root>\n        <kind text=\"N.C.\">none</kind>\n";
   } else {
@@ -343,7 +343,7 @@ std::string ChartMusicXml(const Chart& chart, std::string_view title) {
       int offset = static_cast<int>(std::lround((c.beat - 1 - skipped) * beatQuarters * kDivisions / 3)) * 3;
       offset = std::clamp(offset, 0, std::max(length - 3, 0));
       if (!harmonies.empty() && harmonies.back().first == offset) harmonies.pop_back();
-      harmonies.emplace_back(offset, HarmonyXml(c, detected ? c.keyId : chart.keyId));
+      harmonies.emplace_back(offset, HarmonyXml(result, detected ? c.keyId : chart.keyId));
     }
     if (harmonies.empty()) {
       xml += "      <note><rest measure=\"yes\"/><duration>" + std::to_string(std::max(length, 1)) +

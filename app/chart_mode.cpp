@@ -182,7 +182,8 @@ std::vector<int> NoteMask::Notes() const {
 
 int NoteMask::PitchClasses() const {
   std::uint32_t classes = 0;
-  for (int n : Notes()) classes |= 1u << PitchClass(n);
+  for (std::uint64_t bits = low; bits; bits &= bits - 1) classes |= 1u << (std::countr_zero(bits) % 12);
+  for (std::uint64_t bits = high; bits; bits &= bits - 1) classes |= 1u << ((64 + std::countr_zero(bits)) % 12);
   return std::popcount(classes);
 }
 
@@ -348,7 +349,6 @@ Chart BuildChart(const MidiFile& file, const ChartOptions& options) {
     const std::int64_t to = ahead.size() > 1 ? ahead[1].tick : std::max(file.endTick, from);
     lastTick = std::max(lastTick, to);
     const NoteMask& set = current.notes;
-    const std::vector<int> notes = set.Notes();
     if (!set.Empty() && to > from) weigh(time.Quarters(from), time.Quarters(to) - time.Quarters(from));
 
     // The bass this set is named with, if any.
@@ -385,7 +385,7 @@ Chart BuildChart(const MidiFile& file, const ChartOptions& options) {
     std::string keyId = chart.keyId;
     if (options.detectKey) {
       keyId = detector.Key() != nullptr ? detector.Key()->id : "";
-      if (to > from) detector.Add(notes, time.Seconds(to) - time.Seconds(from));
+      if (to > from) detector.Add(set.Notes(), time.Seconds(to) - time.Seconds(from));
     }
     if (to <= from) continue;
     // The chord shown now: the run that waits to be long enough, else the last one kept.
