@@ -85,6 +85,14 @@ class RunningApp:
         ids = x("xdotool", "search", "--onlyvisible", "--name", title).split()
         return ids[0] if ids else ""
 
+    def visible_window(self, title, seconds=10.0):
+        """The id of a window once it is viewable ("" if it never is): under load Wine can
+        take a moment to show a window again, and can hide it for a moment between two
+        searches, so the id found is the one used."""
+        found = []
+        wait_for(lambda: found.append(self.window(title)) or found[-1], seconds)
+        return found[-1] if found else ""
+
     def activate(self):
         x("xdotool", "windowactivate", "--sync", self.window("^Veltrano$"))
 
@@ -158,9 +166,8 @@ class Interactive(unittest.TestCase):
     def test_start_first_frame_and_alt_f4(self):
         self.assertIn("startup: primary=1 windowDpi=96 client=920x520\n", self.app.trace())
         self.assertTrue(self.app.wait_trace("DAW MIDI In: status=2 hr=0x80040154\n"), self.app.trace())
-        # Under load Wine can take a moment to show the window as viewable again.
-        self.assertTrue(wait_for(lambda: self.app.window("^Veltrano$")), "the main window is not visible")
-        main = self.app.window("^Veltrano$")
+        main = self.app.visible_window("^Veltrano$")
+        self.assertTrue(main, "the main window is not visible")
         geometry = x("xwininfo", "-id", main)
         ox = int(re.search(r"Absolute upper-left X:\s+(-?\d+)", geometry).group(1))
         oy = int(re.search(r"Absolute upper-left Y:\s+(-?\d+)", geometry).group(1))
@@ -217,10 +224,9 @@ class Interactive(unittest.TestCase):
                              self.app.trace())
         self.assertIsNotNone(restored)
         self.assertEqual(restored.group(5, 6), ("920", "520"))
-        # The language button: the window paints again, and "Sustain" becomes 延音. Under load
-        # Wine can take a moment to show the restored window as viewable again.
-        self.assertTrue(wait_for(lambda: self.app.window("^Veltrano$")), "the main window is not visible")
-        main = self.app.window("^Veltrano$")
+        # The language button: the window paints again, and "Sustain" becomes 延音.
+        main = self.app.visible_window("^Veltrano$")
+        self.assertTrue(main, "the main window is not visible")
         info = x("xwininfo", "-id", main)
         ox = int(re.search(r"Absolute upper-left X:\s+(-?\d+)", info).group(1))
         oy = int(re.search(r"Absolute upper-left Y:\s+(-?\d+)", info).group(1))
