@@ -66,8 +66,13 @@ struct AppState {
   TypingKeyboard typingKeyboard;
   bool updateCheckRunning = false;
   std::uint64_t updateCheck = 0;  // the number of the latest check
-  platform::Rect savedWindowRect;
+  platform::Rect savedWindowRect;  // the normal window's place while the strip shows
+  bool savedMaximized = false;     // and whether it was maximized
   bool restoringFromStrip = false;
+  // Where the virtual keyboard window was put (its outer rectangle), once it has shown or
+  // the settings kept a place for it; it opens there again.
+  bool typingPlaced = false;
+  platform::Rect typingRect;
   // The window was made smaller to fit the screen before its frame was known: fit it once
   // more when the frame is measured.
   bool fitPending = false;

@@ -297,6 +297,8 @@ bool MainWindowProc(platform::Window* window, const platform::WindowEvent& e, vo
     case EventKind::Close:
       if (IsTyping(*app, window)) {
         ReleaseAll(app->typingKeyboard, app->noteState);
+        app->typingRect = platform::OuterRect(window);
+        app->typingPlaced = true;
         platform::HideAppWindow(window);
         KeepSettings(*app);
         return true;

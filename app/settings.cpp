@@ -59,19 +59,24 @@ Settings ParseSettings(std::string_view text, std::vector<std::string>& problems
            return true;
          },
          [&](const Json& v) { s.recentChords = v.get<std::vector<std::string>>(); });
-  member("position",
-         [](const Json& v) {
-           if (!v.is_object() || !v.contains("x") || !v.contains("y")) return false;
-           const Json& x = v["x"];
-           const Json& y = v["y"];
-           return x.is_number_integer() && y.is_number_integer() && std::abs(x.get<long long>()) <= kMaxCoordinate &&
-                  std::abs(y.get<long long>()) <= kMaxCoordinate;
-         },
-         [&](const Json& v) {
-           s.hasPosition = true;
-           s.x = v["x"].get<int>();
-           s.y = v["y"].get<int>();
-         });
+  auto position = [&](const char* name, bool& has, int& x, int& y) {
+    member(name,
+           [](const Json& v) {
+             if (!v.is_object() || !v.contains("x") || !v.contains("y")) return false;
+             const Json& vx = v["x"];
+             const Json& vy = v["y"];
+             return vx.is_number_integer() && vy.is_number_integer() && std::abs(vx.get<long long>()) <= kMaxCoordinate &&
+                    std::abs(vy.get<long long>()) <= kMaxCoordinate;
+           },
+           [&](const Json& v) {
+             has = true;
+             x = v["x"].get<int>();
+             y = v["y"].get<int>();
+           });
+  };
+  position("position", s.hasPosition, s.x, s.y);
+  member("maximized", [](const Json& v) { return v.is_boolean(); }, [&](const Json& v) { s.maximized = v.get<bool>(); });
+  position("typingPosition", s.hasTypingPosition, s.typingX, s.typingY);
   return s;
 }
 
@@ -88,6 +93,8 @@ std::string SettingsJson(const Settings& s) {
   json["numeralFigures"] = s.numeralFigures;
   json["recentChords"] = s.recentChords;
   if (s.hasPosition) json["position"] = {{"x", s.x}, {"y", s.y}};
+  json["maximized"] = s.maximized;
+  if (s.hasTypingPosition) json["typingPosition"] = {{"x", s.typingX}, {"y", s.typingY}};
   return json.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
 
@@ -138,6 +145,12 @@ Settings MergeSettings(const Settings& onDisk, const Settings& base, const Setti
     merged.hasPosition = now.hasPosition;
     merged.x = now.x;
     merged.y = now.y;
+  }
+  take(merged.maximized, base.maximized, now.maximized);
+  if (now.hasTypingPosition != base.hasTypingPosition || now.typingX != base.typingX || now.typingY != base.typingY) {
+    merged.hasTypingPosition = now.hasTypingPosition;
+    merged.typingX = now.typingX;
+    merged.typingY = now.typingY;
   }
   return merged;
 }

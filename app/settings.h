@@ -1,5 +1,6 @@
 // The settings kept between runs of the window: language, key, chosen device, pin, middle
-// C, the typing window, the recent chords and the main window's place. Stored as JSON in
+// C, the typing window and its place, the recent chords and the main window's place
+// (its normal rectangle's corner, and whether it is maximized). Stored as JSON in
 // settings.json of the settings folder, written whole (a temporary file, then renamed)
 // whenever one changes, read at start. A member that is missing, of the wrong type or out
 // of range keeps its default; the command-line modes read none of this.
@@ -25,7 +26,10 @@ struct Settings {
   bool numeralFigures = false;  // numerals carry inversion figures (V6, V65)
   std::vector<std::string> recentChords;
   bool hasPosition = false;
-  int x = 0, y = 0;            // the main window's outer top-left, in screen pixels
+  int x = 0, y = 0;            // the main window's normal outer top-left, in screen pixels
+  bool maximized = false;
+  bool hasTypingPosition = false;
+  int typingX = 0, typingY = 0;  // the virtual keyboard window's outer top-left
 };
 
 // Reads settings.json's text; every member it cannot use is named in `problems`.

@@ -20,11 +20,20 @@ Settings CurrentSettings(const AppState& app) {
   s.keepLastChord = app.keepLastChord;
   s.numeralFigures = app.numeralFigures;
   s.recentChords = app.recentChords;
-  // The normal window's place; in the strip, the place it returns to.
-  const platform::Rect r = app.strip ? app.savedWindowRect : platform::OuterRect(app.mainWindow);
+  // The normal window's place (also while it is minimized or maximized); in the strip,
+  // the place it returns to.
+  const platform::Placement placement = app.strip ? platform::Placement{app.savedWindowRect, app.savedMaximized}
+                                                  : platform::WindowPlacement(app.mainWindow);
+  const platform::Rect r = placement.normal;
   s.hasPosition = app.mainWindow != nullptr && r.Width() > 0;
   s.x = r.left;
   s.y = r.top;
+  s.maximized = app.mainWindow != nullptr && placement.maximized;
+  // The virtual keyboard window where it is now, else where it was last put.
+  const platform::Rect t = s.typingShown ? platform::OuterRect(app.typingWindow) : app.typingRect;
+  s.hasTypingPosition = s.typingShown || app.typingPlaced;
+  s.typingX = t.left;
+  s.typingY = t.top;
   return s;
 }
 
@@ -58,6 +67,15 @@ void ApplySettingsBeforeShowing(AppState& app) {
     } else {
       WriteTrace("settings: the saved window position is off every work area; the window is centred\n");
     }
+  }
+  if (s.maximized && app.mainWindow != nullptr) {
+    platform::SetMaximized(app.mainWindow, true);  // over the normal place just given
+    app.fitPending = false;
+  }
+  if (s.hasTypingPosition && app.typingWindow != nullptr) {
+    const platform::Rect outer = platform::OuterRect(app.typingWindow);
+    app.typingRect = {s.typingX, s.typingY, s.typingX + outer.Width(), s.typingY + outer.Height()};
+    app.typingPlaced = true;  // checked against the screen when it opens
   }
 }
 

@@ -69,7 +69,12 @@ void SetStripMode(AppState& app, bool on) {
   if (on == app.strip || app.mainWindow == nullptr) return;
   platform::Window* main = app.mainWindow;
   if (on) {
-    app.savedWindowRect = platform::OuterRect(main);
+    // The strip takes the normal window's place; a maximized window is restored first
+    // and maximized again when it comes back.
+    const platform::Placement placement = platform::WindowPlacement(main);
+    app.savedWindowRect = placement.normal;
+    app.savedMaximized = placement.maximized;
+    if (placement.maximized) platform::SetMaximized(main, false);
     app.strip = true;
     platform::SetBorderless(main, true);
     platform::Rect work;
@@ -87,6 +92,7 @@ void SetStripMode(AppState& app, bool on) {
     platform::SetBorderless(main, false);
     app.restoringFromStrip = true;
     platform::SetOuterRect(main, app.savedWindowRect);
+    if (app.savedMaximized) platform::SetMaximized(main, true);
     platform::SetTopmost(main, app.pinned);
     platform::ShowAppWindow(main);
     app.restoringFromStrip = false;
@@ -107,25 +113,53 @@ void TogglePinned(AppState& app) {
   platform::InvalidateWindow(app.mainWindow);
 }
 
+namespace {
+
+// Where the virtual keyboard window was put, if all of it still lies on a work area.
+bool TypingPlaceKept(const AppState& app, const platform::Rect& typing, int& x, int& y) {
+  if (!app.typingPlaced) return false;
+  const platform::Rect r = app.typingRect;
+  const platform::Rect wanted{r.left, r.top, r.left + typing.Width(), r.top + typing.Height()};
+  platform::Rect work;
+  if (!platform::WorkAreaNearestRect(wanted, work) || wanted.left < work.left || wanted.top < work.top ||
+      wanted.right > work.right || wanted.bottom > work.bottom)
+    return false;
+  x = wanted.left;
+  y = wanted.top;
+  return true;
+}
+
+// The first place: centred under the main window, else over it, else along the work
+// area's bottom edge, where it covers only the bottom of the main window (the keyboard),
+// never the chord above.
+void FirstTypingPlace(const AppState& app, const platform::Rect& typing, int& x, int& y) {
+  constexpr int kGap = 8;
+  const platform::Rect m = platform::OuterRect(app.mainWindow);
+  const int tw = typing.Width(), th = typing.Height();
+  platform::Rect work;
+  if (!platform::WorkAreaNearest(app.mainWindow, work)) work = m;
+  x = std::clamp(m.left + (m.Width() - tw) / 2, work.left, std::max(work.left, work.right - tw));
+  if (m.bottom + kGap + th <= work.bottom) y = m.bottom + kGap;
+  else if (m.top - kGap - th >= work.top) y = m.top - kGap - th;
+  else y = std::max(work.top, work.bottom - th);
+}
+
+}  // namespace
+
 void ToggleTyping(AppState& app) {
   platform::Window* typing = app.typingWindow;
   if (typing == nullptr) return;
   if (platform::IsAppWindowVisible(typing)) {
     ReleaseAll(app.typingKeyboard, app.noteState);
+    app.typingRect = platform::OuterRect(typing);
+    app.typingPlaced = true;
     platform::HideAppWindow(typing);
     WriteTrace("ToggleTyping: hide");
   } else {
-    const platform::Rect m = platform::OuterRect(app.mainWindow);
     const platform::Rect t = platform::OuterRect(typing);
+    int x = 0, y = 0;
+    if (!TypingPlaceKept(app, t, x, y)) FirstTypingPlace(app, t, x, y);
     const int tw = t.Width(), th = t.Height();
-    platform::Rect work;
-    if (!platform::WorkAreaNearest(app.mainWindow, work)) work = m;
-    int x = m.left + (m.right - tw - m.left) / 2;
-    int y = m.bottom - th - 16;
-    if (y + th > work.bottom) y = work.bottom - th;
-    if (y < work.top) y = work.top;
-    if (x < work.left) x = work.left;
-    if (x + tw > work.right) x = work.right - tw;
     platform::MoveWindowTo(typing, x, y);
     platform::ShowAppWindow(typing);
     const bool topmost = app.pinned || app.strip;

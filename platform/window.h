@@ -68,6 +68,16 @@ void PlaceWindow(Window* window, int x, int y, int clientWidth, int clientHeight
 void ClientSizeForOuter(Window* window, const Rect& outer, int& width, int& height);
 // Moves and sizes the outer rectangle.
 void SetOuterRect(Window* window, const Rect& outer);
+// Where the window goes back to from minimized or maximized (its outer rectangle when
+// neither), and whether it is maximized (or will show maximized, or goes back to it from
+// minimized).
+struct Placement {
+  Rect normal;
+  bool maximized = false;
+};
+Placement WindowPlacement(Window* window);
+// Maximizes the window or gives it its normal rectangle back; a hidden window shows so.
+void SetMaximized(Window* window, bool maximized);
 void MoveWindowTo(Window* window, int x, int y);
 void SetBorderless(Window* window, bool borderless);
 void SetTopmost(Window* window, bool topmost);

@@ -41,6 +41,13 @@ struct Window {
   int wantX = 0, wantY = 0, wantWidth = 0, wantHeight = 0;
   gint64 wantUntil = 0;
   unsigned dpi = 96;
+  // The window manager's state, and the outer rectangle the window last had in none of
+  // the maximized, minimized, full-screen or tiled states, framed (the strip's band is not
+  // a place to go back to) and not about to be maximized at the program's request.
+  GdkWindowState state = static_cast<GdkWindowState>(0);
+  bool maximizeAsked = false;  // asked for before the window manager answered
+  bool haveNormal = false;
+  Rect normal;
   std::map<int, guint> timers;
   bool destroyed = false;
 };
@@ -275,8 +282,25 @@ gboolean ReassertPlacement(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
+constexpr int kAwayStates = GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_ICONIFIED | GDK_WINDOW_STATE_FULLSCREEN |
+                            GDK_WINDOW_STATE_TILED | GDK_WINDOW_STATE_WITHDRAWN;
+
+void NoteNormalRect(Window* w) {
+  if ((w->state & kAwayStates) != 0 || w->borderless || w->maximizeAsked || !gtk_widget_get_mapped(w->window)) return;
+  w->normal = OuterRect(w);
+  w->haveNormal = true;
+}
+
+gboolean OnWindowState(GtkWidget*, GdkEventWindowState* event, gpointer data) {
+  Window* w = static_cast<Window*>(data);
+  w->state = event->new_window_state;
+  if ((w->state & GDK_WINDOW_STATE_MAXIMIZED) != 0) w->maximizeAsked = false;
+  return FALSE;
+}
+
 gboolean OnConfigure(GtkWidget*, GdkEvent* event, gpointer data) {
   Window* w = static_cast<Window*>(data);
+  NoteNormalRect(w);
   if (MeasureInsets(w) && w->framed) {
     // The outer size changed with the frame: the program may want to place the window again.
     WindowEvent size{EventKind::Size};
@@ -373,6 +397,7 @@ Window* CreateAppWindow(const std::string& title, bool toolWindow, int x, int y)
   g_signal_connect(w->window, "key-release-event", G_CALLBACK(OnKeyRelease), w);
   g_signal_connect(w->window, "focus-out-event", G_CALLBACK(OnFocusOut), w);
   g_signal_connect(w->window, "configure-event", G_CALLBACK(OnConfigure), w);
+  g_signal_connect(w->window, "window-state-event", G_CALLBACK(OnWindowState), w);
   g_signal_connect(w->window, "notify::scale-factor", G_CALLBACK(OnScaleFactor), w);
   gtk_widget_realize(w->window);
   w->dpi = ComputeDpi(w);
@@ -446,6 +471,12 @@ void PlaceWindow(Window* w, int x, int y, int clientWidth, int clientHeight) {
   w->wantWidth = std::max(1, clientWidth / s) * s;
   w->wantHeight = std::max(1, clientHeight / s) * s;
   w->wantUntil = g_get_monotonic_time() + 1000 * 1000;  // one second
+  if ((w->state & kAwayStates) == 0 && !w->borderless && !w->maximizeAsked) {
+    int left, top, right, bottom;
+    Insets(w, left, top, right, bottom);
+    w->normal = {x, y, x + w->wantWidth + left + right, y + w->wantHeight + top + bottom};
+    w->haveNormal = true;
+  }
   gtk_window_move(GTK_WINDOW(w->window), x / s, y / s);
   gtk_window_resize(GTK_WINDOW(w->window), std::max(1, clientWidth / s), std::max(1, clientHeight / s));
 }
@@ -462,6 +493,22 @@ void SetOuterRect(Window* w, const Rect& outer) {
   int width = 0, height = 0;
   ClientSizeForOuter(w, outer, width, height);
   PlaceWindow(w, outer.left, outer.top, width, height);
+}
+
+Placement WindowPlacement(Window* w) {
+  Placement placement;
+  if (w == nullptr || w->destroyed) return placement;
+  const bool away = (w->state & kAwayStates) != 0 || !gtk_widget_get_mapped(w->window);
+  placement.normal = away && w->haveNormal ? w->normal : OuterRect(w);
+  placement.maximized = w->maximizeAsked || (w->state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+  return placement;
+}
+
+void SetMaximized(Window* w, bool maximized) {
+  if (w == nullptr || w->destroyed) return;
+  w->maximizeAsked = maximized && (w->state & GDK_WINDOW_STATE_MAXIMIZED) == 0;
+  if (maximized) gtk_window_maximize(GTK_WINDOW(w->window));
+  else gtk_window_unmaximize(GTK_WINDOW(w->window));
 }
 
 void MoveWindowTo(Window* w, int x, int y) {

@@ -35,6 +35,7 @@ bool Dispatch(Window* w, const WindowEvent& event) { return gProc != nullptr && 
 void SizeChanged(Window* w, const Rect& outer) {
   const bool resized = outer.Width() != w->record.outer.Width() || outer.Height() != w->record.outer.Height();
   w->record.outer = outer;
+  if (!w->record.maximized && !w->record.minimized) w->record.normal = outer;
   if (resized) Dispatch(w, {.kind = EventKind::Size});
 }
 
@@ -70,6 +71,17 @@ bool Send(Window* window, const WindowEvent& event) {
   const bool handled = Dispatch(window, event);
   if (!handled && event.kind == EventKind::Close) DestroyAppWindow(window);  // the default handling
   return handled;
+}
+
+void Minimize(Window* window, bool minimized) {
+  if (window == nullptr || window->record.minimized == minimized) return;
+  if (minimized) {
+    window->record.minimized = true;
+    SizeChanged(window, {-32000, -32000, -32000 + 160, -32000 + 28});
+  } else {
+    window->record.minimized = false;
+    SizeChanged(window, window->record.maximized ? gWork : window->record.normal);
+  }
 }
 
 void PaintIfNeeded(Window* window) {
@@ -150,10 +162,26 @@ void ClientSizeForOuter(Window*, const Rect& outer, int& width, int& height) {
 void SetOuterRect(Window* w, const Rect& outer) {
   if (w != nullptr) SizeChanged(w, outer);
 }
+Placement WindowPlacement(Window* w) {
+  if (w == nullptr) return {};
+  const bool away = w->record.maximized || w->record.minimized;
+  return {away ? w->record.normal : w->record.outer, w->record.maximized};
+}
+void SetMaximized(Window* w, bool maximized) {
+  if (w == nullptr || w->record.maximized == maximized) return;
+  if (maximized) {
+    if (!w->record.minimized) w->record.normal = w->record.outer;
+    w->record.maximized = true;
+    SizeChanged(w, gWork);
+  } else {
+    w->record.maximized = false;
+    SizeChanged(w, w->record.normal);
+  }
+}
 void MoveWindowTo(Window* w, int x, int y) {
   if (w == nullptr) return;
   const Rect r = w->record.outer;
-  w->record.outer = {x, y, x + r.Width(), y + r.Height()};
+  SizeChanged(w, {x, y, x + r.Width(), y + r.Height()});
 }
 void SetBorderless(Window* w, bool borderless) {
   if (w != nullptr) w->record.borderless = borderless;

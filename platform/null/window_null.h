@@ -18,6 +18,8 @@ struct WindowRecord {
   bool topmost = false;
   bool destroyed = false;
   Rect outer;            // the frame's rectangle on the screen
+  bool maximized = false, minimized = false;
+  Rect normal;           // where a maximized or minimized window goes back to
   unsigned dpi = 96;
   int invalidations = 0;
   std::vector<int> timers;  // ids of the running timers
@@ -43,6 +45,9 @@ const WindowRecord* Record(Window* window);
 std::vector<Window*> Windows();
 // Sends an event to the window procedure as the system would; its return value.
 bool Send(Window* window, const WindowEvent& event);
+// Minimizes the window as the user would (it moves off the screen, as on Windows), or
+// restores it.
+void Minimize(Window* window, bool minimized);
 // Paints a window now (a Paint event if it was invalidated since its last paint).
 void PaintIfNeeded(Window* window);
 // Delivers the queued app messages as App events; how many were delivered.

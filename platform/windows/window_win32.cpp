@@ -27,6 +27,7 @@ struct Window {
   bool tool = false;
   bool borderless = false;
   bool destroyed = false;
+  bool showMaximized = false;  // maximized while hidden: shows so
   DrawTarget* target = nullptr;
 };
 
@@ -287,7 +288,8 @@ void DestroyAppWindow(Window* w) {
 
 void ShowAppWindow(Window* w) {
   if (w == nullptr || w->destroyed) return;
-  ShowWindow(w->hwnd, w->tool ? SW_SHOWNOACTIVATE : SW_SHOW);
+  ShowWindow(w->hwnd, w->tool ? SW_SHOWNOACTIVATE : w->showMaximized ? SW_SHOWMAXIMIZED : SW_SHOW);
+  w->showMaximized = false;
   UpdateWindow(w->hwnd);
 }
 
@@ -331,6 +333,37 @@ void ClientSizeForOuter(Window* w, const Rect& outer, int& width, int& height) {
 void SetOuterRect(Window* w, const Rect& outer) {
   if (w == nullptr || w->destroyed) return;
   SetWindowPos(w->hwnd, nullptr, outer.left, outer.top, outer.Width(), outer.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+Placement WindowPlacement(Window* w) {
+  Placement placement;
+  if (w == nullptr || w->destroyed) return placement;
+  WINDOWPLACEMENT wp{};
+  wp.length = sizeof wp;
+  if (!GetWindowPlacement(w->hwnd, &wp)) {
+    placement.normal = OuterRect(w);
+    return placement;
+  }
+  // The normal rectangle is in workspace coordinates (but for tool windows): offset from
+  // the screen's by where the work area starts on its monitor (a taskbar on the left or top).
+  RECT r = wp.rcNormalPosition;
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (!w->tool && GetMonitorInfoW(MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST), &info))
+    OffsetRect(&r, info.rcWork.left - info.rcMonitor.left, info.rcWork.top - info.rcMonitor.top);
+  placement.normal = ToRect(r);
+  placement.maximized = w->showMaximized || (IsWindowVisible(w->hwnd) && IsZoomed(w->hwnd)) ||
+                        (IsIconic(w->hwnd) && (wp.flags & WPF_RESTORETOMAXIMIZED) != 0);
+  return placement;
+}
+
+void SetMaximized(Window* w, bool maximized) {
+  if (w == nullptr || w->destroyed) return;
+  if (!IsWindowVisible(w->hwnd)) {
+    w->showMaximized = maximized;
+    return;
+  }
+  if ((IsZoomed(w->hwnd) != 0) != maximized) ShowWindow(w->hwnd, maximized ? SW_MAXIMIZE : SW_RESTORE);
 }
 
 void MoveWindowTo(Window* w, int x, int y) {

@@ -199,6 +199,81 @@ TEST_F(AppWindow, StripModeAndItsExactRestore) {
   EXPECT_NE(app.pinned, pinned);
 }
 
+// The normal rectangle and the maximized state survive the strip, minimizing and a
+// restart; the virtual keyboard opens under the main window, then where it was put.
+TEST_F(AppWindow, WindowPlacesSurviveTheStripMinimizingAndARestart) {
+  platform::MoveWindowTo(app.mainWindow, 300, 200);  // the user puts it there
+  const platform::Rect normal = Main().outer;
+  platform::SetMaximized(app.mainWindow, true);
+  Key(app.mainWindow, 0x7A);  // F11: the strip, from the normal rectangle
+  ASSERT_TRUE(app.strip);
+  EXPECT_FALSE(Main().maximized);
+  EXPECT_EQ(Main().outer.Height(), 100);
+  Key(app.mainWindow, 0x7A);
+  ASSERT_FALSE(app.strip);
+  EXPECT_TRUE(Main().maximized);  // maximized again
+  EXPECT_EQ(Main().normal.left, normal.left);
+  EXPECT_EQ(Main().normal.Width(), normal.Width());
+  // Closed while minimized: the normal place and the maximized state are kept, not the
+  // minimized window's place off the screen.
+  null::Minimize(app.mainWindow, true);
+  ASSERT_EQ(Main().outer.left, -32000);
+  KeepSettings(app);
+  Settings saved;
+  std::vector<std::string> problems;
+  ASSERT_TRUE(LoadSettings(saved, problems));
+  EXPECT_EQ(saved.x, normal.left);
+  EXPECT_EQ(saved.y, normal.top);
+  EXPECT_TRUE(saved.maximized);
+
+  // The virtual keyboard's first place: centred under the main window, clear of it.
+  null::Minimize(app.mainWindow, false);
+  platform::SetMaximized(app.mainWindow, false);
+  ClickButton(ViewButton::Typing);
+  ASSERT_TRUE(Typing().visible);
+  EXPECT_GE(Typing().outer.top, Main().outer.bottom);
+  EXPECT_EQ(Typing().outer.left + Typing().outer.Width() / 2, Main().outer.left + Main().outer.Width() / 2);
+  // Put elsewhere, hidden and shown: where it was put.
+  platform::MoveWindowTo(app.typingWindow, 40, 30);
+  ClickButton(ViewButton::Typing);
+  ClickButton(ViewButton::Typing);
+  EXPECT_EQ(Typing().outer.left, 40);
+  EXPECT_EQ(Typing().outer.top, 30);
+  platform::MoveWindowTo(app.typingWindow, 60, 50);
+  platform::SetMaximized(app.mainWindow, true);
+  KeepSettings(app);
+
+  // The next run: maximized over the same normal place, the keyboard where it was.
+  StopApp(app);
+  null::Reset();
+  AppState next;
+  ASSERT_TRUE(StartApp(next));
+  EXPECT_TRUE(null::Record(next.mainWindow)->maximized);
+  EXPECT_EQ(null::Record(next.mainWindow)->normal.left, normal.left);
+  EXPECT_EQ(null::Record(next.mainWindow)->normal.top, normal.top);
+  ASSERT_TRUE(null::Record(next.typingWindow)->visible);
+  EXPECT_EQ(null::Record(next.typingWindow)->outer.left, 60);
+  EXPECT_EQ(null::Record(next.typingWindow)->outer.top, 50);
+  StopApp(next);
+  // A kept place off every screen is not used: the first place again.
+  null::Reset({0, 0, 1280, 800});
+  AppState small;
+  Settings offScreen;
+  ASSERT_TRUE(LoadSettings(offScreen, problems));
+  offScreen.typingX = 1900;
+  offScreen.maximized = false;
+  ASSERT_TRUE(SaveSettings(offScreen));
+  ASSERT_TRUE(StartApp(small));
+  const null::WindowRecord& typing = *null::Record(small.typingWindow);
+  EXPECT_LE(typing.outer.right, 1280);
+  // No room under or over the window on this screen: along the bottom edge, covering only
+  // the bottom of the main window.
+  EXPECT_EQ(typing.outer.bottom, 800);
+  EXPECT_GT(typing.outer.top, null::Record(small.mainWindow)->outer.top + 300);
+  StopApp(small);
+  ASSERT_TRUE(StartApp(app));  // for TearDown
+}
+
 TEST_F(AppWindow, TypingKeysCopyAndTheChordMenu) {
   Key(app.mainWindow, 0x4B, true, true);  // Ctrl+K
   ASSERT_TRUE(Typing().visible);

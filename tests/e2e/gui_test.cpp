@@ -139,9 +139,10 @@ TEST_F(Gui, TypingKeyboardPlaysThroughTheMainWindow) {
   ASSERT_TRUE(test::WaitFor([&] { return app.WindowGeometry(typing).width == 608; }, 3000));
   const Geometry mainGeometry = app.WindowGeometry(main);
   const Geometry t = app.WindowGeometry(typing);
-  // Centred on the main window, ending 16 pixels above its bottom edge (frames included).
+  // Centred under the main window, clear of it (frames between).
   EXPECT_NEAR(t.x + t.width / 2, mainGeometry.x + mainGeometry.width / 2, 8);
-  EXPECT_NEAR(t.y + t.height, mainGeometry.y + mainGeometry.height - 16, 6) << app.Trace();
+  EXPECT_GT(t.y, mainGeometry.y + mainGeometry.height + 8) << app.Trace();
+  EXPECT_LT(t.y, mainGeometry.y + mainGeometry.height + 80) << app.Trace();
   EXPECT_EQ(desktop.X({"xdotool", "getactivewindow"}).out, main + "\n");  // the focus stays
 
   // a d g play C E G; the screenshot shows Cmaj with C E G lit on the keyboard.
@@ -339,6 +340,53 @@ TEST_F(Gui, SettingsSurviveARestart) {
   // The window comes back where it was.
   EXPECT_NEAR(h.x, g.x, 4);
   EXPECT_NEAR(h.y, g.y, 4);
+}
+
+// Maximized, the strip and back: maximized again; closed while minimized: the normal place
+// and the maximized state are what the next run shows.
+TEST_F(Gui, MaximizedAndMinimizedWindowsKeepTheirPlace) {
+  test::TempDir config;
+  const std::string dirEnv = "VELTRANO_CONFIG_DIR=" + config.path;
+  auto maximized = [&](const std::string& id) {
+    return desktop.X({"xprop", "-id", id, "_NET_WM_STATE"}).out.find("_NET_WM_STATE_MAXIMIZED_HORZ") != std::string::npos;
+  };
+  Geometry normal;
+  {
+    RunningApp app(desktop, {dirEnv});
+    ASSERT_TRUE(app.started) << app.Output();
+    const std::string main = app.WindowId("^Veltrano$");
+    desktop.X({"xdotool", "windowmove", "--sync", main, "300", "200"});
+    ASSERT_TRUE(test::WaitFor([&] { return app.WindowGeometry(main).x > 250 && app.WindowGeometry(main).x < 350; }, 3000));
+    normal = app.WindowGeometry(main);
+    desktop.X({"wmctrl", "-i", "-r", main, "-b", "add,maximized_vert,maximized_horz"});
+    ASSERT_TRUE(test::WaitFor([&] { return maximized(main) && app.WindowGeometry(main).width > 1800; }, 3000));
+    desktop.X({"xdotool", "windowactivate", "--sync", main});
+    app.Key("F11");
+    ASSERT_TRUE(app.WaitTrace("SetStripMode(1): "));
+    ASSERT_TRUE(test::WaitFor([&] { return app.WindowGeometry(main).height == 100 && !maximized(main); }, 3000));
+    app.Key("F11");
+    ASSERT_TRUE(app.WaitTrace("SetStripMode(0): "));
+    EXPECT_TRUE(test::WaitFor([&] { return maximized(main) && app.WindowGeometry(main).width > 1800; }, 3000))
+        << desktop.X({"xprop", "-id", main, "_NET_WM_STATE"}).out;
+    desktop.X({"xdotool", "windowminimize", "--sync", main});
+    desktop.X({"wmctrl", "-c", "Veltrano", "-F"});
+    ASSERT_EQ(app.Exit(5000), 0);
+  }
+  const std::string saved = test::ReadFile(config.File("settings.json"));
+  EXPECT_NE(saved.find("\"maximized\": true"), std::string::npos) << saved;
+  EXPECT_EQ(saved.find("-32000"), std::string::npos) << saved;
+  RunningApp again(desktop, {dirEnv});
+  ASSERT_TRUE(again.started) << again.Output();
+  const std::string main = again.WindowId("^Veltrano$");
+  EXPECT_TRUE(test::WaitFor([&] { return maximized(main); }, 3000));
+  // Back from maximized: the normal place of the first run.
+  desktop.X({"wmctrl", "-i", "-r", main, "-b", "remove,maximized_vert,maximized_horz"});
+  Geometry g;
+  EXPECT_TRUE(test::WaitFor([&] {
+    g = again.WindowGeometry(main);
+    return std::abs(g.x - normal.x) <= 4 && std::abs(g.y - normal.y) <= 4 && g.width == normal.width;
+  }, 3000)) << g.x << "," << g.y << " " << g.width << " wanted " << normal.x << "," << normal.y << " " << normal.width << "\n"
+             << saved;
 }
 
 // A settings file that cannot be used is no reason not to start; each bad member says so.
