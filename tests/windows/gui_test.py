@@ -244,6 +244,38 @@ class Interactive(unittest.TestCase):
         self.assertTrue(wait_for(lambda: self.app.render_log().count("Render entry") > renders))
         self.assertTrue(wait_for(lambda: sustain_label("zh.png") != english, 10), "the label did not change")
 
+    def test_maximized_strip_and_minimized_close_keep_the_place(self):
+        main = self.app.visible_window("^Veltrano$")
+        self.assertTrue(main)
+
+        def state():
+            return x("xprop", "-id", main, "_NET_WM_STATE")
+
+        def origin():
+            info = x("xwininfo", "-id", main)
+            return (int(re.search(r"Absolute upper-left X:\s+(-?\d+)", info).group(1)),
+                    int(re.search(r"Absolute upper-left Y:\s+(-?\d+)", info).group(1)))
+        x("xdotool", "windowmove", "--sync", main, "100", "90")
+        self.assertTrue(wait_for(lambda: abs(origin()[0] - 100) < 12), origin())
+        moved = origin()
+        x("wmctrl", "-i", "-r", main, "-b", "add,maximized_vert,maximized_horz")
+        self.assertTrue(wait_for(lambda: "MAXIMIZED_HORZ" in state()), state())
+        # F11 from a maximized window and back: maximized again.
+        self.assertTrue(self.app.key_until(["F11"], "SetStripMode(1): "), self.app.trace())
+        self.assertTrue(self.app.wait_render("  strip=1 notes=0\r\n"))
+        self.assertTrue(self.app.key_until(["F11"], "SetStripMode(0): "), self.app.trace())
+        self.assertTrue(wait_for(lambda: "MAXIMIZED_HORZ" in state()), state())
+        # Closed while minimized: the normal place and the maximized state are kept.
+        x("xdotool", "windowminimize", "--sync", main)
+        self.assertTrue(wait_for(lambda: "HIDDEN" in state()), state())
+        x("wmctrl", "-c", "Veltrano", "-F")
+        self.assertEqual(self.app.exit_code(), 0)
+        with open(os.path.join(self.app.root, "config", "settings.json")) as f:
+            saved = json.load(f)
+        self.assertTrue(saved["maximized"], saved)
+        self.assertLess(abs(saved["position"]["x"] - moved[0]), 12, (saved, moved))
+        self.assertLess(abs(saved["position"]["y"] - moved[1]), 40, (saved, moved))
+
     def test_menus_and_the_daw_status_box(self):
         # The key menu: Key: Auto, Key: Detect, then C# F# B E A D ...; D major is the eighth item.
         self.assertTrue(self.app.open_menu(620, 40), "no key menu")
