@@ -389,8 +389,9 @@ void StartInputs(AppState& app) {
     FollowNotes(app, now);
     SyncViewFromNotes(app);
   };
-  app.noteState.onOpenFailed = [](const std::string& name) {
-    WriteTraceFormat(name.size() + 40, "MIDI input not opened: %s\n", name.c_str());
+  app.noteState.onOpenFailed = [](const std::string& name, bool inUse) {
+    WriteTraceFormat(name.size() + 64, inUse ? "MIDI input not opened: %s is in use by another program\n"
+                                              : "MIDI input not opened: %s\n", name.c_str());
   };
   RescanDevices(app.noteState);
   SyncViewFromNotes(app);

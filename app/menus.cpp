@@ -24,8 +24,11 @@ void ShowDeviceMenu(AppState& app) {
   // The current choice is marked, as in the other menus.
   const std::int32_t selected = app.noteState.selectedIndex;
   items.push_back({kAllDevicesItem, UiText(language, Text::AllDevices), selected < 0});
-  for (size_t i = 0; i < app.noteState.devices.size(); ++i)
-    items.push_back({kFirstDeviceItem + static_cast<int>(i), app.noteState.devices[i].name, selected == static_cast<std::int32_t>(i)});
+  for (size_t i = 0; i < app.noteState.devices.size(); ++i) {
+    const MidiInputDevice& device = app.noteState.devices[i];
+    const std::string label = device.inUse ? device.name + " " + UiText(language, Text::DeviceInUse) : device.name;
+    items.push_back({kFirstDeviceItem + static_cast<int>(i), label, selected == static_cast<std::int32_t>(i)});
+  }
   items.push_back({0, ""});
   items.push_back({kDawStatusItem, UiText(language, Text::DawStatusItem)});
   items.push_back({kRescanItem, UiText(language, Text::RescanDevices)});

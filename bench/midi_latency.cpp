@@ -90,7 +90,7 @@ int main() {
     if (platform::MidiInName(i, name) && name == "probe") probe = i;
   }
   platform::MidiHandle handle = 0;
-  if (probe < 0 || !platform::MidiInOpen(probe, Arrived, nullptr, handle)) {
+  if (probe < 0 || platform::MidiInOpen(probe, Arrived, nullptr, handle) != platform::MidiOpenResult::Opened) {
     std::fprintf(stderr, "cannot open the probe port\n");
     return 1;
   }

@@ -33,6 +33,8 @@ constexpr TextRow kRows[] = {
      "\u5c0f\u8c03"},
     {Text::DawStatusItem, "DAW Playback Status...",
      "DAW \u5b9e\u65f6\u8ddf\u968f\u72b6\u6001..."},
+    {Text::DeviceInUse, "(in use by another program)",
+     "\uff08\u88ab\u5176\u4ed6\u7a0b\u5e8f\u5360\u7528\uff09"},
     {Text::RescanDevices, "Rescan MIDI devices",
      "\u91cd\u65b0\u626b\u63cf MIDI \u8bbe\u5907"},
     {Text::CopyChord, "Copy chord",

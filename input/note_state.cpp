@@ -28,16 +28,23 @@ std::string LowerAscii(std::string_view text) {
   return lowered;
 }
 
-bool OpenEntry(NoteState& state, const MidiInputDevice& entry) {
+bool OpenEntry(NoteState& state, MidiInputDevice& entry) {
   platform::MidiHandle handle = 0;
-  if (!platform::MidiInOpen(entry.deviceId, MidiInCallback, &state, handle)) {
-    if (state.onOpenFailed) state.onOpenFailed(entry.name);
+  const platform::MidiOpenResult result = platform::MidiInOpen(entry.deviceId, MidiInCallback, &state, handle);
+  entry.inUse = result == platform::MidiOpenResult::InUse;
+  if (result != platform::MidiOpenResult::Opened) {
+    if (state.onOpenFailed) state.onOpenFailed(entry.name, entry.inUse);
     return false;
   }
   platform::MidiInStart(handle);
   state.openHandles.push_back(handle);
+  state.openEntries[handle] = entry;
   state.sources[handle];  // empty channel map
   return true;
+}
+
+bool SameInput(const MidiInputDevice& a, const MidiInputDevice& b) {
+  return a.name == b.name && a.occurrence == b.occurrence;
 }
 
 // Stop, reset, close; the input's notes go with its entry.
@@ -46,6 +53,7 @@ void CloseHandle(NoteState& state, platform::MidiHandle handle) {
   platform::MidiInReset(handle);
   platform::MidiInClose(handle);
   state.sources.erase(handle);
+  state.openEntries.erase(handle);
 }
 
 }  // namespace
@@ -162,13 +170,13 @@ void SelectDevice(NoteState& state, int index) {
   const int size = static_cast<int>(state.devices.size());
   if (index < 0 || index >= size) {
     state.selectedIndex = -1;
-    for (const MidiInputDevice& entry : state.devices) {
+    for (MidiInputDevice& entry : state.devices) {
       if (entry.deviceId == -1) state.dawSourceEnabled = true;
       else OpenEntry(state, entry);
     }
   } else {
     state.selectedIndex = index;
-    const MidiInputDevice& entry = state.devices[static_cast<size_t>(index)];
+    MidiInputDevice& entry = state.devices[static_cast<size_t>(index)];
     if (entry.deviceId == -1) state.dawSourceEnabled = true;
     else OpenEntry(state, entry);
   }
@@ -189,17 +197,20 @@ bool ListDevices(NoteState& state) {
     if (!platform::MidiInName(d, name)) continue;
     if (IsNetworkSessionName(name)) continue;
     if (state.dawPortAvailable && IsOwnPortName(name)) continue;
-    state.devices.push_back({d, std::move(name)});
+    int occurrence = 0;
+    for (const MidiInputDevice& earlier : state.devices) occurrence += earlier.name == name ? 1 : 0;
+    state.devices.push_back({d, std::move(name), occurrence});
   }
   if (state.dawPortAvailable) state.devices.push_back({-1, kOwnPortName});
 
+  // The choice by name and occurrence; the first of its name when that one went.
   state.selectedIndex = -1;
   if (remembered) {
     for (size_t i = 0; i < state.devices.size(); ++i) {
       const MidiInputDevice& entry = state.devices[i];
       if (entry.name != choice.name) continue;
-      if (entry.deviceId == choice.deviceId || state.selectedIndex == -1) state.selectedIndex = static_cast<int>(i);
-      if (entry.deviceId == choice.deviceId) break;
+      if (SameInput(entry, choice) || state.selectedIndex == -1) state.selectedIndex = static_cast<int>(i);
+      if (SameInput(entry, choice)) break;
     }
   }
   if (state.devices.empty()) return false;
@@ -228,23 +239,27 @@ void RefreshDevices(NoteState& state) {
     return;
   }
   // The entries to have open: every one, or the selected one.
-  std::vector<const MidiInputDevice*> wanted;
+  std::vector<MidiInputDevice*> wanted;
   const int size = static_cast<int>(state.devices.size());
   if (state.selectedIndex < 0 || state.selectedIndex >= size) {
-    for (const MidiInputDevice& entry : state.devices) wanted.push_back(&entry);
+    for (MidiInputDevice& entry : state.devices) wanted.push_back(&entry);
   } else {
     wanted.push_back(&state.devices[static_cast<size_t>(state.selectedIndex)]);
   }
   // Keep every open input that is still listed and wanted, with its notes; close the rest.
+  // The handle's input is the entry at its device number only if that entry is the same
+  // input (name and occurrence): numbers shift when an earlier input goes.
   std::vector<bool> isOpen(wanted.size(), false);
   std::vector<platform::MidiHandle> kept;
   for (platform::MidiHandle handle : state.openHandles) {
     const int id = platform::MidiInDeviceOf(handle);
+    const auto opened = state.openEntries.find(handle);
     size_t match = wanted.size();
-    for (size_t i = 0; i < wanted.size() && id >= 0; ++i)
-      if (wanted[i]->deviceId == id && !isOpen[i]) match = i;
+    for (size_t i = 0; i < wanted.size() && id >= 0 && opened != state.openEntries.end(); ++i)
+      if (wanted[i]->deviceId == id && SameInput(*wanted[i], opened->second) && !isOpen[i]) match = i;
     if (match < wanted.size()) {
       isOpen[match] = true;
+      opened->second = *wanted[match];
       kept.push_back(handle);
     } else {
       CloseHandle(state, handle);

@@ -42,6 +42,10 @@ using ChannelMap = std::map<int, ChannelState>;
 struct MidiInputDevice {
   std::int32_t deviceId = 0;  // -1 = the DAW port's entry
   std::string name;
+  // Inputs of one name are told apart by their order among those of that name: the
+  // device number shifts when an earlier input is unplugged.
+  int occurrence = 0;
+  bool inUse = false;  // the last open found it held by another program
 };
 
 inline constexpr const char* kOwnPortName = "Veltrano MIDI In";
@@ -50,10 +54,12 @@ struct NoteState {
   std::int32_t selectedIndex = -1;
   std::vector<MidiInputDevice> devices;
   std::function<void()> onChanged;
-  // Told the name of every input that could not be opened (it stays listed); may be empty.
-  std::function<void(const std::string&)> onOpenFailed;
+  // Told the name of every input that could not be opened (it stays listed), and whether
+  // another program holds it; may be empty.
+  std::function<void(const std::string&, bool inUse)> onOpenFailed;
   platform::Window* notifyWindow = nullptr;
   std::vector<platform::MidiHandle> openHandles;
+  std::map<platform::MidiHandle, MidiInputDevice> openEntries;  // the entry each handle was opened for
   std::map<std::uintptr_t, ChannelMap> sources;
   ChannelState typingChannel;
   bool autoSelectedLoopback = false;

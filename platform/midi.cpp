@@ -8,7 +8,7 @@ namespace {
 
 int NoneCount() { return 0; }
 bool NoneName(int, std::string&) { return false; }
-bool NoneOpen(int, MidiShortCallback, void*, MidiHandle&) { return false; }
+MidiOpenResult NoneOpen(int, MidiShortCallback, void*, MidiHandle&) { return MidiOpenResult::Failed; }
 void NoneHandle(MidiHandle) {}
 int NoneDeviceOf(MidiHandle) { return -1; }
 
@@ -24,7 +24,7 @@ void SetMidiBackend(const MidiBackend* backend) { gBackend.store(backend ? backe
 
 int MidiInCount() { return CurrentMidiBackend().count(); }
 bool MidiInName(int deviceId, std::string& name) { return CurrentMidiBackend().deviceName(deviceId, name); }
-bool MidiInOpen(int deviceId, MidiShortCallback callback, void* instance, MidiHandle& handle) {
+MidiOpenResult MidiInOpen(int deviceId, MidiShortCallback callback, void* instance, MidiHandle& handle) {
   return CurrentMidiBackend().open(deviceId, callback, instance, handle);
 }
 void MidiInStart(MidiHandle handle) { CurrentMidiBackend().start(handle); }

@@ -16,11 +16,15 @@ using MidiHandle = std::uintptr_t;
 // possibly on another thread.
 using MidiShortCallback = void (*)(MidiHandle handle, std::uint32_t message, void* instance);
 
+// Why an input did not open: another program holds it (winmm's MMSYSERR_ALLOCATED, an
+// exclusive ALSA port), or anything else.
+enum class MidiOpenResult { Opened, InUse, Failed };
+
 struct MidiBackend {
   const char* name;
   int (*count)();
   bool (*deviceName)(int deviceId, std::string& name);
-  bool (*open)(int deviceId, MidiShortCallback callback, void* instance, MidiHandle& handle);
+  MidiOpenResult (*open)(int deviceId, MidiShortCallback callback, void* instance, MidiHandle& handle);
   void (*start)(MidiHandle handle);
   void (*stop)(MidiHandle handle);
   void (*reset)(MidiHandle handle);
@@ -36,7 +40,7 @@ void SetMidiBackend(const MidiBackend* backend);
 
 int MidiInCount();
 bool MidiInName(int deviceId, std::string& name);
-bool MidiInOpen(int deviceId, MidiShortCallback callback, void* instance, MidiHandle& handle);
+MidiOpenResult MidiInOpen(int deviceId, MidiShortCallback callback, void* instance, MidiHandle& handle);
 void MidiInStart(MidiHandle handle);
 void MidiInStop(MidiHandle handle);
 void MidiInReset(MidiHandle handle);

@@ -143,16 +143,18 @@ bool DeviceName(int id, std::string& name) {
   return true;
 }
 
-bool OpenDevice(int id, MidiShortCallback callback, void* instance, MidiHandle& handle) {
-  if (gSeq == nullptr || id < 0 || static_cast<size_t>(id) >= gDevices.size()) return false;
+MidiOpenResult OpenDevice(int id, MidiShortCallback callback, void* instance, MidiHandle& handle) {
+  if (gSeq == nullptr || id < 0 || static_cast<size_t>(id) >= gDevices.size()) return MidiOpenResult::Failed;
   const SeqAddress a = gDevices[static_cast<size_t>(id)];
-  if (snd_seq_connect_from(gSeq, gInputPort, a.client, a.port) < 0) return false;
+  // An exclusive port another client is connected to refuses with EBUSY.
+  if (const int result = snd_seq_connect_from(gSeq, gInputPort, a.client, a.port); result < 0)
+    return result == -EBUSY ? MidiOpenResult::InUse : MidiOpenResult::Failed;
   handle = gNextHandle++;
   gOpen[handle] = a;
   gState.open[a] = handle;
   gCallback = callback;
   gInstance = instance;
-  return true;
+  return MidiOpenResult::Opened;
 }
 
 void Nothing(MidiHandle) {}

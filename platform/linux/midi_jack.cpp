@@ -313,19 +313,19 @@ Input* InputOf(MidiHandle key) {
   return nullptr;
 }
 
-bool OpenDevice(int id, MidiShortCallback callback, void* instance, MidiHandle& handle) {
-  if (id < 0 || static_cast<size_t>(id) >= gDeviceNames.size()) return false;
+MidiOpenResult OpenDevice(int id, MidiShortCallback callback, void* instance, MidiHandle& handle) {
+  if (id < 0 || static_cast<size_t>(id) >= gDeviceNames.size()) return MidiOpenResult::Failed;
   Input* free = InputOf(0);
-  if (free == nullptr) return false;
+  if (free == nullptr) return MidiOpenResult::Failed;
   gCallback.store(callback);
   gInstance.store(instance);
   const MidiHandle key = gNextHandle++;
   const std::uint64_t serial = gSerial.load();
   const std::string& source = gDeviceNames[static_cast<size_t>(id)];
-  if (Ask(RequestKind::OpenInput, key, source) != 0) return false;
+  if (Ask(RequestKind::OpenInput, key, source) != 0) return MidiOpenResult::Failed;
   *free = {key, source, serial};
   handle = key;
-  return true;
+  return MidiOpenResult::Opened;
 }
 
 void Nothing(MidiHandle) {}

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "platform/daw_port.h"
 #include "platform/midi.h"
@@ -17,25 +19,33 @@
 namespace platform {
 namespace {
 
+// What an open handle delivers to. It lives until its handle is closed: a close that
+// fails leaves the handle open (and its callback possible), so both are kept and the
+// close is tried again later; meanwhile nothing is delivered.
 struct Listener {
   MidiShortCallback callback;
   void* instance;
+  std::string name;  // the input's name when it was opened
+  std::atomic<bool> closing{false};
 };
 
 void CALLBACK OnMidiIn(HMIDIIN handle, UINT message, DWORD_PTR instance, DWORD_PTR param1, DWORD_PTR) {
   if (message != MIM_DATA || instance == 0) return;
+  const Listener* listener = reinterpret_cast<const Listener*>(instance);
+  if (listener->closing.load()) return;
   const std::uint8_t bytes[3] = {static_cast<std::uint8_t>(param1 & 0xFF), static_cast<std::uint8_t>((param1 >> 8) & 0xFF),
                                  static_cast<std::uint8_t>((param1 >> 16) & 0xFF)};
   const int kind = bytes[0] & 0xF0;
   const std::size_t size = bytes[0] >= 0xF0 ? 1 : (kind == 0xC0 || kind == 0xD0) ? 2 : 3;
   std::uint32_t packed = 0;
   if (!PackRawMidi(bytes, size, packed)) return;
-  const Listener* listener = reinterpret_cast<const Listener*>(instance);
   listener->callback(reinterpret_cast<MidiHandle>(handle), packed, listener->instance);
 }
 
-// The listener of each open handle (main thread only: open and close happen there).
+// The listener of each open handle, and the handles whose close failed (main thread
+// only: open and close happen there).
 std::map<MidiHandle, Listener*> gListeners;
+std::vector<MidiHandle> gUnclosed;
 
 int Count() { return static_cast<int>(midiInGetNumDevs()); }
 
@@ -47,38 +57,71 @@ bool Name(int deviceId, std::string& name) {
   return true;
 }
 
-bool Open(int deviceId, MidiShortCallback callback, void* instance, MidiHandle& handle) {
-  if (deviceId < 0 || callback == nullptr) return false;
-  // The listener lives as long as the handle; it is freed on close.
-  Listener* listener = new Listener{callback, instance};
-  HMIDIIN in = nullptr;
-  if (midiInOpen(&in, static_cast<UINT>(deviceId), reinterpret_cast<DWORD_PTR>(OnMidiIn),
-                 reinterpret_cast<DWORD_PTR>(listener), CALLBACK_FUNCTION) != MMSYSERR_NOERROR) {
-    delete listener;
-    return false;
+HMIDIIN In(MidiHandle handle) { return reinterpret_cast<HMIDIIN>(handle); }
+
+// Resets and closes; true once closed (the listener is then freed).
+bool TryClose(MidiHandle handle) {
+  const auto found = gListeners.find(handle);
+  if (found != gListeners.end()) found->second->closing.store(true);
+  midiInReset(In(handle));  // gives back any buffers, so the close can go through
+  MMRESULT result = midiInClose(In(handle));
+  if (result == MIDIERR_STILLPLAYING) {
+    midiInReset(In(handle));
+    result = midiInClose(In(handle));
   }
-  handle = reinterpret_cast<MidiHandle>(in);
-  gListeners[handle] = listener;
+  if (result != MMSYSERR_NOERROR && result != MMSYSERR_INVALHANDLE) return false;
+  if (found != gListeners.end()) {
+    delete found->second;  // no callback runs after a close has returned
+    gListeners.erase(found);
+  }
   return true;
 }
 
-HMIDIIN In(MidiHandle handle) { return reinterpret_cast<HMIDIIN>(handle); }
+void CloseUnclosed() {
+  std::vector<MidiHandle> still;
+  for (MidiHandle handle : gUnclosed)
+    if (!TryClose(handle)) still.push_back(handle);
+  gUnclosed = std::move(still);
+}
+
+MidiOpenResult Open(int deviceId, MidiShortCallback callback, void* instance, MidiHandle& handle) {
+  if (deviceId < 0 || callback == nullptr) return MidiOpenResult::Failed;
+  CloseUnclosed();
+  std::string name;
+  Name(deviceId, name);
+  Listener* listener = new Listener{callback, instance, std::move(name)};
+  HMIDIIN in = nullptr;
+  const MMRESULT result = midiInOpen(&in, static_cast<UINT>(deviceId), reinterpret_cast<DWORD_PTR>(OnMidiIn),
+                                     reinterpret_cast<DWORD_PTR>(listener), CALLBACK_FUNCTION);
+  if (result != MMSYSERR_NOERROR) {
+    delete listener;
+    // Another program (or another instance) has it open.
+    return result == MMSYSERR_ALLOCATED ? MidiOpenResult::InUse : MidiOpenResult::Failed;
+  }
+  handle = reinterpret_cast<MidiHandle>(in);
+  gListeners[handle] = listener;
+  return MidiOpenResult::Opened;
+}
+
 void Start(MidiHandle handle) { midiInStart(In(handle)); }
 void Stop(MidiHandle handle) { midiInStop(In(handle)); }
 void Reset(MidiHandle handle) { midiInReset(In(handle)); }
 
 void Close(MidiHandle handle) {
-  midiInClose(In(handle));  // no callback runs after this returns
-  const auto found = gListeners.find(handle);
-  if (found == gListeners.end()) return;
-  delete found->second;
-  gListeners.erase(found);
+  if (!TryClose(handle)) gUnclosed.push_back(handle);
+  CloseUnclosed();
 }
 
+// winmm numbers inputs by position: when one is unplugged the later ones move down, and
+// an open handle still answers its old number. The number counts only while the input
+// there has the handle's name.
 int DeviceOf(MidiHandle handle) {
   UINT id = 0;
-  if (midiInGetID(In(handle), &id) != MMSYSERR_NOERROR) return -1;
-  return id < midiInGetNumDevs() ? static_cast<int>(id) : -1;
+  if (midiInGetID(In(handle), &id) != MMSYSERR_NOERROR || id >= midiInGetNumDevs()) return -1;
+  const auto found = gListeners.find(handle);
+  std::string name;
+  if (found == gListeners.end() || !Name(static_cast<int>(id), name) || name != found->second->name) return -1;
+  return static_cast<int>(id);
 }
 
 const MidiBackend kWinmm = {"winmm", Count, Name, Open, Start, Stop, Reset, Close, DeviceOf};
@@ -89,7 +132,10 @@ std::atomic<void*> gChangedUser{nullptr};
 }  // namespace
 
 void SelectSystemMidi() { SetMidiBackend(&kWinmm); }
-void CloseSystemMidi() { SetMidiBackend(nullptr); }
+void CloseSystemMidi() {
+  CloseUnclosed();
+  SetMidiBackend(nullptr);
+}
 MidiFacility CurrentMidiFacility() { return MidiFacility::WindowsMidiServices; }
 // winmm has no server that stops and comes back.
 void SetMidiServerHandler(void (*)(MidiServerEvent, void*), void*) {}

@@ -158,6 +158,14 @@ TEST_F(AppWindow, HeaderButtons) {
   EXPECT_EQ(null::BoxesShown()[0].title, "DAW Playback");
   EXPECT_EQ(null::BoxesShown()[0].role, "veltrano-daw-status");
   EXPECT_EQ(null::BoxesShown()[0].body, DawStatusBody(app, "en"));
+  // An input another program holds says so in the menu, in either language.
+  app.noteState.devices = {{0, "Pads", 0, true}};
+  ClickButton(ViewButton::DeviceSelector);
+  EXPECT_EQ(null::MenusShown().back().items[1].label, "Pads (in use by another program)");
+  ClickButton(ViewButton::Language);
+  ClickButton(ViewButton::DeviceSelector);
+  EXPECT_EQ(null::MenusShown().back().items[1].label, "Pads \uff08\u88ab\u5176\u4ed6\u7a0b\u5e8f\u5360\u7528\uff09");
+  app.noteState.devices.clear();
 }
 
 TEST_F(AppWindow, StripModeAndItsExactRestore) {

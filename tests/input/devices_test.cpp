@@ -49,7 +49,7 @@ TEST_F(DevicesTest, NetworkSessionsAreNeverListed) {
 TEST_F(DevicesTest, UnreadableAndUnopenableDevices) {
   FakeMidiLog& log = test::InstallFakeMidi({{"A", true}, {"B", false, true}, {"C"}});
   std::vector<std::string> failed;
-  state.onOpenFailed = [&](const std::string& name) { failed.push_back(name); };
+  state.onOpenFailed = [&](const std::string& name, bool inUse) { failed.push_back(name + (inUse ? " in use" : "")); };
   RescanDevices(state);
   EXPECT_EQ(failed, std::vector<std::string>{"B"});  // said, not silent
   EXPECT_EQ(Names(), (std::vector<std::string>{"B", "C"}));
@@ -59,6 +59,47 @@ TEST_F(DevicesTest, UnreadableAndUnopenableDevices) {
   EXPECT_EQ(state.selectedIndex, 0);
   EXPECT_TRUE(state.openHandles.empty());
   EXPECT_EQ(SelectedDeviceName(state), "B");
+}
+
+TEST_F(DevicesTest, AnInputAnotherProgramHoldsIsMarked) {
+  FakeMidiLog& log = test::InstallFakeMidi({{"Piano"}, {"Pads"}});
+  log.devices[1].inUse = true;
+  std::vector<std::string> failed;
+  state.onOpenFailed = [&](const std::string& name, bool inUse) { failed.push_back(name + (inUse ? " in use" : "")); };
+  RescanDevices(state);
+  EXPECT_EQ(failed, std::vector<std::string>{"Pads in use"});
+  EXPECT_FALSE(state.devices[0].inUse);
+  EXPECT_TRUE(state.devices[1].inUse);
+  log.devices[1].inUse = false;  // the other program let it go
+  RefreshDevices(state);
+  EXPECT_FALSE(state.devices[1].inUse);
+  EXPECT_EQ(state.openHandles.size(), 2u);
+}
+
+// winmm numbers inputs by position and an open handle keeps answering its old number:
+// after an unplug, the handle of the input that went must not pass for the one now there.
+TEST_F(DevicesTest, UnplugWithShiftingNumbersReopensByName) {
+  FakeMidiLog& log = test::InstallFakeMidi({{"A"}, {"B"}, {"B"}});
+  log.numbersStay = true;
+  RescanDevices(state);
+  ASSERT_EQ(state.openHandles.size(), 3u);
+  const platform::MidiHandle lastB = test::FakeHandleOf(2);
+  ApplyMidiMessage(state, 0x90 | 64 << 8 | 100 << 16, lastB);
+  log.calls.clear();
+  log.devices = {{"B"}, {"B"}};  // A unplugged: the Bs move down to 0 and 1
+  RefreshDevices(state);
+  // Nothing answers as the input it is not: every handle whose number now names another
+  // input (by name and occurrence) is closed, and the inputs open at their new numbers.
+  EXPECT_EQ(log.calls, (std::vector<std::string>{"stop 0", "reset 0", "close 0", "stop 1", "reset 1", "close 1", "stop 2",
+                                                 "reset 2", "close 2", "start 0", "start 1"}));
+  EXPECT_EQ(state.openHandles.size(), 2u);
+  EXPECT_TRUE(CurrentNotes(state).empty());  // the moved input's note ended with its old handle
+  for (platform::MidiHandle handle : state.openHandles) EXPECT_NE(handle, lastB);
+  // Then a plug at the end: the Bs keep their numbers and their handles.
+  log.calls.clear();
+  log.devices = {{"B"}, {"B"}, {"C"}};
+  RefreshDevices(state);
+  EXPECT_EQ(log.calls, std::vector<std::string>{"start 2"});
 }
 
 TEST_F(DevicesTest, DawPortEntryHidesOwnPorts) {
@@ -92,16 +133,19 @@ TEST_F(DevicesTest, ChoiceFollowsTheNameAcrossRenumbering) {
   EXPECT_EQ(state.selectedIndex, 1);
   EXPECT_EQ(state.devices[1].deviceId, 1);
   EXPECT_EQ(state.openHandles.size(), 1u);
-  // Two devices with the chosen name: the one with the same number wins.
+  // Two inputs of the chosen name: the same one by its order among them, whatever its number.
+  log.devices = {{"Keys"}, {"Keys"}};
+  RescanDevices(state);
+  EXPECT_EQ(state.selectedIndex, 0);
+  log.devices = {{"Keys"}, {"X"}, {"Keys"}};
+  RescanDevices(state);
+  SelectDevice(state, 2);  // the second Keys
   log.devices = {{"Keys"}, {"Keys"}};
   RescanDevices(state);
   EXPECT_EQ(state.selectedIndex, 1);
-  log.devices = {{"Keys"}, {"X"}, {"Keys"}};
+  log.devices = {{"Keys"}};
   RescanDevices(state);
-  SelectDevice(state, 2);
-  log.devices = {{"Keys"}, {"Keys"}};
-  RescanDevices(state);
-  EXPECT_EQ(state.selectedIndex, 0);  // number 2 is gone: the first of that name
+  EXPECT_EQ(state.selectedIndex, 0);  // that one is gone: the first of that name
   log.devices = {{"Other"}};
   RescanDevices(state);
   EXPECT_EQ(state.selectedIndex, -1);

@@ -16,15 +16,16 @@ bool Name(int id, std::string& name) {
   name = gLog.devices[static_cast<size_t>(id)].name;
   return true;
 }
-bool Open(int id, platform::MidiShortCallback callback, void* instance, platform::MidiHandle& handle) {
-  if (id < 0 || id >= Count() || gLog.devices[static_cast<size_t>(id)].openFails) return false;
+platform::MidiOpenResult Open(int id, platform::MidiShortCallback callback, void* instance, platform::MidiHandle& handle) {
+  if (id < 0 || id >= Count() || gLog.devices[static_cast<size_t>(id)].openFails) return platform::MidiOpenResult::Failed;
+  if (gLog.devices[static_cast<size_t>(id)].inUse) return platform::MidiOpenResult::InUse;
   handle = static_cast<platform::MidiHandle>(100 + id + 1000 * ++gOpenCount);
   gLog.opened.push_back(id);
   gLog.openHandles.push_back(handle);
   gOpenNames[handle] = gLog.devices[static_cast<size_t>(id)].name;
   gLog.callback = callback;
   gLog.instance = instance;
-  return true;
+  return platform::MidiOpenResult::Opened;
 }
 int IdOf(platform::MidiHandle handle) { return static_cast<int>((handle % 1000) - 100); }
 void Record(const char* what, platform::MidiHandle handle) {
@@ -42,6 +43,7 @@ void Close(platform::MidiHandle h) {
 int DeviceOf(platform::MidiHandle h) {
   const auto found = gOpenNames.find(h);
   if (found == gOpenNames.end()) return -1;
+  if (gLog.numbersStay) return IdOf(h) < Count() ? IdOf(h) : -1;
   for (int id = 0; id < Count(); ++id)
     if (gLog.devices[static_cast<size_t>(id)].name == found->second) return id;
   return -1;

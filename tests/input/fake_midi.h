@@ -12,6 +12,7 @@ struct FakeDevice {
   std::string name;
   bool capsFail = false;  // the name cannot be read
   bool openFails = false;
+  bool inUse = false;  // another program holds it
 };
 
 struct FakeMidiLog {
@@ -21,6 +22,9 @@ struct FakeMidiLog {
   std::vector<platform::MidiHandle> openHandles;
   platform::MidiShortCallback callback = nullptr;
   void* instance = nullptr;
+  // Device numbers as winmm gives them: an open handle answers the number it was opened
+  // with, whatever input is there now (else the fake follows its input by name).
+  bool numbersStay = false;
 };
 
 // Installs the fake as the current backend; the log is reset.
