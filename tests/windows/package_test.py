@@ -3,7 +3,8 @@
 README, licence and plug-ins, and its program runs; the installer installs silently into
 Program Files with a Start-menu entry and an Apps & features entry, and the plug-ins into
 the common VST3, CLAP and LV2 folders; the installed program runs, and its uninstaller
-takes all of it away.
+takes all of it away. A running Veltrano is closed by the installer and the uninstaller
+first; the settings folder stays unless an interactive uninstall is told to remove it.
 Usage: package_test.py PACKAGES_DIR VERSION   (WINEPREFIX and DISPLAY set by the caller)"""
 import os
 import subprocess
@@ -25,6 +26,33 @@ def wine(*args, **kwargs):
 
 def drive_c(*parts):
     return os.path.join(os.environ["WINEPREFIX"], "drive_c", *parts)
+
+
+def x(*args):
+    return subprocess.run(list(args), capture_output=True, text=True, timeout=60).stdout
+
+
+def window(title):
+    ids = x("xdotool", "search", "--onlyvisible", "--name", title).split()
+    return ids[0] if ids else ""
+
+
+def start_installed():
+    """The installed program, as the Start menu starts it; running once its window shows."""
+    env = dict(os.environ)
+    env.pop("VELTRANO_CONFIG_DIR", None)
+    process = subprocess.Popen(["wine", r"C:\Program Files\Veltrano\veltrano.exe"], env=env,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return process, wait_for(lambda: window("^Veltrano$"), 30)
+
+
+def settings_folder():
+    users = drive_c("users")
+    for user in os.listdir(users):
+        folder = os.path.join(users, user, "AppData", "Roaming", "Veltrano")
+        if os.path.isdir(folder):
+            return folder
+    return ""
 
 
 class Zip(unittest.TestCase):
@@ -68,14 +96,53 @@ class Installer(unittest.TestCase):
         self.assertEqual((done.returncode, done.stdout), (0, "Chord engine self-test passed\n"))
         done = wine(r"C:\Program Files\Veltrano\veltrano.com", "--version")
         self.assertEqual((done.returncode, done.stdout), (0, "veltrano %s\n" % VERSION))
-        # The uninstaller runs a copy of itself and returns at once: wait for its work.
+        # Installing again over a running Veltrano closes it first (it keeps its settings).
+        running, shown = start_installed()
+        self.assertTrue(shown, "the installed program did not show its window")
+        self.assertEqual(wine(setup, "/S").returncode, 0)
+        self.assertEqual(running.wait(30), 0)
+        self.assertTrue(settings_folder(), "no settings folder")
+        # The uninstaller runs a copy of itself and returns at once: wait for its work. It
+        # closes the running program first, so no program file stays behind.
+        running, shown = start_installed()
+        self.assertTrue(shown, "the installed program did not show its window")
         self.assertEqual(wine(r"C:\Program Files\Veltrano\uninstall.exe", "/S").returncode, 0)
+        self.assertEqual(running.wait(30), 0)
         self.assertTrue(wait_for(lambda: not os.path.exists(program)), os.listdir(program) if os.path.exists(program) else "")
         self.assertFalse(os.path.exists(shortcut))
         for folder in (os.path.join(common, "VST3", "veltrano.vst3"), os.path.join(common, "LV2", "veltrano.lv2"),
                        plugins[1]):
             self.assertFalse(os.path.exists(folder), folder)
         self.assertNotEqual(wine("reg", "query", KEY).returncode, 0)
+        self.assertTrue(settings_folder(), "a silent uninstall removed the settings")
+
+    def test_interactive_uninstall_offers_to_remove_the_settings(self):
+        setup = os.path.join(PACKAGES, "veltrano-%s-windows-x64-setup.exe" % VERSION)
+        program = drive_c("Program Files", "Veltrano")
+        self.assertEqual(wine(setup, "/S").returncode, 0)
+        self.assertTrue(wait_for(lambda: os.path.exists(os.path.join(program, "uninstall.exe"))))
+        running, shown = start_installed()
+        self.assertTrue(shown)
+        uninstaller = subprocess.Popen(["wine", r"C:\Program Files\Veltrano\uninstall.exe"],
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+        def answer(title, keys):
+            """Waits for a window of the uninstaller and sends it keys."""
+            if not wait_for(lambda: window(title), 30):
+                return False
+            x("xdotool", "windowactivate", "--sync", window(title))
+            x("xdotool", "key", "--delay", "100", *keys)
+            return True
+        # It asks before closing the running program, then asks to uninstall, then whether
+        # the settings go too, then says it is done.
+        self.assertTrue(answer("^Veltrano Uninstall$", ["Return"]), "no question about the running program")
+        self.assertEqual(running.wait(30), 0)
+        self.assertTrue(answer("^Veltrano Uninstall: Confirmation$", ["Return"]), "no confirmation page")
+        self.assertTrue(answer("^Veltrano Uninstall$", ["y"]), "no question about the settings")
+        self.assertTrue(wait_for(lambda: not settings_folder(), 30), "the settings folder was not removed")
+        self.assertTrue(answer("^Veltrano Uninstall: Completed$", ["Return"]), "no last page")
+        self.assertEqual(uninstaller.wait(60), 0)
+        self.assertTrue(wait_for(lambda: not os.path.exists(program)))
 
 
 if __name__ == "__main__":
