@@ -33,6 +33,12 @@ wineserver -p
 wine cmd /c exit >/dev/null 2>&1 </dev/null
 # A crash must end the process, not wait on Wine's crash dialog.
 wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1 </dev/null
+# Menus and message boxes draw with the system's UI fonts, which have no Chinese: link a
+# CJK font of this machine to them, as a Chinese Windows links its own.
+for face in "Tahoma" "MS Shell Dlg" "MS Shell Dlg 2" "Microsoft Sans Serif" "Segoe UI"; do
+  wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' /v "$face" \
+    /t REG_MULTI_SZ /d "NotoSansCJK-Regular.ttc,Noto Sans CJK SC" /f >/dev/null 2>&1 </dev/null
+done
 
 configure_windows_build
 cmake --build build-windows -j"$(nproc)"

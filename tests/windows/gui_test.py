@@ -244,6 +244,36 @@ class Interactive(unittest.TestCase):
         self.assertTrue(wait_for(lambda: self.app.render_log().count("Render entry") > renders))
         self.assertTrue(wait_for(lambda: sustain_label("zh.png") != english, 10), "the label did not change")
 
+    def test_chinese_menus_show_their_characters(self):
+        # The prefix links a CJK font to the system's UI fonts: a Chinese menu draws its
+        # characters, not empty boxes. "全部设备" (All Devices) is all characters: a box is two
+        # sides and a top and bottom, so no column of it crosses more than two strokes.
+        self.assertTrue(self.app.click_until_seen(864, 41), self.app.trace())
+        self.assertTrue(self.app.wait_render("Render entry", 10))
+        self.assertTrue(self.app.open_menu(400, 40), "no device menu")
+        menu = self.app.popup_menu()
+        info = x("xwininfo", "-id", menu)
+        mx = int(re.search(r"Absolute upper-left X:\s+(-?\d+)", info).group(1))
+        my = int(re.search(r"Absolute upper-left Y:\s+(-?\d+)", info).group(1))
+        mw = int(re.search(r"Width:\s+(\d+)", info).group(1))
+        shot = os.path.join(self.app.root, "menu.png")
+        x("import", "-window", "root", shot)
+        _, _, px = read_png(shot)
+        x("xdotool", "key", "Escape")
+
+        def dark(cx, cy):
+            r, g, b = px(cx, cy)[:3]
+            return r + g + b < 3 * 170
+        crossings = 0
+        for cx in range(mx + 2, mx + mw - 2):
+            runs, inside = 0, False
+            for cy in range(my + 2, my + 22):  # the first item's row
+                if dark(cx, cy) and not inside:
+                    runs += 1
+                inside = dark(cx, cy)
+            crossings += runs >= 3
+        self.assertGreater(crossings, 6, "the Chinese menu item shows no characters (see %s)" % shot)
+
     def test_maximized_strip_and_minimized_close_keep_the_place(self):
         main = self.app.visible_window("^Veltrano$")
         self.assertTrue(main)
