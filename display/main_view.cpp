@@ -151,18 +151,24 @@ void DrawKeyboard(DrawContext& c, float x, float y, float w, float h, const std:
                   int middleC) {
   const float kw = w / 52;
   DrawLine(c, x, y, x + w, y, KeyboardTopRule, 1);
+  // The white keys, then every separator over them (a key drawn after a separator would
+  // cover half of it), then the labels and the black keys: runs of one colour, which a
+  // backend can draw as one shape.
   int whiteIndexOf[128] = {};
   int i = 0;
   for (int n = 21; n <= 108; ++n) {
     if (IsBlackKey(n)) continue;
     whiteIndexOf[n] = i;
     const bool sounds = notes.count(n) != 0;
-    const float kx = x + static_cast<float>(i) * kw;
-    FillRect(c, kx, y, kw, h, sounds ? (PitchClass(n) == highlightPc ? AccentColor : PressedWhiteKey) : WhiteColor);
-    DrawLine(c, kx + kw, y, kx + kw, y + h, KeySeparator, 0.7f);
-    if (PitchClass(n) == 0) DrawTextAt(c, NoteName(n, false, true, middleC), kx, y + h - 17, kw, 12, 7, MutedColor, 1, kRegular);
+    FillRect(c, x + static_cast<float>(i) * kw, y, kw, h,
+             sounds ? (PitchClass(n) == highlightPc ? AccentColor : PressedWhiteKey) : WhiteColor);
     ++i;
   }
+  for (int k = 1; k <= i; ++k) DrawLine(c, x + static_cast<float>(k) * kw, y, x + static_cast<float>(k) * kw, y + h, KeySeparator, 0.7f);
+  for (int n = 21; n <= 108; ++n)
+    if (!IsBlackKey(n) && PitchClass(n) == 0)
+      DrawTextAt(c, NoteName(n, false, true, middleC), x + static_cast<float>(whiteIndexOf[n]) * kw, y + h - 17, kw, 12, 7,
+                 MutedColor, 1, kRegular);
   const float bw = std::max(0.58f * kw, 7.0f);
   for (int n = 21; n <= 108; ++n) {
     if (!IsBlackKey(n)) continue;

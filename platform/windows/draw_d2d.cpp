@@ -10,9 +10,15 @@
 #include <wincodec.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <list>
+#include <memory>
+#include <map>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/windows/wide.h"
@@ -23,6 +29,18 @@ namespace platform {
 struct DrawTarget {
   IWICBitmap* bitmap = nullptr;
   ID2D1RenderTarget* rt = nullptr;
+  // One brush of the render target, given each call's colour: a brush made per call is
+  // what a paint spends much of its time on under some Direct2D implementations.
+  ID2D1SolidColorBrush* brush = nullptr;
+  // Opaque fills of one colour that come one after another, kept as one winding path in
+  // DIP and filled as one geometry when the run ends (each fill is one draw call, and a
+  // draw call is what costs under some Direct2D implementations). Solid figures run
+  // clockwise, holes the other way, so the union is what the fills one by one paint.
+  struct Batch {
+    bool active = false;
+    Rgba color{0, 0, 0, 0};
+    PathData path;
+  } batch;
   int width = 0, height = 0;
   float dpi = 96;
   int clipDepth = 0;
@@ -111,10 +129,16 @@ bool Ready(DrawTarget* t) { return t != nullptr && t->rt != nullptr && t->inFram
 
 D2D1_COLOR_F ColorOf(Rgba c) { return {c.r, c.g, c.b, c.a}; }
 
+// The target's brush in `color`, with a reference for the caller to release.
 ID2D1SolidColorBrush* Brush(DrawTarget* t, Rgba color) {
-  ID2D1SolidColorBrush* brush = nullptr;
-  t->rt->CreateSolidColorBrush(ColorOf(color), &brush);
-  return brush;
+  if (t->brush == nullptr) {
+    t->rt->CreateSolidColorBrush(ColorOf(color), &t->brush);
+    if (t->brush == nullptr) return nullptr;
+  } else {
+    t->brush->SetColor(ColorOf(color));
+  }
+  t->brush->AddRef();
+  return t->brush;
 }
 
 bool HasChinese(std::wstring_view text) {
@@ -123,14 +147,88 @@ bool HasChinese(std::wstring_view text) {
   return false;
 }
 
-// A layout of `text` `width` DIP wide, wrapping at words (and inside a word that does not
-// fit), aligned 0 leading, 1 centre, 2 trailing.
-IDWriteTextLayout* MakeLayout(const std::wstring& text, float size, int weight, float width, int alignment) {
+// Text formats and layouts are kept between paints (a paint draws mostly the texts of
+// the last one): each cache holds the most recently used, up to a bound, on the thread
+// that draws (the main thread).
+template <typename Key, typename Value>
+class RecentCache {
+ public:
+  explicit RecentCache(size_t bound) : bound_(bound) {}
+  RecentCache(const RecentCache&) = delete;
+  RecentCache& operator=(const RecentCache&) = delete;
+  ~RecentCache() { Clear(); }
+  // The kept value (with a reference for the caller), or null.
+  Value* Find(const Key& key) {
+    const auto found = index_.find(key);
+    if (found == index_.end()) return nullptr;
+    order_.splice(order_.begin(), order_, found->second);
+    found->second->second->AddRef();
+    return found->second->second;
+  }
+  // Keeps `value` (taking a reference of its own).
+  void Keep(const Key& key, Value* value) {
+    if (value == nullptr || index_.count(key) != 0) return;
+    value->AddRef();
+    order_.emplace_front(key, value);
+    index_[key] = order_.begin();
+    while (order_.size() > bound_) {
+      order_.back().second->Release();
+      index_.erase(order_.back().first);
+      order_.pop_back();
+    }
+  }
+  void Clear() {
+    for (auto& [key, value] : order_) value->Release();
+    order_.clear();
+    index_.clear();
+  }
+
+ private:
+  size_t bound_;
+  std::list<std::pair<Key, Value*>> order_;
+  std::map<Key, typename std::list<std::pair<Key, Value*>>::iterator> index_;
+};
+
+using FormatKey = std::tuple<bool, float, int, int>;  // Chinese, size, weight, alignment
+using LayoutKey = std::tuple<std::wstring, float, int, float, int>;  // text, size, weight, width, alignment
+
+// Made after the factories, so released before them at exit.
+// Drawn texts, kept per render target as bitmaps of the target's pixels: drawing a layout
+// again costs its glyphs' outlines every time under some Direct2D implementations, a
+// bitmap costs one copy. Keyed by everything that decides the pixels, with the text's
+// offset within a device pixel (in 64ths).
+using TextKey = std::tuple<std::wstring, float, int, float, int, std::uint32_t, int, int>;
+using TextCache = RecentCache<TextKey, ID2D1Bitmap>;
+std::map<const DrawTarget*, std::unique_ptr<TextCache>>& TextCaches() {
+  static std::map<const DrawTarget*, std::unique_ptr<TextCache>> caches;
+  return caches;
+}
+void ForgetTexts(const DrawTarget* t) { TextCaches().erase(t); }
+
+using PathKey = std::tuple<std::vector<PathOp>, std::vector<float>, bool, bool, float, std::uint32_t,
+                           std::array<float, 4>, int, int>;
+using PathCache = RecentCache<PathKey, ID2D1Bitmap>;
+std::map<const DrawTarget*, std::unique_ptr<PathCache>>& PathCaches() {
+  static std::map<const DrawTarget*, std::unique_ptr<PathCache>> caches;
+  return caches;
+}
+
+
+RecentCache<FormatKey, IDWriteTextFormat>& Formats() {
+  static RecentCache<FormatKey, IDWriteTextFormat> formats(64);
+  return formats;
+}
+RecentCache<LayoutKey, IDWriteTextLayout>& Layouts() {
+  static RecentCache<LayoutKey, IDWriteTextLayout> layouts(512);
+  return layouts;
+}
+
+IDWriteTextFormat* Format(bool chinese, float size, int weight, int alignment) {
   Factories& f = Get();
-  if (f.write == nullptr) return nullptr;
-  const std::wstring& family = HasChinese(text) ? f.chineseFamily : f.latinFamily;
+  const FormatKey key{chinese, size, weight, alignment};
+  if (IDWriteTextFormat* kept = Formats().Find(key)) return kept;
   IDWriteTextFormat* format = nullptr;
-  if (FAILED(f.write->CreateTextFormat(family.c_str(), nullptr,
+  if (FAILED(f.write->CreateTextFormat((chinese ? f.chineseFamily : f.latinFamily).c_str(), nullptr,
                                        static_cast<DWRITE_FONT_WEIGHT>(std::clamp(weight, 100, 950)),
                                        DWRITE_FONT_STYLE_NORMAL, DWRITE_FONT_STRETCH_NORMAL, size, L"en-us", &format)))
     return nullptr;
@@ -139,13 +237,28 @@ IDWriteTextLayout* MakeLayout(const std::wstring& text, float size, int weight, 
                                             : DWRITE_TEXT_ALIGNMENT_LEADING);
   format->SetParagraphAlignment(DWRITE_PARAGRAPH_ALIGNMENT_NEAR);
   format->SetWordWrapping(DWRITE_WORD_WRAPPING_WRAP);
+  Formats().Keep(key, format);
+  return format;
+}
+
+// A layout of `text` `width` DIP wide, wrapping at words (and inside a word that does not
+// fit), aligned 0 leading, 1 centre, 2 trailing. A layout is not changed once made, so a
+// kept one serves every later call with the same text and box.
+IDWriteTextLayout* MakeLayout(const std::wstring& text, float size, int weight, float width, int alignment) {
+  Factories& f = Get();
+  if (f.write == nullptr) return nullptr;
+  const LayoutKey key{text, size, weight, width, alignment};
+  if (IDWriteTextLayout* kept = Layouts().Find(key)) return kept;
+  IDWriteTextFormat* format = Format(HasChinese(text), size, weight, alignment);
+  if (format == nullptr) return nullptr;
   IDWriteTextLayout* layout = nullptr;
   f.write->CreateTextLayout(text.c_str(), static_cast<UINT32>(text.size()), format, width, 1.0e6f, &layout);
   Release(format);
+  Layouts().Keep(key, layout);
   return layout;
 }
 
-ID2D1PathGeometry* Geometry(const PathData& path) {
+ID2D1PathGeometry* MakeGeometry(const PathData& path) {
   ID2D1PathGeometry* geometry = nullptr;
   if (FAILED(Get().d2d->CreatePathGeometry(&geometry))) return nullptr;
   ID2D1GeometrySink* sink = nullptr;
@@ -201,6 +314,35 @@ ID2D1PathGeometry* Geometry(const PathData& path) {
   return geometry;
 }
 
+// Geometries are the factory's, the same on every target: kept by their path (glyphs and
+// icons are the same few paths paint after paint).
+using GeometryKey = std::tuple<bool, std::vector<PathOp>, std::vector<float>>;
+
+ID2D1PathGeometry* Geometry(const PathData& path) {
+  static RecentCache<GeometryKey, ID2D1PathGeometry> geometries(256);
+  GeometryKey key{path.winding, path.ops, path.values};
+  if (ID2D1PathGeometry* kept = geometries.Find(key)) return kept;
+  ID2D1PathGeometry* geometry = MakeGeometry(path);
+  geometries.Keep(key, geometry);
+  return geometry;
+}
+
+// Round caps and joins: one stroke style for every stroked path (a factory resource).
+ID2D1StrokeStyle* RoundStroke() {
+  static ID2D1StrokeStyle* const style = [] {
+    D2D1_STROKE_STYLE_PROPERTIES props{};
+    props.startCap = props.endCap = props.dashCap = D2D1_CAP_STYLE_ROUND;
+    props.lineJoin = D2D1_LINE_JOIN_ROUND;
+    props.miterLimit = 10;
+    props.dashStyle = D2D1_DASH_STYLE_SOLID;
+    ID2D1StrokeStyle* made = nullptr;
+    Get().d2d->CreateStrokeStyle(&props, nullptr, 0, &made);
+    return made;
+  }();
+  if (style != nullptr) style->AddRef();
+  return style;
+}
+
 // The transform as Direct2D's matrix; false for a degenerate one (nothing is drawn).
 bool MatrixOf(const Transform& m, D2D1_MATRIX_3X2_F& out) {
   if (std::fabs(m.xx * m.yy - m.xy * m.yx) < 1e-12f) return false;
@@ -239,6 +381,9 @@ bool Bind(DrawTarget* t, int width, int height) {
   rt->BeginDraw();
   rt->Clear(D2D1_COLOR_F{0, 0, 0, 0});
   rt->EndDraw();
+  ForgetTexts(t);  // the texts, the paths and the brush belong to the render target they were made on
+  PathCaches().erase(t);
+  Release(t->brush);
   Release(t->rt);
   Release(t->bitmap);
   t->bitmap = bitmap;
@@ -277,6 +422,9 @@ DrawTarget* CreateImageTarget(int width, int height, float dpi) {
 void DestroyTarget(DrawTarget* target) {
   if (target == nullptr) return;
   if (target->inFrame) EndTargetFrame(target);
+  ForgetTexts(target);
+  PathCaches().erase(target);
+  Release(target->brush);
   Release(target->rt);
   Release(target->bitmap);
   delete target;
@@ -304,8 +452,13 @@ bool BeginTargetFrame(DrawTarget* target) {
   return true;
 }
 
+namespace {
+void Flush(DrawTarget* t);
+}  // namespace
+
 bool EndTargetFrame(DrawTarget* target) {
   if (target == nullptr || target->rt == nullptr || !target->inFrame) return false;
+  Flush(target);
   while (target->clipDepth > 0) PopClip(target);
   target->inFrame = false;
   return SUCCEEDED(target->rt->EndDraw());
@@ -385,20 +538,98 @@ std::uint32_t TargetPixel(DrawTarget* target, int x, int y) {
   return PixelAt(target->bitmap, target->width, target->height, x, y);
 }
 
+// [Batches]
+namespace {
+
+// Fills the batch's run as one geometry and empties it.
+void Flush(DrawTarget* t) {
+  DrawTarget::Batch& b = t->batch;
+  if (!b.active) return;
+  b.active = false;
+  ID2D1PathGeometry* geometry = Geometry(b.path);  // a run that comes back paint after paint is kept
+  ID2D1SolidColorBrush* brush = geometry != nullptr ? Brush(t, b.color) : nullptr;
+  if (brush != nullptr) t->rt->FillGeometry(geometry, brush, nullptr);
+  Release(brush);
+  Release(geometry);
+  b.path.ops.clear();
+  b.path.values.clear();
+}
+
+// The batch to add a figure of `color` within `box` to: this run's, or a new one; null
+// when the figure must be drawn by itself (a colour that is not opaque).
+DrawTarget::Batch* BatchFor(DrawTarget* t, Rgba color) {
+  DrawTarget::Batch& b = t->batch;
+  if (b.active && b.color.r == color.r && b.color.g == color.g && b.color.b == color.b && b.color.a == color.a)
+    return &b;
+  Flush(t);
+  if (color.a < 1.0f) return nullptr;  // overlaps would be painted once, not twice
+  b.active = true;
+  b.color = color;
+  return &b;
+}
+
+void Add(PathData& path, PathOp op, std::initializer_list<float> values) {
+  path.ops.push_back(op);
+  path.values.insert(path.values.end(), values);
+}
+
+// A rounded rectangle as a figure, clockwise on the screen, or the other way for a hole.
+void RoundedRectFigure(PathData& path, float x, float y, float w, float h, float r, bool hole) {
+  constexpr float k = 0.5523f;  // a quarter circle's cubic
+  const float c = r * (1 - k);
+  if (!hole) {
+    Add(path, PathOp::Move, {x + r, y});
+    Add(path, PathOp::Line, {x + w - r, y});
+    if (r > 0) Add(path, PathOp::Cubic, {x + w - c, y, x + w, y + c, x + w, y + r});
+    Add(path, PathOp::Line, {x + w, y + h - r});
+    if (r > 0) Add(path, PathOp::Cubic, {x + w, y + h - c, x + w - c, y + h, x + w - r, y + h});
+    Add(path, PathOp::Line, {x + r, y + h});
+    if (r > 0) Add(path, PathOp::Cubic, {x + c, y + h, x, y + h - c, x, y + h - r});
+    Add(path, PathOp::Line, {x, y + r});
+    if (r > 0) Add(path, PathOp::Cubic, {x, y + c, x + c, y, x + r, y});
+  } else {
+    Add(path, PathOp::Move, {x + r, y});
+    if (r > 0) Add(path, PathOp::Cubic, {x + c, y, x, y + c, x, y + r});
+    Add(path, PathOp::Line, {x, y + h - r});
+    if (r > 0) Add(path, PathOp::Cubic, {x, y + h - c, x + c, y + h, x + r, y + h});
+    Add(path, PathOp::Line, {x + w - r, y + h});
+    if (r > 0) Add(path, PathOp::Cubic, {x + w - c, y + h, x + w, y + h - c, x + w, y + h - r});
+    Add(path, PathOp::Line, {x + w, y + r});
+    if (r > 0) Add(path, PathOp::Cubic, {x + w, y + c, x + w - c, y, x + w - r, y});
+  }
+  path.ops.push_back(PathOp::Close);
+}
+
+// The width of a stroke `width` DIP wide at least one device pixel: thinner ones are left
+// out by some rasterizers.
+float VisibleWidth(const DrawTarget* t, float width) { return std::max(width, 96.0f / t->dpi); }
+
+}  // namespace
+
 void ClearTarget(DrawTarget* target, Rgba color) {
-  if (Ready(target)) target->rt->Clear(ColorOf(color));
+  if (!Ready(target)) return;
+  Flush(target);
+  target->rt->Clear(ColorOf(color));
 }
 
 void FillRect(DrawTarget* target, float x, float y, float w, float h, Rgba color) {
-  if (!Ready(target)) return;
+  if (!Ready(target) || !(w > 0) || !(h > 0)) return;
+  if (DrawTarget::Batch* b = BatchFor(target, color)) {
+    RoundedRectFigure(b->path, x, y, w, h, 0, false);
+    return;
+  }
   ID2D1SolidColorBrush* brush = Brush(target, color);
   if (brush != nullptr) target->rt->FillRectangle(D2D1_RECT_F{x, y, x + w, y + h}, brush);
   Release(brush);
 }
 
 void FillRoundedRect(DrawTarget* target, float x, float y, float w, float h, float radius, Rgba color) {
-  if (!Ready(target)) return;
+  if (!Ready(target) || !(w > 0) || !(h > 0)) return;
   const float r = std::max(0.0f, std::min({radius, w / 2, h / 2}));
+  if (DrawTarget::Batch* b = BatchFor(target, color)) {
+    RoundedRectFigure(b->path, x, y, w, h, r, false);
+    return;
+  }
   ID2D1SolidColorBrush* brush = Brush(target, color);
   if (brush != nullptr) target->rt->FillRoundedRectangle(D2D1_ROUNDED_RECT{{x, y, x + w, y + h}, r, r}, brush);
   Release(brush);
@@ -406,30 +637,67 @@ void FillRoundedRect(DrawTarget* target, float x, float y, float w, float h, flo
 
 void StrokeRoundedRect(DrawTarget* target, float x, float y, float w, float h, float radius, Rgba color,
                        float strokeWidth) {
-  if (!Ready(target)) return;
+  if (!Ready(target) || !(w >= 0) || !(h >= 0) || !(strokeWidth > 0)) return;
   const float r = std::max(0.0f, std::min({radius, w / 2, h / 2}));
+  const float s = VisibleWidth(target, strokeWidth), half = s / 2;
+  // The stroke's outline: the rectangle grown by half the width (its corners rounded by
+  // the radius grown as much; square where the radius is 0) around it shrunk as much.
+  if (DrawTarget::Batch* b = BatchFor(target, color)) {
+    RoundedRectFigure(b->path, x - half, y - half, w + s, h + s, r > 0 ? r + half : 0, false);
+    if (w > s && h > s) RoundedRectFigure(b->path, x + half, y + half, w - s, h - s, std::max(0.0f, r - half), true);
+    return;
+  }
   ID2D1SolidColorBrush* brush = Brush(target, color);
-  if (brush != nullptr)
-    target->rt->DrawRoundedRectangle(D2D1_ROUNDED_RECT{{x, y, x + w, y + h}, r, r}, brush, strokeWidth);
+  if (brush != nullptr) target->rt->DrawRoundedRectangle(D2D1_ROUNDED_RECT{{x, y, x + w, y + h}, r, r}, brush, s);
   Release(brush);
 }
 
 void FillEllipse(DrawTarget* target, float x, float y, float w, float h, Rgba color) {
-  if (!Ready(target)) return;
+  if (!Ready(target) || !(w > 0) || !(h > 0)) return;
+  if (DrawTarget::Batch* b = BatchFor(target, color)) {
+    constexpr float k = 0.5523f;
+    const float cx = x + w / 2, cy = y + h / 2, rx = w / 2, ry = h / 2;
+    Add(b->path, PathOp::Move, {cx + rx, cy});
+    Add(b->path, PathOp::Cubic, {cx + rx, cy + k * ry, cx + k * rx, cy + ry, cx, cy + ry});
+    Add(b->path, PathOp::Cubic, {cx - k * rx, cy + ry, cx - rx, cy + k * ry, cx - rx, cy});
+    Add(b->path, PathOp::Cubic, {cx - rx, cy - k * ry, cx - k * rx, cy - ry, cx, cy - ry});
+    Add(b->path, PathOp::Cubic, {cx + k * rx, cy - ry, cx + rx, cy - k * ry, cx + rx, cy});
+    b->path.ops.push_back(PathOp::Close);
+    return;
+  }
   ID2D1SolidColorBrush* brush = Brush(target, color);
   if (brush != nullptr) target->rt->FillEllipse(D2D1_ELLIPSE{{x + w / 2, y + h / 2}, w / 2, h / 2}, brush);
   Release(brush);
 }
 
 void DrawLine(DrawTarget* target, float x0, float y0, float x1, float y1, Rgba color, float strokeWidth) {
-  if (!Ready(target)) return;
+  if (!Ready(target) || !(strokeWidth > 0)) return;
+  const float length = std::hypot(x1 - x0, y1 - y0);
+  if (!(length > 0)) return;  // flat caps: nothing to draw
+  const float s = VisibleWidth(target, strokeWidth);
+  // The stroke with flat caps: a quadrilateral half the width to each side of the line.
+  const float nx = -(y1 - y0) / length * s / 2, ny = (x1 - x0) / length * s / 2;
+  if (DrawTarget::Batch* b = BatchFor(target, color)) {
+    float px[4] = {x0 + nx, x1 + nx, x1 - nx, x0 - nx}, py[4] = {y0 + ny, y1 + ny, y1 - ny, y0 - ny};
+    const float area = (px[0] * py[1] - px[1] * py[0]) + (px[1] * py[2] - px[2] * py[1]) +
+                       (px[2] * py[3] - px[3] * py[2]) + (px[3] * py[0] - px[0] * py[3]);
+    if (area < 0) {  // clockwise on the screen
+      std::swap(px[1], px[3]);
+      std::swap(py[1], py[3]);
+    }
+    Add(b->path, PathOp::Move, {px[0], py[0]});
+    for (int i = 1; i < 4; ++i) Add(b->path, PathOp::Line, {px[i], py[i]});
+    b->path.ops.push_back(PathOp::Close);
+    return;
+  }
   ID2D1SolidColorBrush* brush = Brush(target, color);
-  if (brush != nullptr) target->rt->DrawLine({x0, y0}, {x1, y1}, brush, strokeWidth);
+  if (brush != nullptr) target->rt->DrawLine({x0, y0}, {x1, y1}, brush, s);
   Release(brush);
 }
 
 void DrawBitmap(DrawTarget* target, const Bitmap* bitmap, float x, float y, float w, float h) {
   if (!Ready(target) || bitmap == nullptr || bitmap->pixels.empty() || w <= 0 || h <= 0) return;
+  Flush(target);
   D2D1_BITMAP_PROPERTIES props{};
   props.pixelFormat = {DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED};
   props.dpiX = props.dpiY = 96;
@@ -443,12 +711,14 @@ void DrawBitmap(DrawTarget* target, const Bitmap* bitmap, float x, float y, floa
 
 void PushClip(DrawTarget* target, float x0, float y0, float x1, float y1) {
   if (!Ready(target)) return;
+  Flush(target);
   target->rt->PushAxisAlignedClip(D2D1_RECT_F{x0, y0, x1, y1}, D2D1_ANTIALIAS_MODE_ALIASED);
   ++target->clipDepth;
 }
 
 void PopClip(DrawTarget* target) {
   if (!Ready(target) || target->clipDepth == 0) return;
+  Flush(target);
   target->rt->PopAxisAlignedClip();
   --target->clipDepth;
 }
@@ -457,12 +727,65 @@ bool DrawTextBox(DrawTarget* target, std::string_view utf8, float x, float y, fl
                  Rgba color, int alignment, int weight) {
   if (!Ready(target) || utf8.empty()) return false;
   if (!(w >= 0) || !(h >= 0) || !(size > 0)) return false;
-  IDWriteTextLayout* layout = MakeLayout(Wide(utf8), size, weight, std::min(w, 1.0e6f), alignment);
+  const std::wstring text = Wide(utf8);
+  const float width = std::min(w, 1.0e6f);
+  IDWriteTextLayout* layout = MakeLayout(text, size, weight, width, alignment);
   if (layout == nullptr) return false;
-  ID2D1SolidColorBrush* brush = Brush(target, color);
-  const bool drawn = brush != nullptr;
-  if (drawn) target->rt->DrawTextLayout({x, y}, layout, brush, D2D1_DRAW_TEXT_OPTIONS_NONE);
-  Release(brush);
+  Flush(target);
+  // The origin in device pixels: a whole part where the bitmap goes, and the 64ths within
+  // a pixel at which the glyphs are drawn into it.
+  const float scale = target->dpi / 96.0f;
+  const float px = std::floor(x * scale), py = std::floor(y * scale);
+  const int fx = static_cast<int>(std::lround((x * scale - px) * 64)), fy = static_cast<int>(std::lround((y * scale - py) * 64));
+  const auto pack = [](float c) { return static_cast<std::uint32_t>(std::lround(std::clamp(c, 0.0f, 1.0f) * 255)); };
+  const std::uint32_t argb = pack(color.a) << 24 | pack(color.r) << 16 | pack(color.g) << 8 | pack(color.b);
+  const TextKey key{text, size, weight, width, alignment, argb, fx, fy};
+  std::unique_ptr<TextCache>& cache = TextCaches()[target];
+  if (!cache) cache = std::make_unique<TextCache>(384);
+  // Where the ink can lie, relative to the origin: the lines' box and the glyphs beyond it.
+  DWRITE_TEXT_METRICS metrics{};
+  DWRITE_OVERHANG_METRICS overhang{};
+  layout->GetMetrics(&metrics);
+  layout->GetOverhangMetrics(&overhang);
+  const float left = std::min(metrics.left, -overhang.left), top = std::min(metrics.top, -overhang.top);
+  const float right = std::max(metrics.left + metrics.widthIncludingTrailingWhitespace, width + overhang.right);
+  const float bottom = std::max(metrics.top + metrics.height, 1.0e6f + overhang.bottom);
+  const float ox = static_cast<float>(fx) / 64, oy = static_cast<float>(fy) / 64;  // the origin in the first pixel
+  const float bx = std::floor(ox + left * scale) - 1, by = std::floor(oy + top * scale) - 1;
+  const float bw = std::ceil(ox + right * scale) + 1 - bx, bh = std::ceil(oy + bottom * scale) + 1 - by;
+  ID2D1Bitmap* image = cache->Find(key);
+  if (image == nullptr && bw >= 1 && bh >= 1 && bw <= 8192 && bh <= 8192) {
+    ID2D1BitmapRenderTarget* made = nullptr;
+    D2D1_PIXEL_FORMAT format{DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED};
+    if (SUCCEEDED(target->rt->CreateCompatibleRenderTarget(D2D1_SIZE_F{bw / scale, bh / scale},
+                                                           D2D1_SIZE_U{static_cast<UINT32>(bw), static_cast<UINT32>(bh)},
+                                                           format, D2D1_COMPATIBLE_RENDER_TARGET_OPTIONS_NONE, &made))) {
+      made->SetDpi(target->dpi, target->dpi);
+      made->SetTextAntialiasMode(D2D1_TEXT_ANTIALIAS_MODE_GRAYSCALE);
+      ID2D1SolidColorBrush* brush = nullptr;
+      made->CreateSolidColorBrush(ColorOf(color), &brush);
+      made->BeginDraw();
+      made->Clear(D2D1_COLOR_F{0, 0, 0, 0});
+      if (brush != nullptr)
+        made->DrawTextLayout({(ox - bx) / scale, (oy - by) / scale}, layout, brush, D2D1_DRAW_TEXT_OPTIONS_NONE);
+      if (brush != nullptr && SUCCEEDED(made->EndDraw()) && SUCCEEDED(made->GetBitmap(&image))) cache->Keep(key, image);
+      Release(brush);
+      Release(made);
+    }
+  }
+  bool drawn = false;
+  if (image != nullptr) {
+    target->rt->DrawBitmap(image, D2D1_RECT_F{(px + bx) / scale, (py + by) / scale, (px + bx + bw) / scale, (py + by + bh) / scale},
+                           1.0f, D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR, nullptr);
+    drawn = true;
+  } else {
+    // No bitmap could be made: the layout itself.
+    ID2D1SolidColorBrush* brush = Brush(target, color);
+    drawn = brush != nullptr;
+    if (drawn) target->rt->DrawTextLayout({x, y}, layout, brush, D2D1_DRAW_TEXT_OPTIONS_NONE);
+    Release(brush);
+  }
+  Release(image);
   Release(layout);
   return drawn;
 }
@@ -513,42 +836,134 @@ std::vector<D2D1_POINT_2F> Dots(const PathData& path, float reach) {
   return dots;
 }
 
+// Paths (glyphs and icons) are drawn as bitmaps made once: the path drawn at four times
+// the resolution and averaged down, so that edges and strokes thinner than a pixel are
+// smooth and never lost whatever the rasterizer, and a paint copies a bitmap instead of
+// filling an outline. Kept per render target, by everything that decides the pixels (the
+// position within a device pixel in 16ths).
+constexpr int kSupersample = 4;
+
+// The path drawn at kSupersample times under `device` (the transform to device pixels,
+// placed so the path's box starts near the origin), averaged down to width x height.
+ID2D1Bitmap* SmoothPathBitmap(DrawTarget* target, ID2D1PathGeometry* geometry, const PathData& path,
+                              const D2D1_MATRIX_3X2_F& device, bool fill, float strokeWidth, Rgba color, int width,
+                              int height) {
+  Factories& f = Get();
+  IWICBitmap* big = NewBitmap(width * kSupersample, height * kSupersample);
+  if (big == nullptr) return nullptr;
+  D2D1_RENDER_TARGET_PROPERTIES props{};
+  props.type = D2D1_RENDER_TARGET_TYPE_DEFAULT;
+  props.pixelFormat = {DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED};
+  props.dpiX = props.dpiY = 96;
+  ID2D1RenderTarget* rt = nullptr;
+  ID2D1SolidColorBrush* brush = nullptr;
+  ID2D1StrokeStyle* style = fill ? nullptr : RoundStroke();
+  bool drawn = SUCCEEDED(f.d2d->CreateWicBitmapRenderTarget(big, &props, &rt)) &&
+               SUCCEEDED(rt->CreateSolidColorBrush(ColorOf(color), &brush));
+  if (drawn) {
+    const float k = static_cast<float>(kSupersample);
+    rt->BeginDraw();
+    rt->Clear(D2D1_COLOR_F{0, 0, 0, 0});
+    rt->SetTransform(D2D1_MATRIX_3X2_F{device._11 * k, device._12 * k, device._21 * k, device._22 * k, device._31 * k,
+                                       device._32 * k});
+    if (fill) {
+      rt->FillGeometry(geometry, brush, nullptr);
+    } else {
+      rt->DrawGeometry(geometry, brush, strokeWidth, style);
+      // A figure shorter than its stroke is a dot; its round caps make a disc, which some
+      // Direct2D implementations leave out for so short a figure: draw the disc itself.
+      for (const D2D1_POINT_2F& dot : Dots(path, strokeWidth / 2))
+        rt->FillEllipse(D2D1_ELLIPSE{dot, strokeWidth / 2, strokeWidth / 2}, brush);
+    }
+    drawn = SUCCEEDED(rt->EndDraw());
+  }
+  Release(style);
+  Release(brush);
+  Release(rt);
+  ID2D1Bitmap* bitmap = nullptr;
+  if (drawn) {
+    WICRect all{0, 0, width * kSupersample, height * kSupersample};
+    IWICBitmapLock* lock = nullptr;
+    UINT stride = 0, size = 0;
+    BYTE* data = nullptr;
+    if (SUCCEEDED(big->Lock(&all, WICBitmapLockRead, &lock)) && SUCCEEDED(lock->GetStride(&stride)) &&
+        SUCCEEDED(lock->GetDataPointer(&size, &data)) && data != nullptr) {
+      // Each pixel the mean of its kSupersample x kSupersample (premultiplied, so a plain mean).
+      std::vector<std::uint8_t> small(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+      for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+          for (int c = 0; c < 4; ++c) {
+            unsigned sum = 0;
+            for (int sy = 0; sy < kSupersample; ++sy) {
+              const BYTE* row = data + static_cast<size_t>(y * kSupersample + sy) * stride;
+              for (int sx = 0; sx < kSupersample; ++sx) sum += row[static_cast<size_t>(x * kSupersample + sx) * 4 + c];
+            }
+            small[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4 + c] =
+                static_cast<std::uint8_t>((sum + kSupersample * kSupersample / 2) / (kSupersample * kSupersample));
+          }
+      D2D1_BITMAP_PROPERTIES bitmapProps{};
+      bitmapProps.pixelFormat = {DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED};
+      bitmapProps.dpiX = bitmapProps.dpiY = target->dpi;
+      target->rt->CreateBitmap(D2D1_SIZE_U{static_cast<UINT32>(width), static_cast<UINT32>(height)}, small.data(),
+                               static_cast<UINT32>(width) * 4, &bitmapProps, &bitmap);
+    }
+    Release(lock);
+  }
+  Release(big);
+  return bitmap;
+}
+
 // Fills or strokes a path under a transform; a stroke's width is in path units.
 void PaintPath(DrawTarget* target, const PathData& path, const Transform& transform, Rgba color, float strokeWidth,
                bool fill) {
   if (!Ready(target) || path.ops.empty()) return;
   D2D1_MATRIX_3X2_F matrix;
   if (!MatrixOf(transform, matrix)) return;
+  Flush(target);
   ID2D1PathGeometry* geometry = Geometry(path);
   if (geometry == nullptr) return;
-  ID2D1SolidColorBrush* brush = Brush(target, color);
-  ID2D1StrokeStyle* style = nullptr;
+  // To device pixels; the whole pixels of the translation place the bitmap, the rest is in it.
+  const float scale = target->dpi / 96.0f;
+  D2D1_MATRIX_3X2_F device{matrix._11 * scale, matrix._12 * scale, matrix._21 * scale,
+                           matrix._22 * scale, matrix._31 * scale, matrix._32 * scale};
+  const float wholeX = std::floor(device._31), wholeY = std::floor(device._32);
+  const int fx = static_cast<int>(std::lround((device._31 - wholeX) * 16)), fy = static_cast<int>(std::lround((device._32 - wholeY) * 16));
+  device._31 = static_cast<float>(fx) / 16;
+  device._32 = static_cast<float>(fy) / 16;
+  // A stroke (round caps and joins) reaches half its width beyond the path, in every
+  // direction: by the transform's larger scale.
+  D2D1_RECT_F bounds{};
+  const bool bounded = SUCCEEDED(geometry->GetBounds(&device, &bounds));
   if (!fill) {
-    D2D1_STROKE_STYLE_PROPERTIES props{};
-    props.startCap = props.endCap = props.dashCap = D2D1_CAP_STYLE_ROUND;
-    props.lineJoin = D2D1_LINE_JOIN_ROUND;
-    props.miterLimit = 10;
-    props.dashStyle = D2D1_DASH_STYLE_SOLID;
-    Get().d2d->CreateStrokeStyle(&props, nullptr, 0, &style);
+    const float reach = strokeWidth / 2 * std::max(std::hypot(device._11, device._12), std::hypot(device._21, device._22));
+    bounds = {bounds.left - reach, bounds.top - reach, bounds.right + reach, bounds.bottom + reach};
   }
-  if (brush != nullptr) {
-    D2D1_MATRIX_3X2_F before;
-    target->rt->GetTransform(&before);
-    target->rt->SetTransform(matrix);
-    if (fill) {
-      target->rt->FillGeometry(geometry, brush, nullptr);
-    } else {
-      target->rt->DrawGeometry(geometry, brush, strokeWidth, style);
-      // A figure shorter than its stroke is a dot; its round caps make a disc, which some
-      // Direct2D implementations leave out for so short a figure: draw the disc itself.
-      for (const D2D1_POINT_2F& dot : Dots(path, strokeWidth / 2))
-        target->rt->FillEllipse(D2D1_ELLIPSE{dot, strokeWidth / 2, strokeWidth / 2}, brush);
-    }
-    target->rt->SetTransform(before);
+  if (!bounded || !(bounds.right >= bounds.left) || !(bounds.bottom >= bounds.top) || bounds.right - bounds.left > 4096 ||
+      bounds.bottom - bounds.top > 4096) {
+    Release(geometry);
+    return;
   }
-  Release(style);
-  Release(brush);
+  const int left = static_cast<int>(std::floor(bounds.left)) - 1, top = static_cast<int>(std::floor(bounds.top)) - 1;
+  const int width = static_cast<int>(std::ceil(bounds.right)) + 1 - left, height = static_cast<int>(std::ceil(bounds.bottom)) + 1 - top;
+  device._31 -= static_cast<float>(left);
+  device._32 -= static_cast<float>(top);
+  const auto pack = [](float c) { return static_cast<std::uint32_t>(std::lround(std::clamp(c, 0.0f, 1.0f) * 255)); };
+  const PathKey key{path.ops, path.values, path.winding, fill, fill ? 0.0f : strokeWidth,
+                    pack(color.a) << 24 | pack(color.r) << 16 | pack(color.g) << 8 | pack(color.b),
+                    std::array<float, 4>{device._11, device._12, device._21, device._22}, fx, fy};
+  std::unique_ptr<PathCache>& cache = PathCaches()[target];
+  if (!cache) cache = std::make_unique<PathCache>(512);
+  ID2D1Bitmap* bitmap = cache->Find(key);
+  if (bitmap == nullptr) {
+    bitmap = SmoothPathBitmap(target, geometry, path, device, fill, strokeWidth, color, width, height);
+    cache->Keep(key, bitmap);
+  }
   Release(geometry);
+  if (bitmap == nullptr) return;
+  const float x0 = (wholeX + static_cast<float>(left)) / scale, y0 = (wholeY + static_cast<float>(top)) / scale;
+  target->rt->DrawBitmap(bitmap, D2D1_RECT_F{x0, y0, x0 + static_cast<float>(width) / scale, y0 + static_cast<float>(height) / scale},
+                         1.0f, D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR, nullptr);
+  Release(bitmap);
 }
 
 }  // namespace

@@ -37,6 +37,62 @@ TEST(DrawContext, OffscreenPrimitivesDrawAndRecord) {
   EXPECT_FLOAT_EQ(recorder.records[1].w, 20);
 }
 
+// What is thinner than a pixel still shows, wherever it falls within a pixel: a 0.4-wide
+// stem of a filled path (a sharp's, a flat's), a 0.5-wide line and a thin path stroke.
+// Rasterizers without antialiasing lose such a shape where it misses every pixel centre.
+TEST(DrawContext, ThinStemsAndStrokesShowAtEveryOffset) {
+  DrawContext context;
+  ASSERT_TRUE(InitOffscreen(context, 120, 40, 96));
+  platform::PathData stem;
+  stem.ops = {platform::PathOp::Move, platform::PathOp::Line, platform::PathOp::Line, platform::PathOp::Line,
+              platform::PathOp::Close};
+  stem.values = {0, 0, 0.4f, 0, 0.4f, 10, 0, 10};
+  platform::PathData tick;
+  tick.ops = {platform::PathOp::Move, platform::PathOp::Line};
+  tick.values = {0, 0, 0, 10};
+  ASSERT_TRUE(BeginFrame(context));
+  Clear(context, {1, 1, 1, 1});
+  for (int i = 0; i < 10; ++i) {
+    const float x = 5 + static_cast<float>(i) * 11 + static_cast<float>(i) / 10;  // 0.0 to 0.9 past a pixel edge
+    FillPathData(context, stem, {1, 0, 0, 1, x, 2}, {0, 0, 0, 1}, "stem", x, 2, 1, 10);
+    DrawLine(context, x, 14, x, 24, {0, 0, 0, 1}, 0.5f);
+    StrokePathData(context, tick, {1, 0, 0, 1, x, 27}, {0, 0, 0, 1}, 0.4f, "tick", x, 27, 1, 10);
+  }
+  ASSERT_TRUE(EndFrame(context));
+  for (int i = 0; i < 10; ++i) {
+    const int x = 5 + i * 11;
+    for (int y : {7, 19, 32}) {
+      std::uint32_t darkest = 0xFF;
+      for (int dx = -1; dx <= 2; ++dx) darkest = std::min(darkest, platform::TargetPixel(context.target, x + dx, y) & 0xFFu);
+      EXPECT_LT(darkest, 0xD0u) << "offset " << i << "/10 at row " << y;
+    }
+  }
+}
+
+// Overlapping fills of one colour one after another, and one of another colour over them:
+// each paints as it would alone, in order.
+TEST(DrawContext, RunsOfOneColourPaintInOrder) {
+  DrawContext context;
+  ASSERT_TRUE(InitOffscreen(context, 80, 30, 96));
+  ASSERT_TRUE(BeginFrame(context));
+  Clear(context, {1, 1, 1, 1});
+  FillRect(context, 0, 0, 30, 30, {0, 0, 1, 1});
+  FillRect(context, 20, 0, 30, 30, {0, 0, 1, 1});          // overlaps the first
+  StrokeRoundedRect(context, 5, 5, 20, 20, 4, {0, 0, 1, 1}, 2);  // a ring within them
+  FillRect(context, 25, 10, 10, 10, {1, 0, 0, 1});         // red over the overlap
+  FillEllipse(context, 55, 5, 10, 10, {0, 0, 1, 0.5f});    // half blue, twice where they overlap
+  FillRect(context, 59, 0, 4, 30, {0, 0, 1, 0.5f});
+  ASSERT_TRUE(EndFrame(context));
+  auto red = [&](int x, int y) { return static_cast<int>((platform::TargetPixel(context.target, x, y) >> 16) & 0xFF); };
+  EXPECT_NEAR(red(56, 10), 127, 3);
+  EXPECT_NEAR(red(60, 10), 64, 3);
+  EXPECT_NEAR(red(60, 25), 127, 3);
+  EXPECT_EQ(platform::TargetPixel(context.target, 25, 5), 0xFF0000FFu);
+  EXPECT_EQ(platform::TargetPixel(context.target, 15, 15), 0xFF0000FFu);  // inside the ring: still filled
+  EXPECT_EQ(platform::TargetPixel(context.target, 30, 15), 0xFFFF0000u);
+  EXPECT_EQ(platform::TargetPixel(context.target, 75, 15), 0xFFFFFFFFu);
+}
+
 TEST(DrawContext, TextAlignmentAndMeasure) {
   DrawContext context;
   ASSERT_TRUE(InitOffscreen(context, 300, 40, 96));
