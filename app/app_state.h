@@ -76,13 +76,18 @@ struct AppState {
   // The window was made smaller to fit the screen before its frame was known: fit it once
   // more when the frame is measured.
   bool fitPending = false;
-  std::string shownChord;  // the named chord on screen, for the recent chords
+  std::string shownChord;  // the named chord last painted (its root's spelling is heard by Key: Detect)
+  // The chord the notes name now (as the window would show it), since when, and whether a
+  // paint has shown it: a chord counts for the recent chords by the time it was the
+  // notes' chord, whatever the paint rate.
+  std::string stateChord;
+  std::chrono::steady_clock::time_point stateSince;
+  bool stateChordShown = false;
   Settings pendingSettings;     // read at start, applied once the window shows
   Settings keptSettings;        // this instance's settings as last written (what it changed is
                                 // what differs from these)
   bool settingsReady = false;   // kept from then on
   std::string writtenSettings;  // the settings file's last text
-  std::chrono::steady_clock::time_point shownSince;
   platform::Rect fittedClient;  // where and how large the main window was asked to be
   bool inputsStarted = false;   // MIDI, the DAW port and the timers run
 };
@@ -144,6 +149,7 @@ std::string WithMusicSigns(std::string_view symbol);     // "#" and "b" as "♯"
 std::string SoundingNoteNames(const ViewFrame& frame);   // "C3 E3 G3"
 void RememberRecentChord(std::vector<std::string>& recent, const std::string& symbol);
 void NoteShownChord(AppState& app, const ViewFrame& shown);  // after every paint of the main window
+void FollowStateChord(AppState& app);  // after every change of the notes the window shows
 void CopyChord(AppState& app);
 void CopyNotes(AppState& app);
 void ShowChordMenu(AppState& app);

@@ -51,18 +51,27 @@ void RememberRecentChord(std::vector<std::string>& recent, const std::string& sy
   if (recent.size() > kRecentChords) recent.resize(kRecentChords);
 }
 
+void FollowStateChord(AppState& app) {
+  const std::string now = NamedSymbol(CurrentFrame(app));
+  if (now == app.stateChord) return;
+  // Decided when the next chord (or silence) replaces it: no timer runs meanwhile. Only a
+  // chord a paint has shown counts, for the time the notes named it.
+  const auto time = std::chrono::steady_clock::now();
+  if (!app.stateChord.empty() && app.stateChordShown && time - app.stateSince >= kRecentAfter) {
+    RememberRecentChord(app.recentChords, app.stateChord);
+    KeepSettings(app);
+    if (app.mainWindow) platform::InvalidateWindow(app.mainWindow);  // the recent line shows it
+  }
+  app.stateChord = now;
+  app.stateSince = time;
+  app.stateChordShown = false;
+}
+
 void NoteShownChord(AppState& app, const ViewFrame& shown) {
   const std::string now = NamedSymbol(shown);
+  if (now == app.stateChord) app.stateChordShown = true;
   if (now == app.shownChord) return;
-  // Decided when the next chord (or silence) replaces it on screen: no timer runs meanwhile.
-  const auto time = std::chrono::steady_clock::now();
-  if (!app.shownChord.empty() && time - app.shownSince >= kRecentAfter) {
-    RememberRecentChord(app.recentChords, app.shownChord);
-    KeepSettings(app);
-    platform::InvalidateWindow(app.mainWindow);  // the recent line shows it
-  }
   app.shownChord = now;
-  app.shownSince = time;
   // How the shown chords are spelled decides between F# and Gb for Key: Detect.
   if (app.detectKey && !shown.rootName.empty()) {
     app.keyDetector.HearSpelling(shown.rootName);

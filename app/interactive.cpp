@@ -252,7 +252,9 @@ void FollowNotes(AppState& app, const std::set<int>& now) {
 void SteadyNotesDue(AppState& app) {
   if (app.mainWindow) platform::KillAppTimer(app.mainWindow, kTimerSteadyNames);
   if (!app.names.Waiting() || app.names.Pending() != CurrentNotes(app.noteState)) return;
-  if (app.names.Due(AppSeconds(app)) && app.mainWindow) platform::InvalidateWindow(app.mainWindow);
+  if (!app.names.Due(AppSeconds(app))) return;
+  FollowStateChord(app);  // the steady names changed the notes shown
+  if (app.mainWindow) platform::InvalidateWindow(app.mainWindow);
 }
 
 void ChooseKeyDetect(AppState& app) {
@@ -387,6 +389,7 @@ void StartInputs(AppState& app) {
     const std::set<int> now = CurrentNotes(app.noteState);
     HearNotes(app, now);
     FollowNotes(app, now);
+    FollowStateChord(app);
     SyncViewFromNotes(app);
   };
   app.noteState.onOpenFailed = [](const std::string& name, bool inUse) {

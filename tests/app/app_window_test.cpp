@@ -282,6 +282,34 @@ TEST_F(AppWindow, WindowPlacesSurviveTheStripMinimizingAndARestart) {
   ASSERT_TRUE(StartApp(app));  // for TearDown
 }
 
+// A chord counts for the recent chords by the time the notes named it, not by how long a
+// slow paint left it on screen: Em passing while Cmaj7 is let go does not count.
+TEST_F(AppWindow, RecentChordsFollowTheNotesWhateverThePaintRate) {
+  ClickButton(ViewButton::Typing);
+  ASSERT_TRUE(Typing().visible);
+  auto press = [&](int key, bool down) {  // a key with no paint after it
+    null::Send(app.mainWindow, {.kind = down ? EventKind::KeyDown : EventKind::KeyUp, .key = key});
+  };
+  auto paint = [&] { null::PaintIfNeeded(app.mainWindow); };
+  for (int key : {0x41, 0x44, 0x47, 0x4A}) press(key, true);  // A D G J: C E G B
+  paint();
+  ASSERT_EQ(app.stateChord, "Cmaj7");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // held longer than a passing chord
+  press(0x41, false);  // C lets go first: E G B, Em, for a moment
+  paint();             // a paint shows Em...
+  ASSERT_EQ(app.stateChord, "Em");
+  for (int key : {0x44, 0x47, 0x4A}) press(key, false);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  paint();             // ...and the next paint comes late
+  EXPECT_EQ(app.recentChords, std::vector<std::string>{"Cmaj7"});
+  // A chord no paint showed does not count either.
+  for (int key : {0x53, 0x47, 0x4A}) press(key, true);  // S G J: D G B, G/D
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  for (int key : {0x53, 0x47, 0x4A}) press(key, false);
+  paint();
+  EXPECT_EQ(app.recentChords, std::vector<std::string>{"Cmaj7"});
+}
+
 TEST_F(AppWindow, TypingKeysCopyAndTheChordMenu) {
   Key(app.mainWindow, 0x4B, true, true);  // Ctrl+K
   ASSERT_TRUE(Typing().visible);
