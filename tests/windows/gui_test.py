@@ -439,6 +439,30 @@ class UpdateCheck(unittest.TestCase):
             app.close()
 
 
+    def test_a_server_that_never_answers_and_a_closed_port_fail_in_time(self):
+        """Offline or behind a dead end, the failure box comes within the 15 s the check
+        is bounded by: a server that takes the connection and says nothing, then none."""
+        import socket
+        listener = socket.socket()
+        listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        listener.bind(("127.0.0.1", UPDATE["port"]))
+        listener.listen(8)
+        app = RunningApp(self.env, exe=UPDATE["exe"])
+        try:
+            self.assertTrue(app.started, app.file("output.txt"))
+            for case in ("silent", "closed"):
+                if case == "closed":
+                    listener.close()
+                start = time.monotonic()
+                app.click_until_seen(900, 40)
+                self.assertTrue(wait_for(lambda: self.boxes(app, "Veltrano"), 25), case + ": no failure box")
+                took = time.monotonic() - start
+                self.assertLess(took, 17, "%s: the failure box came after %.1f s" % (case, took))
+                self.check_box(app, "Veltrano", ["Return"])
+        finally:
+            app.close()
+            listener.close()
+
 class Crash(unittest.TestCase):
     @unittest.skipUnless(CRASH_EXE or "--crash-exe" in sys.argv, "no test-only crash build given")
     def test_a_crash_writes_the_crash_line(self):
