@@ -64,6 +64,10 @@ struct AppState {
   platform::DawStatus dawStatus = platform::DawStatus::Starting;
   std::int32_t dawResult = 0;
   TypingKeyboard typingKeyboard;
+  // The note the left button holds on the keys of the main window or the virtual keyboard
+  // (-1: none), and the window it went down in.
+  int mouseNote = -1;
+  platform::Window* mouseWindow = nullptr;
   bool updateCheckRunning = false;
   std::uint64_t updateCheck = 0;  // the number of the latest check
   platform::Rect savedWindowRect;  // the normal window's place while the strip shows

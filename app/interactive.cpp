@@ -1,6 +1,7 @@
 // The interactive run: start-up in order, the window procedure, teardown.
 #include <algorithm>
 #include <atomic>
+#include <climits>
 
 #include "app/app_state.h"
 #include "app/console.h"
@@ -81,6 +82,34 @@ void Paint(AppState& app, platform::Window* window) {
       NoteShownChord(app, frame);
     }
   }
+}
+
+// The note of the key under a point (client pixels) of the main window's keys or the
+// virtual keyboard's caps, as their last frame drew them; -1 for none.
+int NoteAtPoint(AppState& app, platform::Window* window, int rawX, int rawY) {
+  if (IsMain(app, window)) {
+    FitLayoutScale(app, window);
+    const float scale = Scale(app.mainContext);
+    if (app.layout.strip != app.strip) return -1;  // no frame of this mode yet
+    return KeyboardNoteAt(app.layout.keyboard, static_cast<float>(rawX) / scale, static_cast<float>(rawY) / scale);
+  }
+  if (IsTyping(app, window)) {
+    const float scale = Scale(app.typingContext);
+    const int offset = TypingCapAt(static_cast<float>(rawX) / scale, static_cast<float>(rawY) / scale);
+    if (offset == INT_MIN) return -1;
+    const long long note = static_cast<long long>(app.typingKeyboard.baseNote) + offset;
+    return note >= 0 && note <= 127 ? static_cast<int>(note) : -1;
+  }
+  return -1;
+}
+
+// The left button holds `note` (-1: none): the one it held ends, this one sounds. The
+// typing keys' pedal (Tab) holds it as it holds theirs.
+void HoldMouseNote(AppState& app, int note) {
+  if (note == app.mouseNote) return;
+  if (app.mouseNote >= 0) TypingNoteOff(app.noteState, app.mouseNote);
+  app.mouseNote = note;
+  if (note >= 0) TypingNoteOn(app.noteState, note);
 }
 
 void Click(AppState& app, int rawX, int rawY) {
@@ -317,11 +346,29 @@ bool MainWindowProc(platform::Window* window, const platform::WindowEvent& e, vo
         return true;
       }
       return false;
-    case EventKind::ButtonDown:
+    case EventKind::ButtonDown: {
+      // A key of the keyboard (or a cap of the virtual keyboard) plays while the button holds it.
+      const int note = e.button == 1 ? NoteAtPoint(*app, window, e.x, e.y) : -1;
+      if (note >= 0) {
+        app->mouseWindow = window;
+        HoldMouseNote(*app, note);
+        return true;
+      }
       if (!IsMain(*app, window)) return false;
       if (e.button == 3) ShowChordMenu(*app);
       else Click(*app, e.x, e.y);
       KeepSettings(*app);
+      return true;
+    }
+    case EventKind::PointerMove:
+      // A drag plays the keys it passes over; off the keys, none.
+      if (app->mouseWindow != window || window == nullptr) return false;
+      HoldMouseNote(*app, NoteAtPoint(*app, window, e.x, e.y));
+      return true;
+    case EventKind::ButtonUp:
+      if (app->mouseWindow != window || window == nullptr) return false;
+      app->mouseWindow = nullptr;
+      HoldMouseNote(*app, -1);
       return true;
     case EventKind::Timer:
       if (IsMain(*app, window) && e.timerId == kTimerSteadyNames) {
@@ -348,6 +395,10 @@ bool MainWindowProc(platform::Window* window, const platform::WindowEvent& e, vo
       // Tab pedal as releasing them would, so that none stays stuck.
       if (IsMain(*app, window) && (!app->typingKeyboard.pressedKeys.empty() || app->typingKeyboard.sustainHeld))
         ReleaseAll(app->typingKeyboard, app->noteState);
+      if (IsMain(*app, window) && app->mouseWindow != nullptr) {
+        app->mouseWindow = nullptr;
+        HoldMouseNote(*app, -1);
+      }
       return false;
     case EventKind::App:
       return AppMessageArrived(*app, e.message);

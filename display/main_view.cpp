@@ -147,6 +147,41 @@ void DrawAlternatesLine(const ViewFrame& frame, DrawContext& c, float x, float y
   DrawTextAt(c, frame.alternatesLine, x, y, w, h, AlternatesLineSize(compact), AlternatesText, 0, kRegular);
 }
 
+namespace {
+
+// The 88 keys: 52 white ones side by side; a black key over the boundary after the white
+// key below it, narrower and two thirds as long.
+constexpr float kBlackKeyLength = 0.67f;
+float BlackKeyWidth(float whiteWidth) { return std::max(0.58f * whiteWidth, 7.0f); }
+int WhiteKeysBefore(int note) {
+  int count = 0;
+  for (int n = 21; n < note; ++n) count += IsBlackKey(n) ? 0 : 1;
+  return count;
+}
+
+}  // namespace
+
+int KeyboardNoteAt(const KeyboardBox& box, float x, float y) {
+  if (!(box.w > 0) || x < box.x || x >= box.x + box.w || y < box.y || y >= box.y + box.h || x < box.visibleX0 ||
+      x >= box.visibleX1)
+    return -1;
+  const float kw = box.w / 52, bw = BlackKeyWidth(kw);
+  if (y < box.y + kBlackKeyLength * box.h) {
+    for (int n = 22; n <= 108; ++n) {
+      if (!IsBlackKey(n)) continue;
+      const float left = box.x + static_cast<float>(WhiteKeysBefore(n)) * kw - bw / 2;
+      if (x >= left && x < left + bw) return n;
+    }
+  }
+  // The white key of that index.
+  const int white = std::clamp(static_cast<int>((x - box.x) / kw), 0, 51);
+  int n = 21;
+  for (int i = 0;; ++n) {
+    if (IsBlackKey(n)) continue;
+    if (i++ == white) return n;
+  }
+}
+
 void DrawKeyboard(DrawContext& c, float x, float y, float w, float h, const std::set<int>& notes, int highlightPc,
                   int middleC) {
   const float kw = w / 52;
@@ -169,12 +204,12 @@ void DrawKeyboard(DrawContext& c, float x, float y, float w, float h, const std:
     if (!IsBlackKey(n) && PitchClass(n) == 0)
       DrawTextAt(c, NoteName(n, false, true, middleC), x + static_cast<float>(whiteIndexOf[n]) * kw, y + h - 17, kw, 12, 7,
                  MutedColor, 1, kRegular);
-  const float bw = std::max(0.58f * kw, 7.0f);
+  const float bw = BlackKeyWidth(kw);
   for (int n = 21; n <= 108; ++n) {
     if (!IsBlackKey(n)) continue;
     const int j = whiteIndexOf[n - 1];
     const bool sounds = notes.count(n) != 0;
-    FillRect(c, x + static_cast<float>(j + 1) * kw - bw / 2, y, bw, 0.67f * h,
+    FillRect(c, x + static_cast<float>(j + 1) * kw - bw / 2, y, bw, kBlackKeyLength * h,
              sounds ? (PitchClass(n) == highlightPc ? AccentColor : PressedBlackKey) : BlackKey);
   }
 }
@@ -223,7 +258,7 @@ ViewLayout Render(const ViewFrame& frame, ViewResources& resources, DrawContext&
   FillEllipse(c, 64, height - 119, 9, 9, frame.sustain ? SustainOnColor : MutedColor);
   DrawTextAt(c, UiText(frame.language, Text::Sustain), 78, height - 124, 88, 18, 11, InkColor, 0, kRegular);
   DrawKeyboard(c, 0, height - 94, width, 92, frame.notes, frame.highlightPc, frame.middleC);
-  return ViewLayout{.inHost = frame.inHost};
+  return ViewLayout{.inHost = frame.inHost, .keyboard = {0, height - 94, width, 92}};
 }
 
 std::span<const ButtonRect> HeaderButtons() { return kHeaderButtons; }

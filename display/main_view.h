@@ -31,12 +31,19 @@ struct ViewResources {
 };
 
 // Where the last frame put what a click can hit: the app keeps it for the next click.
+// The 88 keys' box (DIP) and the part of it that shows.
+struct KeyboardBox {
+  float x = 0, y = 0, w = 0, h = 0;
+  float visibleX0 = -1e9f, visibleX1 = 1e9f;
+};
+
 struct ViewLayout {
   bool strip = false;
   float stripToolbarX = 0;
   float stripLeftWidth = 300;
   float stripHeight = 100;  // the strip's height at its last frame
   bool inHost = false;      // only the key and language buttons are there
+  KeyboardBox keyboard;     // where the last frame drew the keys
 };
 
 // [Rendering]
@@ -57,6 +64,9 @@ void DrawChordTonesLine(const ViewFrame& frame, DrawContext& context, float x, f
 void DrawAlternatesLine(const ViewFrame& frame, DrawContext& context, float x, float y, float w, float h, bool compact);
 void DrawKeyboard(DrawContext& context, float x, float y, float w, float h, const std::set<int>& notes,
                   int highlightPc, int middleC = 3);
+// The MIDI note of the key drawn under (x, y) by DrawKeyboard in `box` (a black key over
+// the white ones), or -1 for none.
+int KeyboardNoteAt(const KeyboardBox& box, float x, float y);
 // The font sizes of the chord-tones and alternates lines; the width of all note chips
 // side by side.
 float ChordTonesLineSize(bool compact);

@@ -211,12 +211,13 @@ ViewLayout RenderStrip(const ViewFrame& frame, ViewResources& resources, DrawCon
   const StripMetrics metrics = ComputeStripMetrics(width);
   const StripLayout l = width < kNarrowBelow ? NarrowLayout(frame, c, width, symbol) : WideLayout(metrics, c, width, symbol);
   const float B = l.B, C = l.C, F = l.F;
-  const ViewLayout layout = DrawToolPanel(frame, resources, c, C - l.I, l.I, height);
+  ViewLayout layout = DrawToolPanel(frame, resources, c, C - l.I, l.I, height);
   DrawLine(c, F, 0, F, height, StripSeparator, 1);
 
   const float K = std::max((height - 92 * B) / 2, 0.0f);
   PushClip(c, l.clipX0, 0, F, height);
   DrawKeyboard(c, l.keysX, K, l.keysW, 92 * B, frame.notes, frame.highlightPc, frame.middleC);
+  layout.keyboard = {l.keysX, K, l.keysW, 92 * B, l.clipX0, F};
   PopClip(c);
   const float M = std::max(8 * B, 5.0f);
   FillEllipse(c, (30 * B - M) / 2 + C, K, M, M, frame.sustain ? SustainOnColor : StripMuted);

@@ -12,6 +12,30 @@ namespace veltrano {
 
 using namespace palette;
 
+namespace {
+
+// The caps: white ones 38 DIP apart from x 146, black ones over the gap after the white
+// cap below them.
+constexpr float kCapTop = 48, kCapWidth = 35, kWhiteCapHeight = 102, kBlackCapHeight = 52;
+float WhiteCapX(int index) { return 146.0f + 38.0f * static_cast<float>(index); }
+float BlackCapX(int offset) { return 146.0f + 38.0f * (static_cast<float>(WhiteKeysBelow(offset)) + 0.7f); }
+
+}  // namespace
+
+int TypingCapAt(float x, float y) {
+  const auto inside = [&](float left, float height) {
+    return x >= left && x < left + kCapWidth && y >= kCapTop && y < kCapTop + height;
+  };
+  for (const TypingKey& key : TypingKeys())
+    if (IsBlackKey(key.offset) && inside(BlackCapX(key.offset), kBlackCapHeight)) return key.offset;
+  int white = 0;
+  for (const TypingKey& key : TypingKeys()) {
+    if (IsBlackKey(key.offset)) continue;
+    if (inside(WhiteCapX(white++), kWhiteCapHeight)) return key.offset;
+  }
+  return INT_MIN;
+}
+
 void DrawTypingWindow(const TypingView& view, DrawContext& context, float width, float height) {
   FillRect(context, 0, 0, width, height, TypingBackground);
   FillRoundedRect(context, 12, 20, width - 24, height - 32, 10, TypingPanel);
@@ -35,16 +59,16 @@ void DrawTypingWindow(const TypingView& view, DrawContext& context, float width,
   int white = 0;
   for (const TypingKey& key : TypingKeys()) {
     if (IsBlackKey(key.offset)) continue;
-    const float x = 146.0f + 38.0f * static_cast<float>(white++);
-    FillRoundedRect(context, x, 48, 35, 102, 6, lit(key.offset) ? AccentColor : WhiteColor);
+    const float x = WhiteCapX(white++);
+    FillRoundedRect(context, x, kCapTop, kCapWidth, kWhiteCapHeight, 6, lit(key.offset) ? AccentColor : WhiteColor);
     std::string legend(key.legend);
     if (legend[0] >= 'a' && legend[0] <= 'z') legend[0] = static_cast<char>(legend[0] - 'a' + 'A');
     DrawTextAt(context, legend, x + 6, 126, 26, 16, 13, InkColor, 0, 400);
   }
   for (const TypingKey& key : TypingKeys()) {
     if (!IsBlackKey(key.offset)) continue;
-    const float x = 146.0f + 38.0f * (static_cast<float>(WhiteKeysBelow(key.offset)) + 0.7f);
-    FillRoundedRect(context, x, 48, 35, 52, 6, lit(key.offset) ? AccentColor : TypingBlackCap);
+    const float x = BlackCapX(key.offset);
+    FillRoundedRect(context, x, kCapTop, kCapWidth, kBlackCapHeight, 6, lit(key.offset) ? AccentColor : TypingBlackCap);
     DrawTextAt(context, std::string(1, static_cast<char>(key.legend[0] - 'a' + 'A')), x, 80, 35, 16, 13, WhiteColor, 1,
              600);
   }

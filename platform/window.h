@@ -22,14 +22,18 @@ struct Rect {
   std::int32_t Height() const { return bottom - top; }
 };
 
-enum class EventKind { Paint, Size, Close, Destroy, KeyDown, KeyUp, ButtonDown, DpiChanged, FocusLost, Timer, App };
+// ButtonUp and PointerMove are the left button's: its release (also when the window loses
+// the pointer it held), and moves while it is down, wherever the pointer goes.
+enum class EventKind {
+  Paint, Size, Close, Destroy, KeyDown, KeyUp, ButtonDown, ButtonUp, PointerMove, DpiChanged, FocusLost, Timer, App
+};
 
 struct WindowEvent {
   EventKind kind;
   int key = 0;             // KeyDown/KeyUp: US-layout virtual-key code
   bool repeat = false;     // KeyDown: the key was already down
   bool ctrl = false, shift = false, alt = false;
-  int x = 0, y = 0;        // ButtonDown: client pixels
+  int x = 0, y = 0;        // ButtonDown, ButtonUp, PointerMove: client pixels
   int button = 1;          // ButtonDown: 1 left, 3 right
   unsigned dpi = 0;        // DpiChanged: the new DPI
   Rect suggested;          // DpiChanged: a rectangle for the window at the new DPI

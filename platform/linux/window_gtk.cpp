@@ -173,6 +173,28 @@ gboolean OnButtonPress(GtkWidget*, GdkEventButton* button, gpointer data) {
   return Dispatch(w, event) ? TRUE : FALSE;
 }
 
+gboolean OnButtonRelease(GtkWidget*, GdkEventButton* button, gpointer data) {
+  Window* w = static_cast<Window*>(data);
+  if (button->button != 1) return FALSE;
+  WindowEvent event{EventKind::ButtonUp};
+  const int scale = ScaleOf(w);
+  event.x = static_cast<int>(std::floor(button->x * scale));
+  event.y = static_cast<int>(std::floor(button->y * scale));
+  return Dispatch(w, event) ? TRUE : FALSE;
+}
+
+// Moves with the left button down (the press grabs the pointer for the window until the
+// release, so they come from outside it too).
+gboolean OnMotion(GtkWidget*, GdkEventMotion* motion, gpointer data) {
+  Window* w = static_cast<Window*>(data);
+  if ((motion->state & GDK_BUTTON1_MASK) == 0) return FALSE;
+  WindowEvent event{EventKind::PointerMove};
+  const int scale = ScaleOf(w);
+  event.x = static_cast<int>(std::floor(motion->x * scale));
+  event.y = static_cast<int>(std::floor(motion->y * scale));
+  return Dispatch(w, event) ? TRUE : FALSE;
+}
+
 gboolean OnFocusOut(GtkWidget*, GdkEventFocus*, gpointer data) {
   Window* w = static_cast<Window*>(data);
   w->heldKeys.clear();
@@ -377,7 +399,7 @@ Window* CreateAppWindow(const std::string& title, bool toolWindow, int x, int y)
   w->area = gtk_drawing_area_new();
   gtk_widget_set_size_request(w->area, 1, 1);
   gtk_widget_set_can_focus(w->area, FALSE);
-  gtk_widget_add_events(w->area, GDK_BUTTON_PRESS_MASK);
+  gtk_widget_add_events(w->area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_BUTTON1_MOTION_MASK);
   gtk_container_add(GTK_CONTAINER(w->window), w->area);
   gtk_widget_show(w->area);
   if (toolWindow) {
@@ -391,6 +413,8 @@ Window* CreateAppWindow(const std::string& title, bool toolWindow, int x, int y)
   g_signal_connect(w->area, "draw", G_CALLBACK(OnDraw), w);
   g_signal_connect(w->area, "size-allocate", G_CALLBACK(OnSizeAllocate), w);
   g_signal_connect(w->area, "button-press-event", G_CALLBACK(OnButtonPress), w);
+  g_signal_connect(w->area, "button-release-event", G_CALLBACK(OnButtonRelease), w);
+  g_signal_connect(w->area, "motion-notify-event", G_CALLBACK(OnMotion), w);
   g_signal_connect(w->window, "delete-event", G_CALLBACK(OnDelete), w);
   g_signal_connect(w->window, "destroy", G_CALLBACK(OnDestroy), w);
   g_signal_connect(w->window, "key-press-event", G_CALLBACK(OnKeyPress), w);

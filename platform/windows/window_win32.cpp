@@ -145,9 +145,40 @@ LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
       event.x = GET_X_LPARAM(lParam);
       event.y = GET_Y_LPARAM(lParam);
       event.button = message == WM_RBUTTONDOWN ? 3 : 1;
+      // The left button's moves and release come here until it is released, wherever the
+      // pointer goes.
+      if (message == WM_LBUTTONDOWN) SetCapture(hwnd);
       if (Dispatch(w, event)) return 0;
       break;
     }
+    case WM_LBUTTONUP: {
+      const bool held = GetCapture() == hwnd;
+      WindowEvent event{.kind = EventKind::ButtonUp};
+      event.x = GET_X_LPARAM(lParam);
+      event.y = GET_Y_LPARAM(lParam);
+      if (held) ReleaseCapture();  // WM_CAPTURECHANGED follows; the release is this one
+      else Dispatch(w, event);
+      return 0;
+    }
+    case WM_CAPTURECHANGED: {
+      // The release, or another window took the pointer: the button counts as let go.
+      WindowEvent event{.kind = EventKind::ButtonUp};
+      POINT at{};
+      GetCursorPos(&at);
+      ScreenToClient(hwnd, &at);
+      event.x = at.x;
+      event.y = at.y;
+      Dispatch(w, event);
+      return 0;
+    }
+    case WM_MOUSEMOVE:
+      if ((wParam & MK_LBUTTON) != 0) {
+        WindowEvent event{.kind = EventKind::PointerMove};
+        event.x = GET_X_LPARAM(lParam);
+        event.y = GET_Y_LPARAM(lParam);
+        if (Dispatch(w, event)) return 0;
+      }
+      break;
     case WM_KILLFOCUS:
       Dispatch(w, {.kind = EventKind::FocusLost});
       break;

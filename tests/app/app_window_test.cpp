@@ -310,6 +310,66 @@ TEST_F(AppWindow, RecentChordsFollowTheNotesWhateverThePaintRate) {
   EXPECT_EQ(app.recentChords, std::vector<std::string>{"Cmaj7"});
 }
 
+// The keys of the main window and the caps of the virtual keyboard play while the left
+// button holds them; a drag plays the keys it passes over.
+TEST_F(AppWindow, ClickedKeysPlayAndADragFollows) {
+  auto send = [&](platform::Window* w, EventKind kind, int x, int y) {
+    WindowEvent e{.kind = kind};
+    e.x = x;
+    e.y = y;
+    null::Send(w, e);
+    Pump();
+  };
+  // The keyboard along the bottom: 52 white keys of 920/52 DIP; C4 is the 24th.
+  const float kw = 920.0f / 52;
+  send(app.mainWindow, EventKind::ButtonDown, static_cast<int>(23.5f * kw), 500);
+  EXPECT_EQ(CurrentNotes(app.noteState), std::set<int>{60});
+  send(app.mainWindow, EventKind::PointerMove, static_cast<int>(24 * kw), 435);  // up onto C#4
+  EXPECT_EQ(CurrentNotes(app.noteState), std::set<int>{61});
+  send(app.mainWindow, EventKind::PointerMove, static_cast<int>(24.5f * kw), 500);  // D4
+  EXPECT_EQ(CurrentNotes(app.noteState), std::set<int>{62});
+  send(app.mainWindow, EventKind::PointerMove, 400, 300);  // off the keys: silence
+  EXPECT_TRUE(CurrentNotes(app.noteState).empty());
+  send(app.mainWindow, EventKind::PointerMove, static_cast<int>(0.5f * kw), 500);  // back on: A0
+  EXPECT_EQ(CurrentNotes(app.noteState), std::set<int>{21});
+  send(app.mainWindow, EventKind::ButtonUp, 0, 0);
+  EXPECT_TRUE(CurrentNotes(app.noteState).empty());
+  send(app.mainWindow, EventKind::PointerMove, static_cast<int>(23.5f * kw), 500);  // no button: nothing
+  EXPECT_TRUE(CurrentNotes(app.noteState).empty());
+  // Held while the window loses the focus: it ends.
+  send(app.mainWindow, EventKind::ButtonDown, static_cast<int>(51.5f * kw), 500);
+  EXPECT_EQ(CurrentNotes(app.noteState), std::set<int>{108});
+  null::Send(app.mainWindow, {.kind = EventKind::FocusLost});
+  EXPECT_TRUE(CurrentNotes(app.noteState).empty());
+  // The header's buttons are still buttons.
+  ClickButton(ViewButton::Pin);
+  EXPECT_TRUE(app.pinned);
+
+  // The virtual keyboard's caps: A is the base note, W the black cap above A and S.
+  ClickButton(ViewButton::Typing);
+  ASSERT_TRUE(Typing().visible);
+  send(app.typingWindow, EventKind::ButtonDown, 160, 130);
+  EXPECT_EQ(CurrentNotes(app.noteState), std::set<int>{60});
+  send(app.typingWindow, EventKind::PointerMove, 190, 70);
+  EXPECT_EQ(CurrentNotes(app.noteState), std::set<int>{61});
+  send(app.typingWindow, EventKind::ButtonUp, 190, 70);
+  EXPECT_TRUE(CurrentNotes(app.noteState).empty());
+  send(app.typingWindow, EventKind::ButtonDown, 60, 30);  // the panel, not a cap
+  EXPECT_TRUE(CurrentNotes(app.noteState).empty());
+  // In the strip, its keys.
+  Key(app.mainWindow, 0x7A);
+  ASSERT_TRUE(app.strip);
+  const KeyboardBox keys = app.layout.keyboard;
+  ASSERT_GT(keys.w, 0);
+  const float x = keys.x + 23.5f * keys.w / 52;
+  if (x >= keys.visibleX0 && x < keys.visibleX1) {
+    send(app.mainWindow, EventKind::ButtonDown, static_cast<int>(x), static_cast<int>(keys.y + keys.h - 5));
+    EXPECT_EQ(CurrentNotes(app.noteState), std::set<int>{60});
+    send(app.mainWindow, EventKind::ButtonUp, 0, 0);
+  }
+  EXPECT_TRUE(CurrentNotes(app.noteState).empty());
+}
+
 TEST_F(AppWindow, TypingKeysCopyAndTheChordMenu) {
   Key(app.mainWindow, 0x4B, true, true);  // Ctrl+K
   ASSERT_TRUE(Typing().visible);

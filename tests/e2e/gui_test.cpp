@@ -207,6 +207,36 @@ TEST_F(Gui, TypingKeyboardPlaysThroughTheMainWindow) {
   EXPECT_NE(app.WindowId("^Veltrano$"), "");  // still running
 }
 
+// The mouse plays the keys: a press on C4 sounds it, a drag to D4 moves the note there,
+// the release ends it; the virtual keyboard's caps too.
+TEST_F(Gui, ClickedKeysPlayAndADragFollows) {
+  RunningApp app(desktop);
+  ASSERT_TRUE(app.started) << app.Output();
+  const std::string main = app.WindowId("^Veltrano$");
+  const double kw = 920.0 / 52;
+  auto at = [&](double x, int y) { return std::vector<std::string>{"mousemove", "--window", main, std::to_string(static_cast<int>(x)), std::to_string(y)}; };
+  auto x = [&](std::vector<std::string> args, const char* then) {
+    args.insert(args.begin(), "xdotool");
+    if (then != nullptr) {
+      args.push_back(then);
+      args.push_back("1");
+    }
+    desktop.X(args);
+  };
+  x(at(23.5 * kw, 500), "mousedown");
+  ASSERT_TRUE(app.WaitRender("notes=1 60\r\n")) << app.RenderLog().substr(app.RenderLog().size() > 300 ? app.RenderLog().size() - 300 : 0);
+  x(at(24.5 * kw, 500), nullptr);
+  EXPECT_TRUE(app.WaitRender("notes=1 62\r\n"));
+  x(at(24.5 * kw, 500), "mouseup");
+  EXPECT_TRUE(app.WaitNotes("notes=0", 3000)) << app.LastNotes();
+  ASSERT_TRUE(app.ShowTyping());
+  const std::string typing = app.WindowId("^Virtual Keyboard - Veltrano$");
+  desktop.X({"xdotool", "mousemove", "--window", typing, "160", "130", "mousedown", "1"});
+  EXPECT_TRUE(app.WaitNotes("notes=1 60", 3000)) << app.LastNotes();
+  desktop.X({"xdotool", "mouseup", "1"});
+  EXPECT_TRUE(app.WaitNotes("notes=0", 3000)) << app.LastNotes();
+}
+
 // A typing key held while another window takes the focus: its release goes elsewhere, so
 // the note (and the Tab pedal) end at the focus loss, and the next press plays at once.
 TEST_F(Gui, TypingNotesEndWhenTheFocusGoes) {

@@ -244,6 +244,18 @@ class Interactive(unittest.TestCase):
         self.assertTrue(wait_for(lambda: self.app.render_log().count("Render entry") > renders))
         self.assertTrue(wait_for(lambda: sustain_label("zh.png") != english, 10), "the label did not change")
 
+    def test_clicked_keys_play_and_a_drag_follows(self):
+        main = self.app.visible_window("^Veltrano$")
+        kw = 920.0 / 52
+        self.app.activate()
+        x("xdotool", "mousemove", "--window", main, str(int(23.5 * kw)), "500", "mousedown", "1")
+        self.assertTrue(self.app.wait_render("  strip=0 notes=1 60\r\n"), self.app.render_log()[-300:])
+        x("xdotool", "mousemove", "--window", main, str(int(24.5 * kw)), "500")
+        self.assertTrue(self.app.wait_render("  strip=0 notes=1 62\r\n"), self.app.render_log()[-300:])
+        x("xdotool", "mouseup", "1")
+        self.assertTrue(wait_for(lambda: self.app.render_log().endswith("notes=0\r\n  AnalyzeChord done\r\n")),
+                        self.app.render_log()[-300:])
+
     def test_chinese_menus_show_their_characters(self):
         # The prefix links a CJK font to the system's UI fonts: a Chinese menu draws its
         # characters, not empty boxes. "全部设备" (All Devices) is all characters: a box is two
