@@ -215,8 +215,9 @@ bool KeyDown(AppState& app, platform::Window* window, const platform::WindowEven
       return true;
     }
   }
+  // The typing keys go by their place on the keyboard (the same notes on every layout).
   if (app.typingWindow != nullptr && platform::IsAppWindowVisible(app.typingWindow) && !e.repeat) {
-    veltrano::KeyDown(app.typingKeyboard, e.key, app.noteState);
+    veltrano::KeyDown(app.typingKeyboard, e.physical != 0 ? e.physical : e.key, app.noteState);
     SyncViewFromNotes(app);
     return true;
   }
@@ -341,7 +342,7 @@ bool MainWindowProc(platform::Window* window, const platform::WindowEvent& e, vo
     case EventKind::KeyUp:
       if (e.alt) return false;
       if (app->typingWindow != nullptr && platform::IsAppWindowVisible(app->typingWindow)) {
-        veltrano::KeyUp(app->typingKeyboard, e.key, app->noteState);
+        veltrano::KeyUp(app->typingKeyboard, e.physical != 0 ? e.physical : e.key, app->noteState);
         SyncViewFromNotes(*app);
         return true;
       }

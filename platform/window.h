@@ -30,7 +30,8 @@ enum class EventKind {
 
 struct WindowEvent {
   EventKind kind;
-  int key = 0;             // KeyDown/KeyUp: US-layout virtual-key code
+  int key = 0;             // KeyDown/KeyUp: virtual-key code of the key's letter in the layout
+  int physical = 0;        // KeyDown/KeyUp: US-layout virtual-key code of the key's place, or 0
   bool repeat = false;     // KeyDown: the key was already down
   bool ctrl = false, shift = false, alt = false;
   int x = 0, y = 0;        // ButtonDown, ButtonUp, PointerMove: client pixels

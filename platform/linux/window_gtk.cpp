@@ -20,6 +20,7 @@
 #include <map>
 #include <set>
 
+#include "platform/key_positions.h"
 #include "platform/linux/cairo_target.h"
 #include "platform/resource_ids.h"
 #include "platform/window.h"
@@ -141,13 +142,17 @@ void FillModifiers(WindowEvent& event, guint state) {
   event.alt = (state & GDK_MOD1_MASK) != 0;
 }
 
+// X keycodes (and Wayland's) are the evdev key codes plus 8; evdev codes are PC scan codes.
+int PhysicalKey(const GdkEventKey* key) { return key->hardware_keycode >= 8 ? UsKeyAtScanCode(key->hardware_keycode - 8) : 0; }
+
 gboolean OnKeyPress(GtkWidget*, GdkEventKey* key, gpointer data) {
   Window* w = static_cast<Window*>(data);
   WindowEvent event{EventKind::KeyDown};
   event.key = VirtualKey(key);
+  event.physical = PhysicalKey(key);
   FillModifiers(event, key->state);
-  if (event.key == 0) return FALSE;
-  event.repeat = !w->heldKeys.insert(event.key).second;
+  if (event.key == 0 && event.physical == 0) return FALSE;
+  event.repeat = !w->heldKeys.insert(event.physical != 0 ? event.physical : event.key).second;
   return Dispatch(w, event) ? TRUE : FALSE;
 }
 
@@ -155,9 +160,10 @@ gboolean OnKeyRelease(GtkWidget*, GdkEventKey* key, gpointer data) {
   Window* w = static_cast<Window*>(data);
   WindowEvent event{EventKind::KeyUp};
   event.key = VirtualKey(key);
+  event.physical = PhysicalKey(key);
   FillModifiers(event, key->state);
-  if (event.key == 0) return FALSE;
-  w->heldKeys.erase(event.key);
+  if (event.key == 0 && event.physical == 0) return FALSE;
+  w->heldKeys.erase(event.physical != 0 ? event.physical : event.key);
   return Dispatch(w, event) ? TRUE : FALSE;
 }
 

@@ -14,6 +14,7 @@
 #include <set>
 #include <vector>
 
+#include "platform/key_positions.h"
 #include "platform/resource_ids.h"
 #include "platform/window.h"
 #include "platform/windows/wide.h"
@@ -99,6 +100,8 @@ void BlitTarget(Window* w, HDC dc) {
 
 void FillKeyEvent(WindowEvent& event, WPARAM wParam, LPARAM lParam, bool system) {
   event.key = static_cast<int>(wParam);
+  const bool extended = (lParam & (1 << 24)) != 0;
+  event.physical = extended ? 0 : UsKeyAtScanCode(static_cast<int>((lParam >> 16) & 0xFF));
   event.repeat = (lParam & (1 << 30)) != 0;
   event.ctrl = GetKeyState(VK_CONTROL) < 0;
   event.shift = GetKeyState(VK_SHIFT) < 0;

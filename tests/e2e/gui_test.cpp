@@ -237,6 +237,23 @@ TEST_F(Gui, ClickedKeysPlayAndADragFollows) {
   EXPECT_TRUE(app.WaitNotes("notes=0", 3000)) << app.LastNotes();
 }
 
+// The typing keys go by their place: with a French (AZERTY) layout, the key that says Q
+// sits where A is on a US keyboard and plays C; Ctrl+K still goes by its letter.
+TEST_F(Gui, TypingKeysFollowTheirPlaceOnOtherLayouts) {
+  RunningApp app(desktop);
+  ASSERT_TRUE(app.started) << app.Output();
+  ASSERT_EQ(desktop.X({"setxkbmap", "fr"}).exitCode, 0);
+  ASSERT_TRUE(app.ShowTyping());
+  desktop.X({"xdotool", "keydown", "q"});
+  EXPECT_TRUE(app.WaitRender("notes=1 60\r\n")) << app.LastNotes();
+  desktop.X({"xdotool", "keyup", "q"});
+  EXPECT_TRUE(app.WaitNotes("notes=0", 3000)) << app.LastNotes();
+  desktop.X({"xdotool", "keydown", "m"});  // where ; is on a US keyboard: E, 16 semitones up
+  EXPECT_TRUE(app.WaitRender("notes=1 76\r\n")) << app.LastNotes();
+  desktop.X({"xdotool", "keyup", "m"});
+  EXPECT_TRUE(app.WaitNotes("notes=0", 3000)) << app.LastNotes();
+}
+
 // A typing key held while another window takes the focus: its release goes elsewhere, so
 // the note (and the Tab pedal) end at the focus loss, and the next press plays at once.
 TEST_F(Gui, TypingNotesEndWhenTheFocusGoes) {

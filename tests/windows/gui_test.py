@@ -256,6 +256,23 @@ class Interactive(unittest.TestCase):
         self.assertTrue(wait_for(lambda: self.app.render_log().endswith("notes=0\r\n  AnalyzeChord done\r\n")),
                         self.app.render_log()[-300:])
 
+    def test_typing_keys_follow_their_place_on_other_layouts(self):
+        # A French (AZERTY) layout, which Wine reads when the program starts: the key that
+        # says Q sits where A is on a US keyboard and plays C.
+        self.app.close()
+        self.assertEqual(subprocess.run(["setxkbmap", "fr"]).returncode, 0)
+        try:
+            self.app = RunningApp()
+            self.assertTrue(self.app.started)
+            self.assertTrue(self.app.key_until(["ctrl+k"], "ToggleTyping: show at "), self.app.trace())
+            self.app.activate()
+            x("xdotool", "keydown", "q")
+            self.assertTrue(self.app.wait_render("  strip=0 notes=1 60\r\n"), self.app.render_log()[-300:])
+            x("xdotool", "keyup", "q")
+            self.assertTrue(wait_for(lambda: self.app.render_log().endswith("notes=0\r\n  AnalyzeChord done\r\n")))
+        finally:
+            subprocess.run(["setxkbmap", "us"])
+
     def test_chinese_menus_show_their_characters(self):
         # The prefix links a CJK font to the system's UI fonts: a Chinese menu draws its
         # characters, not empty boxes. "全部设备" (All Devices) is all characters: a box is two
