@@ -67,6 +67,7 @@ struct AppState {
   // The note the left button holds on the keys of the main window or the virtual keyboard
   // (-1: none), and the window it went down in.
   int mouseNote = -1;
+  std::vector<platform::Tooltip> tips;  // the main window's, as last given
   platform::Window* mouseWindow = nullptr;
   bool updateCheckRunning = false;
   std::uint64_t updateCheck = 0;  // the number of the latest check

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cmath>
 
 #include "app/app_state.h"
 #include "app/console.h"
@@ -53,6 +54,38 @@ void RefitToFrame(AppState& app) {
 bool IsTyping(const AppState& app, platform::Window* w) { return w != nullptr && w == app.typingWindow; }
 bool IsMain(const AppState& app, platform::Window* w) { return w != nullptr && w == app.mainWindow; }
 
+// The icon buttons' tips where the last frame put the buttons, in pixels; given to the
+// window when they change (a mode, the language or the scale).
+void UpdateTooltips(AppState& app) {
+  const float scale = Scale(app.mainContext);
+  std::vector<platform::Tooltip> tips;
+  auto add = [&](const ButtonRect& r) {
+    Text text;
+    switch (r.button) {
+      case ViewButton::Typing: text = Text::TipTyping; break;
+      case ViewButton::Strip: text = Text::TipStrip; break;
+      case ViewButton::Pin: text = Text::TipPin; break;
+      case ViewButton::Language: text = Text::TipLanguage; break;
+      case ViewButton::Update: text = Text::TipUpdate; break;
+      default: return;  // the selectors say what they are
+    }
+    const auto px = [&](float v) { return static_cast<std::int32_t>(std::lround(v * scale)); };
+    tips.push_back({{px(r.x), px(r.y), px(r.x + r.w), px(r.y + r.h)}, UiText(app.language, text)});
+  };
+  if (app.layout.strip) {
+    for (const ButtonRect& r : StripToolButtons(app.layout)) add(r);
+  } else {
+    for (const ButtonRect& r : HeaderButtons()) add(r);
+  }
+  const auto same = [](const platform::Tooltip& a, const platform::Tooltip& b) {
+    return a.text == b.text && a.area.left == b.area.left && a.area.top == b.area.top && a.area.right == b.area.right &&
+           a.area.bottom == b.area.bottom;
+  };
+  if (std::equal(tips.begin(), tips.end(), app.tips.begin(), app.tips.end(), same)) return;
+  app.tips = tips;
+  platform::SetTooltips(app.mainWindow, tips);
+}
+
 void Paint(AppState& app, platform::Window* window) {
   FitLayoutScale(app, window);
   if (IsTyping(app, window)) {
@@ -80,6 +113,7 @@ void Paint(AppState& app, platform::Window* window) {
                           static_cast<float>(height) / scale, WriteRenderLog);
       EndFrame(app.mainContext);
       NoteShownChord(app, frame);
+      UpdateTooltips(app);
     }
   }
 }

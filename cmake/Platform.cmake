@@ -75,7 +75,7 @@ elseif(WIN32)
     ${CMAKE_SOURCE_DIR}/platform/windows/daw_port_windows.cpp)
   set(VELTRANO_PLATFORM_LIBRARIES d2d1 dwrite windowscodecs ole32 uuid gdi32 winmm winhttp crypt32 runtimeobject)
   set(VELTRANO_WINDOW_SOURCES ${CMAKE_SOURCE_DIR}/platform/windows/window_win32.cpp)
-  set(VELTRANO_WINDOW_LIBRARIES user32 gdi32 d2d1 imm32 shell32)
+  set(VELTRANO_WINDOW_LIBRARIES user32 gdi32 d2d1 imm32 shell32 comctl32)
   # The wide entry point, and the resource script (icon, pictures, version), for the
   # program's executables and the tests that read resources.
   # The icon file is made when the build is configured (again whenever an icon changes).

@@ -24,6 +24,8 @@ enum class Text {
   DawAlsaUnavailable, DawJackUnavailable, DawWindowsUnavailable, DawWindowsUseLoopback,
   DawAlsaStopped, DawJackStopped,
   DawFailed, DawSuffixLinux, DawSuffixWindows,
+  // Tooltips of the icon buttons
+  TipTyping, TipStrip, TipPin, TipLanguage, TipUpdate,
   // The update check ({} stands for the version)
   UpdateFailed, UpdateNewerTitle, UpdateNewerBody, UpdateRefused, UpdateCurrent,
   // Words the chord engine writes

@@ -115,6 +115,14 @@ enum class BoxResult { Ok, Yes, No };
 // tell boxes apart.
 BoxResult ShowMessageBox(Window* owner, const std::string& title, const std::string& body, BoxIcon icon,
                          BoxButtons buttons, const std::string& role = "");
+// The tips the window shows when the pointer rests on an area (client pixels); replaces
+// the ones it had.
+struct Tooltip {
+  Rect area;
+  std::string text;
+};
+void SetTooltips(Window* window, const std::vector<Tooltip>& tips);
+
 // Puts UTF-8 text on the desktop's clipboard (the one Ctrl+V pastes).
 // `owner` (the program's window) owns the clipboard's new contents; a clipboard another
 // program holds open is tried again for a moment.

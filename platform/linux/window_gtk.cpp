@@ -50,6 +50,7 @@ struct Window {
   bool haveNormal = false;
   Rect normal;
   std::map<int, guint> timers;
+  std::vector<Tooltip> tips;  // client pixels
   bool destroyed = false;
 };
 
@@ -199,6 +200,22 @@ gboolean OnMotion(GtkWidget*, GdkEventMotion* motion, gpointer data) {
   event.x = static_cast<int>(std::floor(motion->x * scale));
   event.y = static_cast<int>(std::floor(motion->y * scale));
   return Dispatch(w, event) ? TRUE : FALSE;
+}
+
+gboolean OnQueryTooltip(GtkWidget*, gint x, gint y, gboolean keyboard, GtkTooltip* tooltip, gpointer data) {
+  Window* w = static_cast<Window*>(data);
+  if (keyboard) return FALSE;
+  const int s = ScaleOf(w), px = x * s, py = y * s;
+  for (const Tooltip& tip : w->tips) {
+    const Rect& r = tip.area;
+    if (px < r.left || px >= r.right || py < r.top || py >= r.bottom) continue;
+    gtk_tooltip_set_text(tooltip, tip.text.c_str());
+    // Shown again (not moved) while the pointer stays within the area.
+    const GdkRectangle area{r.left / s, r.top / s, std::max(1, r.Width() / s), std::max(1, r.Height() / s)};
+    gtk_tooltip_set_tip_area(tooltip, &area);
+    return TRUE;
+  }
+  return FALSE;
 }
 
 gboolean OnFocusOut(GtkWidget*, GdkEventFocus*, gpointer data) {
@@ -421,6 +438,7 @@ Window* CreateAppWindow(const std::string& title, bool toolWindow, int x, int y)
   g_signal_connect(w->area, "button-press-event", G_CALLBACK(OnButtonPress), w);
   g_signal_connect(w->area, "button-release-event", G_CALLBACK(OnButtonRelease), w);
   g_signal_connect(w->area, "motion-notify-event", G_CALLBACK(OnMotion), w);
+  g_signal_connect(w->area, "query-tooltip", G_CALLBACK(OnQueryTooltip), w);
   g_signal_connect(w->window, "delete-event", G_CALLBACK(OnDelete), w);
   g_signal_connect(w->window, "destroy", G_CALLBACK(OnDestroy), w);
   g_signal_connect(w->window, "key-press-event", G_CALLBACK(OnKeyPress), w);
@@ -722,6 +740,13 @@ int ShowPopupMenu(Window* owner, const std::vector<MenuItem>& items) {
   g_main_loop_unref(run.loop);
   gtk_widget_destroy(menu);
   return run.chosen;
+}
+
+void SetTooltips(Window* w, const std::vector<Tooltip>& tips) {
+  if (w == nullptr || w->destroyed) return;
+  w->tips = tips;
+  gtk_widget_set_has_tooltip(w->area, tips.empty() ? FALSE : TRUE);
+  gtk_widget_trigger_tooltip_query(w->area);
 }
 
 bool SetClipboardText(Window* /*owner*/, const std::string& text) {

@@ -178,6 +178,9 @@ void SetMaximized(Window* w, bool maximized) {
     SizeChanged(w, w->record.normal);
   }
 }
+void SetTooltips(Window* w, const std::vector<Tooltip>& tips) {
+  if (w != nullptr) w->record.tooltips = tips;
+}
 void MoveWindowTo(Window* w, int x, int y) {
   if (w == nullptr) return;
   const Rect r = w->record.outer;

@@ -23,6 +23,7 @@ struct WindowRecord {
   unsigned dpi = 96;
   int invalidations = 0;
   std::vector<int> timers;  // ids of the running timers
+  std::vector<Tooltip> tooltips;
 };
 
 struct MenuShown {

@@ -6,6 +6,7 @@
 // Index: [State] [Messages] [Windows] [Monitors] [Loop and timers] [Menus and boxes]
 #include <windows.h>
 #include <windowsx.h>
+#include <commctrl.h>
 #include <dbt.h>
 #include <imm.h>
 #include <shellapi.h>
@@ -30,6 +31,8 @@ struct Window {
   bool destroyed = false;
   bool showMaximized = false;  // maximized while hidden: shows so
   DrawTarget* target = nullptr;
+  HWND tips = nullptr;         // the tooltip control, made with the first tips
+  UINT tipCount = 0;
 };
 
 namespace {
@@ -315,6 +318,7 @@ Window* CreateAppWindow(const std::string& title, bool toolWindow, int x, int y)
 
 void DestroyAppWindow(Window* w) {
   if (w == nullptr) return;
+  if (w->tips != nullptr) DestroyWindow(w->tips);
   if (!w->destroyed && w->hwnd != nullptr) DestroyWindow(w->hwnd);
   gWindows.erase(w);
   delete w;
@@ -521,6 +525,38 @@ BoxResult ShowMessageBox(Window* owner, const std::string& title, const std::str
   if (answer == IDYES) return BoxResult::Yes;
   if (answer == IDNO) return BoxResult::No;
   return BoxResult::Ok;
+}
+
+void SetTooltips(Window* w, const std::vector<Tooltip>& tips) {
+  if (w == nullptr || w->destroyed) return;
+  if (w->tips == nullptr) {
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&controls);
+    w->tips = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
+                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, w->hwnd, nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
+    if (w->tips == nullptr) return;
+  }
+  // The tools are the window's areas, numbered; the control watches the pointer itself.
+  for (UINT id = 0; id < w->tipCount; ++id) {
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = w->hwnd;
+    tool.uId = id;
+    SendMessageW(w->tips, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  }
+  w->tipCount = 0;
+  for (const Tooltip& tip : tips) {
+    std::wstring text = Wide(tip.text);
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_SUBCLASS;
+    tool.hwnd = w->hwnd;
+    tool.uId = w->tipCount;
+    tool.rect = RECT{tip.area.left, tip.area.top, tip.area.right, tip.area.bottom};
+    tool.lpszText = text.data();
+    if (SendMessageW(w->tips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool))) ++w->tipCount;
+  }
 }
 
 bool SetClipboardText(Window* owner, const std::string& text) {

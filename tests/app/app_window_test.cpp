@@ -3,6 +3,7 @@
 // events and no display.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <algorithm>
 #include <chrono>
@@ -368,6 +369,29 @@ TEST_F(AppWindow, ClickedKeysPlayAndADragFollows) {
     send(app.mainWindow, EventKind::ButtonUp, 0, 0);
   }
   EXPECT_TRUE(CurrentNotes(app.noteState).empty());
+}
+
+// The icon buttons have tips, where the buttons are, in the window's language; the strip's too.
+TEST_F(AppWindow, IconButtonsHaveTooltips) {
+  std::vector<std::string> texts;
+  for (const platform::Tooltip& tip : Main().tooltips) texts.push_back(tip.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"Virtual keyboard (Ctrl+K)", "Strip mode (F11)", "Keep on top",
+                                             "\u4e2d\u6587", "Check for updates"}));
+  const ButtonRect pin = HeaderButton(ViewButton::Pin);
+  ASSERT_EQ(Main().tooltips.size(), 5u);
+  EXPECT_EQ(Main().tooltips[2].area.left, static_cast<int>(pin.x));
+  EXPECT_EQ(Main().tooltips[2].area.bottom, static_cast<int>(pin.y + pin.h));
+  ClickButton(ViewButton::Language);
+  EXPECT_EQ(Main().tooltips[2].text, "\u7a97\u53e3\u7f6e\u9876");
+  EXPECT_EQ(Main().tooltips[3].text, "English");
+  Key(app.mainWindow, 0x7A);  // the strip: its four tool buttons
+  ASSERT_TRUE(app.strip);
+  ASSERT_EQ(Main().tooltips.size(), 4u);
+  const ButtonRect strip = StripToolButton(ViewButton::Strip);
+  bool found = false;
+  for (const platform::Tooltip& tip : Main().tooltips)
+    found = found || (tip.text == "\u6761\u5f62\u6a21\u5f0f (F11)" && tip.area.left == static_cast<int>(std::lround(strip.x)));
+  EXPECT_TRUE(found);
 }
 
 TEST_F(AppWindow, TypingKeysCopyAndTheChordMenu) {

@@ -254,6 +254,30 @@ TEST_F(Gui, TypingKeysFollowTheirPlaceOnOtherLayouts) {
   EXPECT_TRUE(app.WaitNotes("notes=0", 3000)) << app.LastNotes();
 }
 
+// Resting the pointer on an icon button shows its tip.
+TEST_F(Gui, IconButtonsShowTheirTips) {
+  RunningApp app(desktop);
+  ASSERT_TRUE(app.started) << app.Output();
+  const std::string main = app.WindowId("^Veltrano$");
+  auto tipShown = [&] {
+    std::istringstream lines(desktop.X({"xwininfo", "-root", "-children"}).out);
+    for (std::string line; std::getline(lines, line);) {
+      const size_t at = line.find("0x");
+      if (at == std::string::npos) continue;
+      const std::string id = line.substr(at, line.find(' ', at) - at);
+      if (desktop.X({"xprop", "-id", id, "_NET_WM_WINDOW_TYPE"}).out.find("TOOLTIP") != std::string::npos &&
+          desktop.X({"xwininfo", "-id", id}).out.find("IsViewable") != std::string::npos)
+        return true;
+    }
+    return false;
+  };
+  EXPECT_FALSE(tipShown());
+  // Moved onto the pin, then a little within it, as a hand does.
+  desktop.X({"xdotool", "mousemove", "--window", main, "818", "40"});
+  desktop.X({"xdotool", "mousemove", "--window", main, "820", "41"});
+  EXPECT_TRUE(test::WaitFor(tipShown, 5000));
+}
+
 // A typing key held while another window takes the focus: its release goes elsewhere, so
 // the note (and the Tab pedal) end at the focus loss, and the next press plays at once.
 TEST_F(Gui, TypingNotesEndWhenTheFocusGoes) {

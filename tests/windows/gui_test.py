@@ -273,6 +273,22 @@ class Interactive(unittest.TestCase):
         finally:
             subprocess.run(["setxkbmap", "us"])
 
+    def test_icon_buttons_show_their_tips(self):
+        main = self.app.visible_window("^Veltrano$")
+
+        def popups():
+            found = set()
+            for wid in x("xdotool", "search", "--onlyvisible", "--class", "veltrano.exe").split():
+                info = x("xwininfo", "-id", wid)
+                if "Override Redirect State: yes" in info and "IsViewable" in info:
+                    found.add(wid)
+            return found
+        before = popups()
+        self.app.activate()
+        x("xdotool", "mousemove", "--window", main, "818", "40")
+        x("xdotool", "mousemove", "--window", main, "820", "41")
+        self.assertTrue(wait_for(lambda: popups() - before, 10), "no tip over the pin")
+
     def test_chinese_menus_show_their_characters(self):
         # The prefix links a CJK font to the system's UI fonts: a Chinese menu draws its
         # characters, not empty boxes. "全部设备" (All Devices) is all characters: a box is two
