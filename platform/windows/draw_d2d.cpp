@@ -41,6 +41,15 @@ struct DrawTarget {
     Rgba color{0, 0, 0, 0};
     PathData path;
   } batch;
+  // The kept region: its key, its pixel box and the pixels. While it is drawn, `rt` is a
+  // layer of the region's size and `outer` the target's own render target.
+  struct Kept {
+    std::string key;
+    D2D1_RECT_U box{0, 0, 0, 0};
+    ID2D1Bitmap* pixels = nullptr;
+    ID2D1BitmapRenderTarget* layer = nullptr;
+    ID2D1RenderTarget* outer = nullptr;
+  } kept;
   int width = 0, height = 0;
   float dpi = 96;
   int clipDepth = 0;
@@ -381,8 +390,10 @@ bool Bind(DrawTarget* t, int width, int height) {
   rt->BeginDraw();
   rt->Clear(D2D1_COLOR_F{0, 0, 0, 0});
   rt->EndDraw();
-  ForgetTexts(t);  // the texts, the paths and the brush belong to the render target they were made on
+  ForgetTexts(t);  // the texts, the paths, the kept region and the brush belong to the render target they were made on
   PathCaches().erase(t);
+  Release(t->kept.pixels);
+  t->kept = {};
   Release(t->brush);
   Release(t->rt);
   Release(t->bitmap);
@@ -424,6 +435,7 @@ void DestroyTarget(DrawTarget* target) {
   if (target->inFrame) EndTargetFrame(target);
   ForgetTexts(target);
   PathCaches().erase(target);
+  Release(target->kept.pixels);
   Release(target->brush);
   Release(target->rt);
   Release(target->bitmap);
@@ -458,6 +470,7 @@ void Flush(DrawTarget* t);
 
 bool EndTargetFrame(DrawTarget* target) {
   if (target == nullptr || target->rt == nullptr || !target->inFrame) return false;
+  if (target->kept.layer != nullptr) EndKeptRegion(target);  // a region left open ends with the frame
   Flush(target);
   while (target->clipDepth > 0) PopClip(target);
   target->inFrame = false;
@@ -721,6 +734,66 @@ void PopClip(DrawTarget* target) {
   Flush(target);
   target->rt->PopAxisAlignedClip();
   --target->clipDepth;
+}
+
+bool BeginKeptRegion(DrawTarget* target, const std::string& key, float x, float y, float w, float h) {
+  if (!Ready(target) || target->clipDepth != 0 || target->kept.layer != nullptr) return true;
+  Flush(target);
+  DrawTarget::Kept& kept = target->kept;
+  const float scale = target->dpi / 96.0f;
+  const auto pixel = [](float v, int limit) { return static_cast<UINT32>(std::clamp(static_cast<int>(std::lround(v)), 0, limit)); };
+  const D2D1_RECT_U box{pixel(x * scale, target->width), pixel(y * scale, target->height),
+                        pixel((x + w) * scale, target->width), pixel((y + h) * scale, target->height)};
+  if (box.right <= box.left || box.bottom <= box.top) return true;
+  const auto dip = [&](UINT32 v) { return static_cast<float>(v) / scale; };
+  const D2D1_RECT_F area{dip(box.left), dip(box.top), dip(box.right), dip(box.bottom)};
+  if (kept.pixels != nullptr && kept.key == key && kept.box.left == box.left && kept.box.top == box.top &&
+      kept.box.right == box.right && kept.box.bottom == box.bottom) {
+    target->rt->DrawBitmap(kept.pixels, area, 1.0f, D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR, nullptr);
+    return false;
+  }
+  // Drawn into a layer of the region's size (the same device, so the target's brush and
+  // bitmaps serve), placed so that every call lands where it would on the target.
+  Release(kept.pixels);
+  kept.key.clear();
+  ID2D1BitmapRenderTarget* layer = nullptr;
+  const D2D1_PIXEL_FORMAT format{DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED};
+  if (FAILED(target->rt->CreateCompatibleRenderTarget(D2D1_SIZE_F{area.right - area.left, area.bottom - area.top},
+                                                      D2D1_SIZE_U{box.right - box.left, box.bottom - box.top}, format,
+                                                      D2D1_COMPATIBLE_RENDER_TARGET_OPTIONS_NONE, &layer)))
+    return true;
+  layer->SetDpi(target->dpi, target->dpi);
+  layer->SetTextAntialiasMode(D2D1_TEXT_ANTIALIAS_MODE_GRAYSCALE);
+  layer->BeginDraw();
+  layer->Clear(D2D1_COLOR_F{0, 0, 0, 0});
+  layer->SetTransform(D2D1_MATRIX_3X2_F{1, 0, 0, 1, -area.left, -area.top});
+  kept.key = key;
+  kept.box = box;
+  kept.layer = layer;
+  kept.outer = target->rt;
+  target->rt = layer;
+  return true;
+}
+
+void EndKeptRegion(DrawTarget* target) {
+  if (!Ready(target)) return;
+  DrawTarget::Kept& kept = target->kept;
+  if (kept.layer == nullptr) return;
+  Flush(target);
+  while (target->clipDepth > 0) PopClip(target);
+  target->rt = kept.outer;
+  kept.outer = nullptr;
+  ID2D1BitmapRenderTarget* layer = kept.layer;
+  kept.layer = nullptr;
+  ID2D1Bitmap* pixels = nullptr;
+  if (FAILED(layer->EndDraw()) || FAILED(layer->GetBitmap(&pixels))) kept.key.clear();  // drawn again next time
+  Release(layer);
+  kept.pixels = pixels;
+  if (pixels == nullptr) return;
+  const float scale = target->dpi / 96.0f;
+  const auto dip = [&](UINT32 v) { return static_cast<float>(v) / scale; };
+  target->rt->DrawBitmap(pixels, D2D1_RECT_F{dip(kept.box.left), dip(kept.box.top), dip(kept.box.right), dip(kept.box.bottom)},
+                         1.0f, D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR, nullptr);
 }
 
 bool DrawTextBox(DrawTarget* target, std::string_view utf8, float x, float y, float w, float h, float size,

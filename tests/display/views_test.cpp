@@ -9,6 +9,7 @@
 #include "display/staff.h"
 #include "display/strip_view.h"
 #include "display/ui_text.h"
+#include "platform/draw.h"
 #include "engine/chord_analysis.h"
 #include "engine/chord_display.h"
 #include "engine/roman_numeral.h"
@@ -632,6 +633,54 @@ TEST(MainView, RecentChordsLine) {
   Scene none;
   RenderInput(view, none.context, 920, 520);
   for (const DrawRecord* r : none.recorder.OfKind(DrawKind::Text)) EXPECT_NE(r->text.rfind("Recent:", 0), 0u);
+}
+
+// Paint after paint on one target (where a backend may keep the header's pixels and the
+// drawn texts and glyphs), each frame's pixels are a fresh target's for the same frame.
+TEST(MainView, RepeatedPaintsMatchAFreshPaint) {
+  auto pixels = [](DrawContext& context) {
+    std::vector<std::uint8_t> copy;
+    platform::WithTargetPixels(
+        context.target,
+        [](int width, int height, unsigned stride, const void* data, void* user) {
+          auto& out = *static_cast<std::vector<std::uint8_t>*>(user);
+          const auto* bytes = static_cast<const std::uint8_t*>(data);
+          for (int y = 0; y < height; ++y)
+            out.insert(out.end(), bytes + static_cast<size_t>(y) * stride, bytes + static_cast<size_t>(y) * stride + static_cast<size_t>(width) * 4);
+        },
+        &copy);
+    return copy;
+  };
+  DrawContext kept;
+  ASSERT_TRUE(InitOffscreen(kept, 920, 520, 96));
+  ViewResources keptResources;
+  FrameInput input;
+  input.key = FindKey("Eb");
+  const struct {
+    std::set<int> notes;
+    bool pinned;
+    const char* device;
+  } frames[] = {{{63, 67, 70}, false, "All Devices"}, {{65, 68, 72}, false, "All Devices"},
+                {{65, 68, 72}, true, "All Devices"},  {{}, true, "Piano"}, {{58, 62, 65, 68}, false, "Piano"}};
+  for (const auto& f : frames) {
+    input.notes = f.notes;
+    input.pinned = f.pinned;
+    input.deviceName = f.device;
+    ASSERT_TRUE(BeginFrame(kept));
+    Render(BuildFrame(input), keptResources, kept, 920, 520);
+    ASSERT_TRUE(EndFrame(kept));
+    DrawContext fresh;
+    ASSERT_TRUE(InitOffscreen(fresh, 920, 520, 96));
+    ViewResources freshResources;
+    ASSERT_TRUE(BeginFrame(fresh));
+    Render(BuildFrame(input), freshResources, fresh, 920, 520);
+    ASSERT_TRUE(EndFrame(fresh));
+    const std::vector<std::uint8_t> a = pixels(kept), b = pixels(fresh);
+    ASSERT_EQ(a.size(), b.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < a.size(); ++i) differing += a[i] != b[i];
+    EXPECT_EQ(differing, 0u) << "pinned " << f.pinned << ", " << f.device << ", " << f.notes.size() << " notes";
+  }
 }
 
 TEST(MainView, ResourcesLoadPerGeneration) {
