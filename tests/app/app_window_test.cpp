@@ -292,6 +292,15 @@ TEST_F(AppWindow, RecentChordsFollowTheNotesWhateverThePaintRate) {
     null::Send(app.mainWindow, {.kind = down ? EventKind::KeyDown : EventKind::KeyUp, .key = key});
   };
   auto paint = [&] { null::PaintIfNeeded(app.mainWindow); };
+  // Each frame once before, so that no paint below is a target's first (slow where a
+  // backend makes its bitmaps then): the passing chord's paint must not hold it.
+  for (int key : {0x44, 0x47, 0x4A, 0x41}) press(key, true);
+  paint();
+  press(0x41, false);
+  paint();
+  for (int key : {0x44, 0x47, 0x4A}) press(key, false);
+  paint();
+  app.recentChords.clear();
   for (int key : {0x41, 0x44, 0x47, 0x4A}) press(key, true);  // A D G J: C E G B
   paint();
   ASSERT_EQ(app.stateChord, "Cmaj7");

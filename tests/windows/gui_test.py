@@ -320,36 +320,38 @@ class Interactive(unittest.TestCase):
         self.assertGreater(crossings, 6, "the Chinese menu item shows no characters (see %s)" % shot)
 
     def test_maximized_strip_and_minimized_close_keep_the_place(self):
+        # A run that starts where the settings put it, is maximized, goes to the strip and
+        # back, and is closed while minimized: the file keeps that place (not the minimized
+        # window's -32000 or the maximized one's), and says it was maximized.
+        self.app.close()
+        config = os.path.join(tempfile.mkdtemp(prefix="veltrano-wingui-config-"), "config")
+        os.makedirs(config)
+        with open(os.path.join(config, "settings.json"), "w") as f:
+            f.write('{"position": {"x": 100, "y": 90}}')
+        self.app = RunningApp({"VELTRANO_CONFIG_DIR": "Z:" + config.replace("/", "\\")})
+        self.assertTrue(self.app.started)
         main = self.app.visible_window("^Veltrano$")
         self.assertTrue(main)
 
         def state():
             return x("xprop", "-id", main, "_NET_WM_STATE")
-
-        def origin():
-            info = x("xwininfo", "-id", main)
-            return (int(re.search(r"Absolute upper-left X:\s+(-?\d+)", info).group(1)),
-                    int(re.search(r"Absolute upper-left Y:\s+(-?\d+)", info).group(1)))
-        x("xdotool", "windowmove", "--sync", main, "100", "90")
-        self.assertTrue(wait_for(lambda: abs(origin()[0] - 100) < 12), origin())
-        moved = origin()
         x("wmctrl", "-i", "-r", main, "-b", "add,maximized_vert,maximized_horz")
         self.assertTrue(wait_for(lambda: "MAXIMIZED_HORZ" in state()), state())
         # F11 from a maximized window and back: maximized again.
         self.assertTrue(self.app.key_until(["F11"], "SetStripMode(1): "), self.app.trace())
         self.assertTrue(self.app.wait_render("  strip=1 notes=0\r\n"))
         self.assertTrue(self.app.key_until(["F11"], "SetStripMode(0): "), self.app.trace())
+        self.assertIn("SetStripMode(0): win=(100,90,", self.app.trace())
         self.assertTrue(wait_for(lambda: "MAXIMIZED_HORZ" in state()), state())
-        # Closed while minimized: the normal place and the maximized state are kept.
         x("xdotool", "windowminimize", "--sync", main)
         self.assertTrue(wait_for(lambda: "HIDDEN" in state()), state())
         x("wmctrl", "-c", "Veltrano", "-F")
         self.assertEqual(self.app.exit_code(), 0)
-        with open(os.path.join(self.app.root, "config", "settings.json")) as f:
+        with open(os.path.join(config, "settings.json")) as f:
             saved = json.load(f)
+        shutil.rmtree(os.path.dirname(config), ignore_errors=True)
         self.assertTrue(saved["maximized"], saved)
-        self.assertLess(abs(saved["position"]["x"] - moved[0]), 12, (saved, moved))
-        self.assertLess(abs(saved["position"]["y"] - moved[1]), 40, (saved, moved))
+        self.assertEqual(saved["position"], {"x": 100, "y": 90})
 
     def test_menus_and_the_daw_status_box(self):
         # The key menu: Key: Auto, Key: Detect, then C# F# B E A D ...; D major is the eighth item.
@@ -429,9 +431,11 @@ class UpdateCheck(unittest.TestCase):
         return [i for i in ids if i != main] if title == "Veltrano" else ids
 
     def check_box(self, app, title, keys):
-        """Answers the box titled `title` once it shows."""
-        self.assertTrue(wait_for(lambda: self.boxes(app, title), 30), "no box " + title)
-        x("xdotool", "windowactivate", "--sync", self.boxes(app, title)[0])
+        """Answers the box titled `title` once it shows (under load Wine can hide a window
+        for a moment between two searches: the id found is the one used)."""
+        found = []
+        self.assertTrue(wait_for(lambda: found.append(self.boxes(app, title)) or found[-1], 30), "no box " + title)
+        x("xdotool", "windowactivate", "--sync", found[-1][0])
         settle(0.2, "the activated box takes the keyboard")
         x("xdotool", "key", *keys)
         self.assertTrue(wait_for(lambda: not self.boxes(app, title), 10), "the box " + title + " stayed")
