@@ -414,10 +414,12 @@ TEST_F(Gui, SettingsSurviveARestart) {
 }
 
 // Maximized, the strip and back: maximized again; closed while minimized: the normal place
-// and the maximized state are what the next run shows.
+// and the maximized state are what the next run shows. The run starts where the settings
+// put it (a window-manager move just before a maximize can reach the program after it).
 TEST_F(Gui, MaximizedAndMinimizedWindowsKeepTheirPlace) {
   test::TempDir config;
   const std::string dirEnv = "VELTRANO_CONFIG_DIR=" + config.path;
+  test::WriteTextFile(config.File("settings.json"), "{\"position\": {\"x\": 300, \"y\": 200}}");
   auto maximized = [&](const std::string& id) {
     return desktop.X({"xprop", "-id", id, "_NET_WM_STATE"}).out.find("_NET_WM_STATE_MAXIMIZED_HORZ") != std::string::npos;
   };
@@ -426,8 +428,7 @@ TEST_F(Gui, MaximizedAndMinimizedWindowsKeepTheirPlace) {
     RunningApp app(desktop, {dirEnv});
     ASSERT_TRUE(app.started) << app.Output();
     const std::string main = app.WindowId("^Veltrano$");
-    desktop.X({"xdotool", "windowmove", "--sync", main, "300", "200"});
-    ASSERT_TRUE(test::WaitFor([&] { return app.WindowGeometry(main).x > 250 && app.WindowGeometry(main).x < 350; }, 3000));
+    ASSERT_TRUE(test::WaitFor([&] { return std::abs(app.WindowGeometry(main).y - 200) < 40; }, 3000));
     normal = app.WindowGeometry(main);
     desktop.X({"wmctrl", "-i", "-r", main, "-b", "add,maximized_vert,maximized_horz"});
     ASSERT_TRUE(test::WaitFor([&] { return maximized(main) && app.WindowGeometry(main).width > 1800; }, 3000));
@@ -437,15 +438,17 @@ TEST_F(Gui, MaximizedAndMinimizedWindowsKeepTheirPlace) {
     ASSERT_TRUE(test::WaitFor([&] { return app.WindowGeometry(main).height == 100 && !maximized(main); }, 3000));
     app.Key("F11");
     ASSERT_TRUE(app.WaitTrace("SetStripMode(0): "));
+    EXPECT_NE(app.Trace().find("SetStripMode(0): win=(300,200,"), std::string::npos) << app.Trace();
     EXPECT_TRUE(test::WaitFor([&] { return maximized(main) && app.WindowGeometry(main).width > 1800; }, 3000))
         << desktop.X({"xprop", "-id", main, "_NET_WM_STATE"}).out;
     desktop.X({"xdotool", "windowminimize", "--sync", main});
     desktop.X({"wmctrl", "-c", "Veltrano", "-F"});
-    ASSERT_EQ(app.Exit(5000), 0);
+    ASSERT_EQ(app.Exit(5000), 0) << app.Output();
   }
   const std::string saved = test::ReadFile(config.File("settings.json"));
   EXPECT_NE(saved.find("\"maximized\": true"), std::string::npos) << saved;
-  EXPECT_EQ(saved.find("-32000"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("\"x\": 300"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("\"y\": 200"), std::string::npos) << saved;
   RunningApp again(desktop, {dirEnv});
   ASSERT_TRUE(again.started) << again.Output();
   const std::string main = again.WindowId("^Veltrano$");
