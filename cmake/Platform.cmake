@@ -11,6 +11,7 @@ set(VELTRANO_PLATFORM_SOURCES
   ${CMAKE_SOURCE_DIR}/platform/app_messages.cpp
   ${CMAKE_SOURCE_DIR}/platform/file_reading.cpp
   ${CMAKE_SOURCE_DIR}/platform/midi_convert.cpp
+  ${CMAKE_SOURCE_DIR}/platform/paint_list.cpp
   ${CMAKE_SOURCE_DIR}/platform/utf.cpp)
 
 # Program resources, embedded as bytes: the ids and files of platform/resource_ids.h.

@@ -154,15 +154,6 @@ void PushClip(DrawContext& c, float x0, float y0, float x1, float y1) {
   platform::PushClip(c.target, x0, y0, x1, y1);
 }
 
-bool BeginKept(DrawContext& c, const std::string& key, float x, float y, float w, float h) {
-  if (c.target == nullptr || c.recorder != nullptr) return true;
-  return platform::BeginKeptRegion(c.target, key + "|" + std::to_string(c.generation), x, y, w, h);
-}
-
-void EndKept(DrawContext& c) {
-  if (c.target != nullptr && c.recorder == nullptr) platform::EndKeptRegion(c.target);
-}
-
 void PopClip(DrawContext& c) {
   Record(c, {.kind = DrawKind::Unclip});
   platform::PopClip(c.target);

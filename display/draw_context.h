@@ -88,11 +88,6 @@ void StrokeRoundedRect(DrawContext& context, float x, float y, float w, float h,
 void FillEllipse(DrawContext& context, float x, float y, float w, float h, Color color);
 void DrawLine(DrawContext& context, float x0, float y0, float x1, float y1, Color color, float strokeWidth);
 void PushClip(DrawContext& context, float x0, float y0, float x1, float y1);
-// A region drawn the same way paint after paint, named by everything it is drawn from:
-// false when the kept pixels were drawn and the caller draws nothing (never with a
-// recorder, which lists every call). EndKept after drawing it.
-bool BeginKept(DrawContext& context, const std::string& key, float x, float y, float w, float h);
-void EndKept(DrawContext& context);
 void PopClip(DrawContext& context);
 void DrawTextAt(DrawContext& context, std::string_view text, float x, float y, float w, float h, float size,
                 Color color, int alignment, int weight);

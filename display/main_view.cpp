@@ -36,19 +36,7 @@ const ButtonRect& DrawHeaderButton(DrawContext& c, ViewButton button) {
   return r;
 }
 
-void DrawHeaderContents(const ViewFrame& frame, const ViewResources& resources, DrawContext& c, float width);
-
 void DrawHeader(const ViewFrame& frame, const ViewResources& resources, DrawContext& c, float width) {
-  // Everything the header is drawn from (the resources go with the context's generation).
-  const std::string key = "header|" + std::to_string(width) + "|" + frame.versionText + "|" + frame.deviceText + "|" +
-                          frame.keyButtonText + "|" + (frame.inHost ? "h" : "") + (frame.pinned ? "p" : "") +
-                          (resources.logoImage ? "l" : "");
-  if (!BeginKept(c, key, 0, 0, width, 82)) return;
-  DrawHeaderContents(frame, resources, c, width);
-  EndKept(c);
-}
-
-void DrawHeaderContents(const ViewFrame& frame, const ViewResources& resources, DrawContext& c, float width) {
   FillRect(c, 0, 0, width, 82, HeaderBar);
   if (resources.logoImage) DrawBitmap(c, resources.logoImage.get(), 34, 15, 52, 52, "logo");
   const float titleWidth = MeasureTextWidth(c, "Veltrano", 28, kSemibold);

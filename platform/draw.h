@@ -62,13 +62,6 @@ void DrawLine(DrawTarget* target, float x0, float y0, float x1, float y1, Rgba c
 void DrawBitmap(DrawTarget* target, const Bitmap* bitmap, float x, float y, float w, float h);
 void PushClip(DrawTarget* target, float x0, float y0, float x1, float y1);
 void PopClip(DrawTarget* target);
-// A region drawn the same way paint after paint (a header): when `key` and the box are
-// those it kept, BeginKeptRegion draws the kept pixels and returns false, and the caller
-// draws nothing there; else it returns true, the caller draws the region (covering all of
-// it with opaque drawing, with no clip pushed) and EndKeptRegion keeps its pixels. A
-// backend whose paints are cheap may keep nothing and always return true.
-bool BeginKeptRegion(DrawTarget* target, const std::string& key, float x, float y, float w, float h);
-void EndKeptRegion(DrawTarget* target);
 // Text in the UI family list, wrapped in the box, top aligned. alignment 0 leading,
 // 1 centre, 2 trailing. False when it could not be laid out (nothing drawn).
 bool DrawTextBox(DrawTarget* target, std::string_view utf8, float x, float y, float w, float h, float size,

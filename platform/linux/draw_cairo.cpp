@@ -387,10 +387,6 @@ void PopClip(DrawTarget* target) {
   --target->clipDepth;
 }
 
-// Cairo paints a frame in a few milliseconds: nothing is kept.
-bool BeginKeptRegion(DrawTarget*, const std::string&, float, float, float, float) { return true; }
-void EndKeptRegion(DrawTarget*) {}
-
 bool DrawTextBox(DrawTarget* target, std::string_view utf8, float x, float y, float w, float h, float size,
               Rgba color, int alignment, int weight) {
   if (!Ready(target) || target->text == nullptr || utf8.empty()) return false;

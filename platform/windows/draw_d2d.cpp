@@ -1,7 +1,9 @@
 // The drawing backend on Direct2D (a render target on a WIC bitmap), DirectWrite for text
-// and WIC for PNG decoding and encoding. Brushes, text formats and layouts are made per
-// call; a failed call draws nothing. Text takes the first installed family of a list
-// (DirectWrite's own fallback is not relied on for the music signs).
+// and WIC for PNG decoding and encoding. A frame's calls are listed as they come and drawn
+// when it ends, only where they differ from the last frame's (a Direct2D implementation
+// that rasterizes in software pays for every pixel it draws). A failed call draws nothing.
+// Text takes the first installed family of a list (DirectWrite's own fallback is not
+// relied on for the music signs).
 #include "platform/draw.h"
 
 #include <windows.h>
@@ -21,6 +23,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/paint_list.h"
 #include "platform/windows/wide.h"
 #include "platform/windows/win_backend.h"
 
@@ -41,22 +44,22 @@ struct DrawTarget {
     Rgba color{0, 0, 0, 0};
     PathData path;
   } batch;
-  // The kept region: its key, its pixel box and the pixels. While it is drawn, `rt` is a
-  // layer of the region's size and `outer` the target's own render target.
-  struct Kept {
-    std::string key;
-    D2D1_RECT_U box{0, 0, 0, 0};
-    ID2D1Bitmap* pixels = nullptr;
-    ID2D1BitmapRenderTarget* layer = nullptr;
-    ID2D1RenderTarget* outer = nullptr;
-  } kept;
+  // This frame's calls as they come, with the clips pushed (in DIP), and the calls of the
+  // last frame drawn, whose pixels the bitmap holds.
+  std::vector<PaintCall> calls;
+  std::vector<std::array<float, 4>> clips;
+  std::vector<PaintCall> shown;
+  bool hasShown = false;
+  std::vector<ID2D1Bitmap*> images;  // the pictures this frame's calls draw, held until it is drawn
   int width = 0, height = 0;
   float dpi = 96;
   int clipDepth = 0;
-  bool inFrame = false;
+  bool inFrame = false;   // between BeginTargetFrame and EndTargetFrame: calls are listed
+  bool drawing = false;   // while the listed calls are drawn
 };
 
 struct Bitmap {
+  std::uint64_t serial = 0;  // tells bitmaps apart in the paint lists, whatever their address
   int width = 0, height = 0;
   std::vector<std::uint32_t> pixels;  // premultiplied 0xAARRGGBB, row by row
 };
@@ -134,7 +137,9 @@ Factories& Get() {
   return f;
 }
 
-bool Ready(DrawTarget* t) { return t != nullptr && t->rt != nullptr && t->inFrame; }
+// True while the listed calls are drawn; a frame's calls only list.
+bool Ready(DrawTarget* t) { return t != nullptr && t->rt != nullptr && t->drawing; }
+bool Listing(DrawTarget* t) { return t != nullptr && t->rt != nullptr && t->inFrame; }
 
 D2D1_COLOR_F ColorOf(Rgba c) { return {c.r, c.g, c.b, c.a}; }
 
@@ -212,7 +217,6 @@ std::map<const DrawTarget*, std::unique_ptr<TextCache>>& TextCaches() {
   static std::map<const DrawTarget*, std::unique_ptr<TextCache>> caches;
   return caches;
 }
-void ForgetTexts(const DrawTarget* t) { TextCaches().erase(t); }
 
 using PathKey = std::tuple<std::vector<PathOp>, std::vector<float>, bool, bool, float, std::uint32_t,
                            std::array<float, 4>, int, int>;
@@ -220,6 +224,19 @@ using PathCache = RecentCache<PathKey, ID2D1Bitmap>;
 std::map<const DrawTarget*, std::unique_ptr<PathCache>>& PathCaches() {
   static std::map<const DrawTarget*, std::unique_ptr<PathCache>> caches;
   return caches;
+}
+
+using ImageCache = RecentCache<std::uint64_t, ID2D1Bitmap>;
+std::map<const DrawTarget*, std::unique_ptr<ImageCache>>& ImageCaches() {
+  static std::map<const DrawTarget*, std::unique_ptr<ImageCache>> caches;
+  return caches;
+}
+
+// Forgets what was made on the target's render target: drawn texts, paths and pictures.
+void ForgetMade(const DrawTarget* t) {
+  TextCaches().erase(t);
+  PathCaches().erase(t);
+  ImageCaches().erase(t);
 }
 
 
@@ -390,10 +407,9 @@ bool Bind(DrawTarget* t, int width, int height) {
   rt->BeginDraw();
   rt->Clear(D2D1_COLOR_F{0, 0, 0, 0});
   rt->EndDraw();
-  ForgetTexts(t);  // the texts, the paths, the kept region and the brush belong to the render target they were made on
-  PathCaches().erase(t);
-  Release(t->kept.pixels);
-  t->kept = {};
+  ForgetMade(t);  // the texts, the paths, the pictures and the brush belong to the render target they were made on
+  t->shown.clear();
+  t->hasShown = false;  // the new bitmap holds no frame
   Release(t->brush);
   Release(t->rt);
   Release(t->bitmap);
@@ -433,9 +449,7 @@ DrawTarget* CreateImageTarget(int width, int height, float dpi) {
 void DestroyTarget(DrawTarget* target) {
   if (target == nullptr) return;
   if (target->inFrame) EndTargetFrame(target);
-  ForgetTexts(target);
-  PathCaches().erase(target);
-  Release(target->kept.pixels);
+  ForgetMade(target);
   Release(target->brush);
   Release(target->rt);
   Release(target->bitmap);
@@ -450,6 +464,7 @@ bool ResizeImageTarget(DrawTarget* target, int width, int height) {
 
 void SetTargetDpi(DrawTarget* target, float dpi) {
   if (target == nullptr || dpi <= 0) return;
+  if (dpi != target->dpi) target->hasShown = false;  // the same calls land on other pixels
   target->dpi = dpi;
   if (target->rt != nullptr) target->rt->SetDpi(dpi, dpi);
 }
@@ -457,24 +472,67 @@ void SetTargetDpi(DrawTarget* target, float dpi) {
 bool BeginTargetFrame(DrawTarget* target) {
   if (target == nullptr || target->rt == nullptr) return false;
   if (target->inFrame) EndTargetFrame(target);
-  target->rt->BeginDraw();
-  target->rt->SetTransform(Identity());
   target->inFrame = true;
-  target->clipDepth = 0;
+  target->calls.clear();
+  target->clips.clear();
   return true;
 }
 
 namespace {
 void Flush(DrawTarget* t);
+void ReleaseImages(DrawTarget* t) {
+  for (ID2D1Bitmap*& image : t->images) Release(image);
+  t->images.clear();
+}
+void Replay(DrawTarget* t, const PaintCall& call);
+void PushDeviceClip(DrawTarget* t, float x0, float y0, float x1, float y1);
+void PopDeviceClip(DrawTarget* t);
 }  // namespace
 
 bool EndTargetFrame(DrawTarget* target) {
   if (target == nullptr || target->rt == nullptr || !target->inFrame) return false;
-  if (target->kept.layer != nullptr) EndKeptRegion(target);  // a region left open ends with the frame
-  Flush(target);
-  while (target->clipDepth > 0) PopClip(target);
   target->inFrame = false;
-  return SUCCEEDED(target->rt->EndDraw());
+  const std::vector<PixelBox> boxes =
+      ChangedBoxes(target->hasShown ? &target->shown : nullptr, target->calls, target->width, target->height);
+  if (boxes.empty()) {  // the bitmap shows this frame already
+    ReleaseImages(target);
+    return true;
+  }
+  target->rt->BeginDraw();
+  target->rt->SetTransform(Identity());
+  target->drawing = true;
+  target->clipDepth = 0;
+  const float scale = target->dpi / 96.0f;
+  for (const PixelBox& box : boxes) {
+    // Each box drawn again from the frame's clear on: every call that reaches it, in order,
+    // under the clip it was made with.
+    const auto dip = [&](int v) { return static_cast<float>(v) / scale; };
+    PushDeviceClip(target, dip(box.left), dip(box.top), dip(box.right), dip(box.bottom));
+    const float* pushed = nullptr;  // the clip pushed for the calls, if any
+    for (const PaintCall& call : target->calls) {
+      if (Intersection(call.bounds, box).Empty()) continue;
+      const bool same = call.clipped ? pushed != nullptr && std::memcmp(pushed, call.clipRect, sizeof call.clipRect) == 0
+                                     : pushed == nullptr;
+      if (!same) {
+        if (pushed != nullptr) PopDeviceClip(target);
+        pushed = nullptr;
+        if (call.clipped) {
+          PushDeviceClip(target, call.clipRect[0], call.clipRect[1], call.clipRect[2], call.clipRect[3]);
+          pushed = call.clipRect;
+        }
+      }
+      Replay(target, call);
+    }
+    while (target->clipDepth > 0) PopDeviceClip(target);
+  }
+  Flush(target);
+  target->drawing = false;
+  const bool drawn = SUCCEEDED(target->rt->EndDraw());
+  target->shown.swap(target->calls);
+  target->calls.clear();
+  ReleaseImages(target);
+  target->hasShown = drawn;  // a failed frame is drawn whole next time
+  return drawn;
 }
 
 bool SaveTargetPng(DrawTarget* target, const std::string& path, std::string& error) {
@@ -617,15 +675,13 @@ void RoundedRectFigure(PathData& path, float x, float y, float w, float h, float
 // out by some rasterizers.
 float VisibleWidth(const DrawTarget* t, float width) { return std::max(width, 96.0f / t->dpi); }
 
-}  // namespace
-
-void ClearTarget(DrawTarget* target, Rgba color) {
+void PaintClear(DrawTarget* target, Rgba color) {
   if (!Ready(target)) return;
   Flush(target);
   target->rt->Clear(ColorOf(color));
 }
 
-void FillRect(DrawTarget* target, float x, float y, float w, float h, Rgba color) {
+void PaintRect(DrawTarget* target, float x, float y, float w, float h, Rgba color) {
   if (!Ready(target) || !(w > 0) || !(h > 0)) return;
   if (DrawTarget::Batch* b = BatchFor(target, color)) {
     RoundedRectFigure(b->path, x, y, w, h, 0, false);
@@ -636,7 +692,7 @@ void FillRect(DrawTarget* target, float x, float y, float w, float h, Rgba color
   Release(brush);
 }
 
-void FillRoundedRect(DrawTarget* target, float x, float y, float w, float h, float radius, Rgba color) {
+void PaintRoundedRect(DrawTarget* target, float x, float y, float w, float h, float radius, Rgba color) {
   if (!Ready(target) || !(w > 0) || !(h > 0)) return;
   const float r = std::max(0.0f, std::min({radius, w / 2, h / 2}));
   if (DrawTarget::Batch* b = BatchFor(target, color)) {
@@ -648,8 +704,8 @@ void FillRoundedRect(DrawTarget* target, float x, float y, float w, float h, flo
   Release(brush);
 }
 
-void StrokeRoundedRect(DrawTarget* target, float x, float y, float w, float h, float radius, Rgba color,
-                       float strokeWidth) {
+void PaintStrokedRoundedRect(DrawTarget* target, float x, float y, float w, float h, float radius, Rgba color,
+                             float strokeWidth) {
   if (!Ready(target) || !(w >= 0) || !(h >= 0) || !(strokeWidth > 0)) return;
   const float r = std::max(0.0f, std::min({radius, w / 2, h / 2}));
   const float s = VisibleWidth(target, strokeWidth), half = s / 2;
@@ -665,7 +721,7 @@ void StrokeRoundedRect(DrawTarget* target, float x, float y, float w, float h, f
   Release(brush);
 }
 
-void FillEllipse(DrawTarget* target, float x, float y, float w, float h, Rgba color) {
+void PaintEllipse(DrawTarget* target, float x, float y, float w, float h, Rgba color) {
   if (!Ready(target) || !(w > 0) || !(h > 0)) return;
   if (DrawTarget::Batch* b = BatchFor(target, color)) {
     constexpr float k = 0.5523f;
@@ -683,7 +739,7 @@ void FillEllipse(DrawTarget* target, float x, float y, float w, float h, Rgba co
   Release(brush);
 }
 
-void DrawLine(DrawTarget* target, float x0, float y0, float x1, float y1, Rgba color, float strokeWidth) {
+void PaintLine(DrawTarget* target, float x0, float y0, float x1, float y1, Rgba color, float strokeWidth) {
   if (!Ready(target) || !(strokeWidth > 0)) return;
   const float length = std::hypot(x1 - x0, y1 - y0);
   if (!(length > 0)) return;  // flat caps: nothing to draw
@@ -708,124 +764,93 @@ void DrawLine(DrawTarget* target, float x0, float y0, float x1, float y1, Rgba c
   Release(brush);
 }
 
-void DrawBitmap(DrawTarget* target, const Bitmap* bitmap, float x, float y, float w, float h) {
-  if (!Ready(target) || bitmap == nullptr || bitmap->pixels.empty() || w <= 0 || h <= 0) return;
-  Flush(target);
+// The target's copy of a picture (with a reference for the caller), made once: a frame's
+// calls are drawn when it ends, when the caller may have let the picture go.
+ID2D1Bitmap* TargetImage(DrawTarget* target, const Bitmap* bitmap) {
+  std::unique_ptr<ImageCache>& cache = ImageCaches()[target];
+  if (!cache) cache = std::make_unique<ImageCache>(32);
+  if (ID2D1Bitmap* kept = cache->Find(bitmap->serial)) return kept;
   D2D1_BITMAP_PROPERTIES props{};
   props.pixelFormat = {DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED};
   props.dpiX = props.dpiY = 96;
   ID2D1Bitmap* image = nullptr;
   if (FAILED(target->rt->CreateBitmap(D2D1_SIZE_U{static_cast<UINT32>(bitmap->width), static_cast<UINT32>(bitmap->height)},
                                       bitmap->pixels.data(), static_cast<UINT32>(bitmap->width * 4), &props, &image)))
-    return;
-  target->rt->DrawBitmap(image, D2D1_RECT_F{x, y, x + w, y + h}, 1.0f, D2D1_BITMAP_INTERPOLATION_MODE_LINEAR, nullptr);
-  Release(image);
+    return nullptr;
+  cache->Keep(bitmap->serial, image);
+  return image;
 }
 
-void PushClip(DrawTarget* target, float x0, float y0, float x1, float y1) {
-  if (!Ready(target)) return;
+void PaintImage(DrawTarget* target, ID2D1Bitmap* image, float x, float y, float w, float h) {
+  if (!Ready(target) || image == nullptr) return;
+  Flush(target);
+  target->rt->DrawBitmap(image, D2D1_RECT_F{x, y, x + w, y + h}, 1.0f, D2D1_BITMAP_INTERPOLATION_MODE_LINEAR, nullptr);
+}
+
+void PushDeviceClip(DrawTarget* target, float x0, float y0, float x1, float y1) {
   Flush(target);
   target->rt->PushAxisAlignedClip(D2D1_RECT_F{x0, y0, x1, y1}, D2D1_ANTIALIAS_MODE_ALIASED);
   ++target->clipDepth;
 }
 
-void PopClip(DrawTarget* target) {
-  if (!Ready(target) || target->clipDepth == 0) return;
+void PopDeviceClip(DrawTarget* target) {
+  if (target->clipDepth == 0) return;
   Flush(target);
   target->rt->PopAxisAlignedClip();
   --target->clipDepth;
 }
 
-bool BeginKeptRegion(DrawTarget* target, const std::string& key, float x, float y, float w, float h) {
-  if (!Ready(target) || target->clipDepth != 0 || target->kept.layer != nullptr) return true;
-  Flush(target);
-  DrawTarget::Kept& kept = target->kept;
-  const float scale = target->dpi / 96.0f;
-  const auto pixel = [](float v, int limit) { return static_cast<UINT32>(std::clamp(static_cast<int>(std::lround(v)), 0, limit)); };
-  const D2D1_RECT_U box{pixel(x * scale, target->width), pixel(y * scale, target->height),
-                        pixel((x + w) * scale, target->width), pixel((y + h) * scale, target->height)};
-  if (box.right <= box.left || box.bottom <= box.top) return true;
-  const auto dip = [&](UINT32 v) { return static_cast<float>(v) / scale; };
-  const D2D1_RECT_F area{dip(box.left), dip(box.top), dip(box.right), dip(box.bottom)};
-  if (kept.pixels != nullptr && kept.key == key && kept.box.left == box.left && kept.box.top == box.top &&
-      kept.box.right == box.right && kept.box.bottom == box.bottom) {
-    target->rt->DrawBitmap(kept.pixels, area, 1.0f, D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR, nullptr);
-    return false;
-  }
-  // Drawn into a layer of the region's size (the same device, so the target's brush and
-  // bitmaps serve), placed so that every call lands where it would on the target.
-  Release(kept.pixels);
-  kept.key.clear();
-  ID2D1BitmapRenderTarget* layer = nullptr;
-  const D2D1_PIXEL_FORMAT format{DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED};
-  if (FAILED(target->rt->CreateCompatibleRenderTarget(D2D1_SIZE_F{area.right - area.left, area.bottom - area.top},
-                                                      D2D1_SIZE_U{box.right - box.left, box.bottom - box.top}, format,
-                                                      D2D1_COMPATIBLE_RENDER_TARGET_OPTIONS_NONE, &layer)))
-    return true;
-  layer->SetDpi(target->dpi, target->dpi);
-  layer->SetTextAntialiasMode(D2D1_TEXT_ANTIALIAS_MODE_GRAYSCALE);
-  layer->BeginDraw();
-  layer->Clear(D2D1_COLOR_F{0, 0, 0, 0});
-  layer->SetTransform(D2D1_MATRIX_3X2_F{1, 0, 0, 1, -area.left, -area.top});
-  kept.key = key;
-  kept.box = box;
-  kept.layer = layer;
-  kept.outer = target->rt;
-  target->rt = layer;
-  return true;
-}
+struct TextPlace {
+  IDWriteTextLayout* layout = nullptr;
+  std::wstring text;
+  float width = 0, scale = 1;
+  float px = 0, py = 0;        // the origin's whole device pixel
+  int fx = 0, fy = 0;          // and the 64ths within it
+  float bx = 0, by = 0, bw = 0, bh = 0;  // the bitmap's box, from the origin's pixel
+};
 
-void EndKeptRegion(DrawTarget* target) {
-  if (!Ready(target)) return;
-  DrawTarget::Kept& kept = target->kept;
-  if (kept.layer == nullptr) return;
-  Flush(target);
-  while (target->clipDepth > 0) PopClip(target);
-  target->rt = kept.outer;
-  kept.outer = nullptr;
-  ID2D1BitmapRenderTarget* layer = kept.layer;
-  kept.layer = nullptr;
-  ID2D1Bitmap* pixels = nullptr;
-  if (FAILED(layer->EndDraw()) || FAILED(layer->GetBitmap(&pixels))) kept.key.clear();  // drawn again next time
-  Release(layer);
-  kept.pixels = pixels;
-  if (pixels == nullptr) return;
-  const float scale = target->dpi / 96.0f;
-  const auto dip = [&](UINT32 v) { return static_cast<float>(v) / scale; };
-  target->rt->DrawBitmap(pixels, D2D1_RECT_F{dip(kept.box.left), dip(kept.box.top), dip(kept.box.right), dip(kept.box.bottom)},
-                         1.0f, D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR, nullptr);
-}
-
-bool DrawTextBox(DrawTarget* target, std::string_view utf8, float x, float y, float w, float h, float size,
-                 Rgba color, int alignment, int weight) {
-  if (!Ready(target) || utf8.empty()) return false;
-  if (!(w >= 0) || !(h >= 0) || !(size > 0)) return false;
-  const std::wstring text = Wide(utf8);
-  const float width = std::min(w, 1.0e6f);
-  IDWriteTextLayout* layout = MakeLayout(text, size, weight, width, alignment);
-  if (layout == nullptr) return false;
-  Flush(target);
-  // The origin in device pixels: a whole part where the bitmap goes, and the 64ths within
-  // a pixel at which the glyphs are drawn into it.
-  const float scale = target->dpi / 96.0f;
-  const float px = std::floor(x * scale), py = std::floor(y * scale);
-  const int fx = static_cast<int>(std::lround((x * scale - px) * 64)), fy = static_cast<int>(std::lround((y * scale - py) * 64));
-  const auto pack = [](float c) { return static_cast<std::uint32_t>(std::lround(std::clamp(c, 0.0f, 1.0f) * 255)); };
-  const std::uint32_t argb = pack(color.a) << 24 | pack(color.r) << 16 | pack(color.g) << 8 | pack(color.b);
-  const TextKey key{text, size, weight, width, alignment, argb, fx, fy};
-  std::unique_ptr<TextCache>& cache = TextCaches()[target];
-  if (!cache) cache = std::make_unique<TextCache>(384);
+// Lays a text out for a box `w` DIP wide at (x, y); false when it cannot be laid out.
+bool PlaceText(DrawTarget* target, std::string_view utf8, float x, float y, float w, float size, int weight,
+               int alignment, TextPlace& place) {
+  place.text = Wide(utf8);
+  place.width = std::min(w, 1.0e6f);
+  place.layout = MakeLayout(place.text, size, weight, place.width, alignment);
+  if (place.layout == nullptr) return false;
+  const float scale = place.scale = target->dpi / 96.0f;
+  place.px = std::floor(x * scale);
+  place.py = std::floor(y * scale);
+  place.fx = static_cast<int>(std::lround((x * scale - place.px) * 64));
+  place.fy = static_cast<int>(std::lround((y * scale - place.py) * 64));
   // Where the ink can lie, relative to the origin: the lines' box and the glyphs beyond it.
   DWRITE_TEXT_METRICS metrics{};
   DWRITE_OVERHANG_METRICS overhang{};
-  layout->GetMetrics(&metrics);
-  layout->GetOverhangMetrics(&overhang);
+  place.layout->GetMetrics(&metrics);
+  place.layout->GetOverhangMetrics(&overhang);
   const float left = std::min(metrics.left, -overhang.left), top = std::min(metrics.top, -overhang.top);
-  const float right = std::max(metrics.left + metrics.widthIncludingTrailingWhitespace, width + overhang.right);
+  const float right = std::max(metrics.left + metrics.widthIncludingTrailingWhitespace, place.width + overhang.right);
   const float bottom = std::max(metrics.top + metrics.height, 1.0e6f + overhang.bottom);
-  const float ox = static_cast<float>(fx) / 64, oy = static_cast<float>(fy) / 64;  // the origin in the first pixel
-  const float bx = std::floor(ox + left * scale) - 1, by = std::floor(oy + top * scale) - 1;
-  const float bw = std::ceil(ox + right * scale) + 1 - bx, bh = std::ceil(oy + bottom * scale) + 1 - by;
+  const float ox = static_cast<float>(place.fx) / 64, oy = static_cast<float>(place.fy) / 64;  // the origin in its pixel
+  place.bx = std::floor(ox + left * scale) - 1;
+  place.by = std::floor(oy + top * scale) - 1;
+  place.bw = std::ceil(ox + right * scale) + 1 - place.bx;
+  place.bh = std::ceil(oy + bottom * scale) + 1 - place.by;
+  return true;
+}
+
+// Draws a listed text: its bitmap, made once per target, or the layout itself.
+void PaintText(DrawTarget* target, const PaintCall& call) {
+  const float x = call.numbers[0], y = call.numbers[1], size = call.numbers[4];
+  const Rgba color = call.color;
+  TextPlace place;
+  if (!PlaceText(target, call.text, x, y, call.numbers[2], size, call.weight, call.alignment, place)) return;
+  Flush(target);
+  const float scale = place.scale, px = place.px, py = place.py, bx = place.bx, by = place.by, bw = place.bw, bh = place.bh;
+  const float ox = static_cast<float>(place.fx) / 64, oy = static_cast<float>(place.fy) / 64;
+  const auto pack = [](float c) { return static_cast<std::uint32_t>(std::lround(std::clamp(c, 0.0f, 1.0f) * 255)); };
+  const std::uint32_t argb = pack(color.a) << 24 | pack(color.r) << 16 | pack(color.g) << 8 | pack(color.b);
+  const TextKey key{place.text, size, call.weight, place.width, call.alignment, argb, place.fx, place.fy};
+  std::unique_ptr<TextCache>& cache = TextCaches()[target];
+  if (!cache) cache = std::make_unique<TextCache>(384);
   ID2D1Bitmap* image = cache->Find(key);
   if (image == nullptr && bw >= 1 && bh >= 1 && bw <= 8192 && bh <= 8192) {
     ID2D1BitmapRenderTarget* made = nullptr;
@@ -840,28 +865,25 @@ bool DrawTextBox(DrawTarget* target, std::string_view utf8, float x, float y, fl
       made->BeginDraw();
       made->Clear(D2D1_COLOR_F{0, 0, 0, 0});
       if (brush != nullptr)
-        made->DrawTextLayout({(ox - bx) / scale, (oy - by) / scale}, layout, brush, D2D1_DRAW_TEXT_OPTIONS_NONE);
+        made->DrawTextLayout({(ox - bx) / scale, (oy - by) / scale}, place.layout, brush, D2D1_DRAW_TEXT_OPTIONS_NONE);
       if (brush != nullptr && SUCCEEDED(made->EndDraw()) && SUCCEEDED(made->GetBitmap(&image))) cache->Keep(key, image);
       Release(brush);
       Release(made);
     }
   }
-  bool drawn = false;
   if (image != nullptr) {
     target->rt->DrawBitmap(image, D2D1_RECT_F{(px + bx) / scale, (py + by) / scale, (px + bx + bw) / scale, (py + by + bh) / scale},
                            1.0f, D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR, nullptr);
-    drawn = true;
-  } else {
+  } else if (ID2D1SolidColorBrush* brush = Brush(target, color)) {
     // No bitmap could be made: the layout itself.
-    ID2D1SolidColorBrush* brush = Brush(target, color);
-    drawn = brush != nullptr;
-    if (drawn) target->rt->DrawTextLayout({x, y}, layout, brush, D2D1_DRAW_TEXT_OPTIONS_NONE);
+    target->rt->DrawTextLayout({x, y}, place.layout, brush, D2D1_DRAW_TEXT_OPTIONS_NONE);
     Release(brush);
   }
   Release(image);
-  Release(layout);
-  return drawn;
+  Release(place.layout);
 }
+
+}  // namespace
 
 float MeasureTextWidth(DrawTarget* target, std::string_view utf8, float size, int weight) {
   if (target == nullptr) return 0;
@@ -1039,15 +1061,153 @@ void PaintPath(DrawTarget* target, const PathData& path, const Transform& transf
   Release(bitmap);
 }
 
+// Draws one listed call.
+void Replay(DrawTarget* t, const PaintCall& call) {
+  const float* n = call.numbers;
+  switch (call.kind) {
+    case PaintKind::Clear: PaintClear(t, call.color); break;
+    case PaintKind::Rect: PaintRect(t, n[0], n[1], n[2], n[3], call.color); break;
+    case PaintKind::RoundedRect: PaintRoundedRect(t, n[0], n[1], n[2], n[3], n[4], call.color); break;
+    case PaintKind::StrokedRoundedRect: PaintStrokedRoundedRect(t, n[0], n[1], n[2], n[3], n[4], call.color, n[5]); break;
+    case PaintKind::Ellipse: PaintEllipse(t, n[0], n[1], n[2], n[3], call.color); break;
+    case PaintKind::Line: PaintLine(t, n[0], n[1], n[2], n[3], call.color, n[4]); break;
+    case PaintKind::Image: PaintImage(t, static_cast<ID2D1Bitmap*>(const_cast<void*>(call.source)), n[0], n[1], n[2], n[3]); break;
+    case PaintKind::Text: PaintText(t, call); break;
+    case PaintKind::Fill: PaintPath(t, call.path, call.transform, call.color, 0, true); break;
+    case PaintKind::Stroke: PaintPath(t, call.path, call.transform, call.color, n[0], false); break;
+  }
+}
+
+// Lists a call whose ink lies within `bounds` (device pixels), under the clips pushed.
+void List(DrawTarget* t, PaintCall&& call, PixelBox bounds) {
+  if (!t->clips.empty()) {
+    const std::array<float, 4>& c = t->clips.back();
+    std::copy(c.begin(), c.end(), call.clipRect);
+    call.clipped = true;
+    const float scale = t->dpi / 96.0f;
+    const float corners[4] = {c[0], c[1], c[2], c[3]};
+    bounds = Intersection(bounds, BoxAround(corners, 2, Transform{}, 0, scale));
+  }
+  call.bounds = bounds;
+  if (bounds.Empty()) return;  // nothing of it can show
+  Seal(call);
+  t->calls.push_back(std::move(call));
+}
+
+PaintCall Call(PaintKind kind, std::initializer_list<float> numbers, Rgba color) {
+  PaintCall call;
+  call.kind = kind;
+  std::copy(numbers.begin(), numbers.end(), call.numbers);
+  call.color = color;
+  return call;
+}
+
+// The pixels of the box (x, y, w, h) grown by `reach` DIP.
+PixelBox Around(const DrawTarget* t, float x, float y, float w, float h, float reach) {
+  const float corners[4] = {x, y, x + w, y + h};
+  return BoxAround(corners, 2, Transform{}, reach, t->dpi / 96.0f);
+}
+
+void ListPath(DrawTarget* t, PaintKind kind, const PathData& path, const Transform& transform, Rgba color, float strokeWidth) {
+  D2D1_MATRIX_3X2_F matrix;
+  if (path.ops.empty() || !MatrixOf(transform, matrix)) return;
+  // The curves lie within their control points; a stroke reaches half its width further
+  // (in path units, scaled by the transform's larger stretch).
+  const float reach = strokeWidth / 2 * std::max(std::hypot(transform.xx, transform.yx), std::hypot(transform.xy, transform.yy));
+  const PixelBox bounds = BoxAround(path.values.data(), path.values.size() / 2, transform, reach, t->dpi / 96.0f);
+  PaintCall call = Call(kind, {strokeWidth}, color);
+  call.path = path;
+  call.transform = transform;
+  List(t, std::move(call), bounds);
+}
+
 }  // namespace
 
+void ClearTarget(DrawTarget* target, Rgba color) {
+  if (!Listing(target)) return;
+  List(target, Call(PaintKind::Clear, {}, color), PixelBox{0, 0, target->width, target->height});
+}
+
+void FillRect(DrawTarget* target, float x, float y, float w, float h, Rgba color) {
+  if (!Listing(target) || !(w > 0) || !(h > 0)) return;
+  List(target, Call(PaintKind::Rect, {x, y, w, h}, color), Around(target, x, y, w, h, 0));
+}
+
+void FillRoundedRect(DrawTarget* target, float x, float y, float w, float h, float radius, Rgba color) {
+  if (!Listing(target) || !(w > 0) || !(h > 0)) return;
+  List(target, Call(PaintKind::RoundedRect, {x, y, w, h, radius}, color), Around(target, x, y, w, h, 0));
+}
+
+void StrokeRoundedRect(DrawTarget* target, float x, float y, float w, float h, float radius, Rgba color,
+                       float strokeWidth) {
+  if (!Listing(target) || !(w >= 0) || !(h >= 0) || !(strokeWidth > 0)) return;
+  List(target, Call(PaintKind::StrokedRoundedRect, {x, y, w, h, radius, strokeWidth}, color),
+       Around(target, x, y, w, h, VisibleWidth(target, strokeWidth) / 2));
+}
+
+void FillEllipse(DrawTarget* target, float x, float y, float w, float h, Rgba color) {
+  if (!Listing(target) || !(w > 0) || !(h > 0)) return;
+  List(target, Call(PaintKind::Ellipse, {x, y, w, h}, color), Around(target, x, y, w, h, 0));
+}
+
+void DrawLine(DrawTarget* target, float x0, float y0, float x1, float y1, Rgba color, float strokeWidth) {
+  if (!Listing(target) || !(strokeWidth > 0)) return;
+  const float ends[4] = {x0, y0, x1, y1};
+  List(target, Call(PaintKind::Line, {x0, y0, x1, y1, strokeWidth}, color),
+       BoxAround(ends, 2, Transform{}, VisibleWidth(target, strokeWidth) / 2, target->dpi / 96.0f));
+}
+
+void DrawBitmap(DrawTarget* target, const Bitmap* bitmap, float x, float y, float w, float h) {
+  if (!Listing(target) || bitmap == nullptr || bitmap->pixels.empty() || w <= 0 || h <= 0) return;
+  ID2D1Bitmap* image = TargetImage(target, bitmap);
+  if (image == nullptr) return;
+  target->images.push_back(image);  // held until the frame is drawn
+  PaintCall call = Call(PaintKind::Image, {x, y, w, h}, Rgba{0, 0, 0, 0});
+  call.image = bitmap->serial;
+  call.source = image;
+  List(target, std::move(call), Around(target, x, y, w, h, 0));
+}
+
+void PushClip(DrawTarget* target, float x0, float y0, float x1, float y1) {
+  if (!Listing(target)) return;
+  std::array<float, 4> clip{x0, y0, x1, y1};
+  if (!target->clips.empty()) {  // nested clips: what lies inside both
+    const std::array<float, 4>& outer = target->clips.back();
+    clip = {std::max(clip[0], outer[0]), std::max(clip[1], outer[1]), std::min(clip[2], outer[2]), std::min(clip[3], outer[3])};
+  }
+  target->clips.push_back(clip);
+}
+
+void PopClip(DrawTarget* target) {
+  if (Listing(target) && !target->clips.empty()) target->clips.pop_back();
+}
+
+bool DrawTextBox(DrawTarget* target, std::string_view utf8, float x, float y, float w, float h, float size,
+                 Rgba color, int alignment, int weight) {
+  if (!Listing(target) || utf8.empty()) return false;
+  if (!(w >= 0) || !(h >= 0) || !(size > 0)) return false;
+  TextPlace place;
+  if (!PlaceText(target, utf8, x, y, w, size, weight, alignment, place)) return false;
+  Release(place.layout);
+  // The bitmap's pixels, or, drawn as a layout, the same box around the origin.
+  const auto whole = [](float v) { return static_cast<int>(std::clamp(v, -1.0e8f, 1.0e8f)); };
+  const PixelBox bounds{whole(place.px + place.bx) - 1, whole(place.py + place.by) - 1,
+                        whole(place.px + place.bx + place.bw) + 1, whole(place.py + place.by + place.bh) + 1};
+  PaintCall call = Call(PaintKind::Text, {x, y, w, h, size}, color);
+  call.text = std::string(utf8);
+  call.alignment = alignment;
+  call.weight = weight;
+  List(target, std::move(call), bounds);
+  return true;
+}
+
 void FillPath(DrawTarget* target, const PathData& path, const Transform& transform, Rgba color) {
-  PaintPath(target, path, transform, color, 0, true);
+  if (Listing(target)) ListPath(target, PaintKind::Fill, path, transform, color, 0);
 }
 
 void StrokePath(DrawTarget* target, const PathData& path, const Transform& transform, Rgba color,
                 float strokeWidth) {
-  PaintPath(target, path, transform, color, strokeWidth, false);
+  if (Listing(target)) ListPath(target, PaintKind::Stroke, path, transform, color, strokeWidth);
 }
 
 Bitmap* DecodePng(const unsigned char* bytes, std::size_t size) {
@@ -1071,7 +1231,9 @@ Bitmap* DecodePng(const unsigned char* bytes, std::size_t size) {
   UINT width = 0, height = 0;
   if (SUCCEEDED(hr)) hr = converter->GetSize(&width, &height);
   if (SUCCEEDED(hr) && width > 0 && height > 0 && width <= 32767 && height <= 32767) {
+    static std::uint64_t serials = 0;
     auto* decoded = new Bitmap;
+    decoded->serial = ++serials;
     decoded->width = static_cast<int>(width);
     decoded->height = static_cast<int>(height);
     decoded->pixels.resize(static_cast<size_t>(width) * height);

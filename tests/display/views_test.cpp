@@ -656,16 +656,29 @@ TEST(MainView, RepeatedPaintsMatchAFreshPaint) {
   ViewResources keptResources;
   FrameInput input;
   input.key = FindKey("Eb");
+  // Each frame changes something of the last: the notes, the pin, the device, the
+  // language, the recent chords, the strip.
   const struct {
     std::set<int> notes;
     bool pinned;
     const char* device;
-  } frames[] = {{{63, 67, 70}, false, "All Devices"}, {{65, 68, 72}, false, "All Devices"},
-                {{65, 68, 72}, true, "All Devices"},  {{}, true, "Piano"}, {{58, 62, 65, 68}, false, "Piano"}};
+    const char* language;
+    bool strip;
+  } frames[] = {{{63, 67, 70}, false, "All Devices", "en", false},
+                {{65, 68, 72}, false, "All Devices", "en", false},
+                {{65, 68, 72}, true, "All Devices", "en", false},
+                {{}, true, "Piano", "en", false},
+                {{58, 62, 65, 68}, false, "Piano", "en", false},
+                {{58, 62, 65, 68}, false, "Piano", "zh", false},
+                {{60, 64, 67}, false, "Piano", "zh", true},
+                {{60, 64, 67}, false, "Piano", "en", false}};
   for (const auto& f : frames) {
     input.notes = f.notes;
     input.pinned = f.pinned;
     input.deviceName = f.device;
+    input.language = f.language;
+    input.strip = f.strip;
+    if (f.strip) input.recentChords = {"Gmaj", "B\u266d7"};
     ASSERT_TRUE(BeginFrame(kept));
     Render(BuildFrame(input), keptResources, kept, 920, 520);
     ASSERT_TRUE(EndFrame(kept));
@@ -679,7 +692,8 @@ TEST(MainView, RepeatedPaintsMatchAFreshPaint) {
     ASSERT_EQ(a.size(), b.size());
     size_t differing = 0;
     for (size_t i = 0; i < a.size(); ++i) differing += a[i] != b[i];
-    EXPECT_EQ(differing, 0u) << "pinned " << f.pinned << ", " << f.device << ", " << f.notes.size() << " notes";
+    EXPECT_EQ(differing, 0u) << "pinned " << f.pinned << ", " << f.device << ", " << f.notes.size() << " notes, strip "
+                             << f.strip;
   }
 }
 
