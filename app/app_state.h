@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -88,6 +90,16 @@ struct AppState {
   std::string stateChord;
   std::chrono::steady_clock::time_point stateSince;
   bool stateChordShown = false;
+  // What that chord was named from: a note-state change that leaves these as they were
+  // (a controller, a note that ends under the pedal) names nothing again.
+  struct StateInput {
+    std::set<int> notes;
+    bool dimmed = false;
+    const KeyInfo* key = nullptr;
+    std::string language;
+    bool operator==(const StateInput&) const = default;
+  };
+  std::optional<StateInput> stateInput;
   Settings pendingSettings;     // read at start, applied once the window shows
   Settings keptSettings;        // this instance's settings as last written (what it changed is
                                 // what differs from these)
@@ -120,6 +132,7 @@ inline constexpr unsigned kSteadyNamesMs = static_cast<unsigned>(kSteadyNamesSec
 // Chooses Key: Detect, which starts listening afresh.
 void ChooseKeyDetect(AppState& app);
 // What the main window shows now: the notes and the choices, worked out once.
+FrameInput CurrentInput(const AppState& app);
 ViewFrame CurrentFrame(const AppState& app);
 bool MainWindowProc(platform::Window* window, const platform::WindowEvent& event, void* user);
 void ToggleLanguage(AppState& app);
@@ -128,6 +141,8 @@ void ToggleLanguage(AppState& app);
 void SetStripMode(AppState& app, bool on);
 void TogglePinned(AppState& app);
 void ToggleTyping(AppState& app);
+// Hides the virtual keyboard window, ending its notes and keeping its place.
+void HideTyping(AppState& app);
 void HandleDpiChange(AppState& app, platform::Window* window, unsigned dpi, const platform::Rect& suggested);
 int MulDiv(int value, int numerator, int denominator);
 // A window smaller than its layout at its DPI (a small screen, a size chosen by hand)

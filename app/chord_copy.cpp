@@ -52,7 +52,11 @@ void RememberRecentChord(std::vector<std::string>& recent, const std::string& sy
 }
 
 void FollowStateChord(AppState& app) {
-  const std::string now = NamedSymbol(CurrentFrame(app));
+  const FrameInput input = CurrentInput(app);
+  AppState::StateInput named{input.notes, input.dimmed, input.key, input.language};
+  if (app.stateInput == named) return;
+  app.stateInput = std::move(named);
+  const std::string now = NamedSymbol(BuildFrame(input));
   if (now == app.stateChord) return;
   // Decided when the next chord (or silence) replaces it: no timer runs meanwhile. Only a
   // chord a paint has shown counts, for the time the notes named it.

@@ -260,7 +260,7 @@ bool KeyDown(AppState& app, platform::Window* window, const platform::WindowEven
 
 }  // namespace
 
-ViewFrame CurrentFrame(const AppState& app) {
+FrameInput CurrentInput(const AppState& app) {
   FrameInput input;
   input.notes = app.steadyNames ? app.names.Named() : CurrentNotes(app.noteState);
   if (app.keepLastChord && input.notes.empty() && !app.names.LastChord().empty()) {
@@ -277,8 +277,10 @@ ViewFrame CurrentFrame(const AppState& app) {
   input.pinned = app.pinned;
   input.strip = app.strip;
   input.recentChords = app.recentChords;
-  return BuildFrame(input);
+  return input;
 }
+
+ViewFrame CurrentFrame(const AppState& app) { return BuildFrame(CurrentInput(app)); }
 
 bool TakeDetectedKey(AppState& app) {
   if (app.keyDetector.Key() == app.detectedKey) return false;
@@ -362,10 +364,7 @@ bool MainWindowProc(platform::Window* window, const platform::WindowEvent& e, vo
       return true;
     case EventKind::Close:
       if (IsTyping(*app, window)) {
-        ReleaseAll(app->typingKeyboard, app->noteState);
-        app->typingRect = platform::OuterRect(window);
-        app->typingPlaced = true;
-        platform::HideAppWindow(window);
+        HideTyping(*app);
         KeepSettings(*app);
         return true;
       }

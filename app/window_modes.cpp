@@ -146,14 +146,19 @@ void FirstTypingPlace(const AppState& app, const platform::Rect& typing, int& x,
 
 }  // namespace
 
+void HideTyping(AppState& app) {
+  if (app.typingWindow == nullptr) return;
+  ReleaseAll(app.typingKeyboard, app.noteState);
+  app.typingRect = platform::OuterRect(app.typingWindow);  // where it opens next time
+  app.typingPlaced = true;
+  platform::HideAppWindow(app.typingWindow);
+}
+
 void ToggleTyping(AppState& app) {
   platform::Window* typing = app.typingWindow;
   if (typing == nullptr) return;
   if (platform::IsAppWindowVisible(typing)) {
-    ReleaseAll(app.typingKeyboard, app.noteState);
-    app.typingRect = platform::OuterRect(typing);
-    app.typingPlaced = true;
-    platform::HideAppWindow(typing);
+    HideTyping(app);
     WriteTrace("ToggleTyping: hide");
   } else {
     const platform::Rect t = platform::OuterRect(typing);

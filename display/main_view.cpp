@@ -2,6 +2,7 @@
 #include "display/main_view.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <vector>
 
@@ -153,10 +154,15 @@ namespace {
 // key below it, narrower and two thirds as long.
 constexpr float kBlackKeyLength = 0.67f;
 float BlackKeyWidth(float whiteWidth) { return std::max(0.58f * whiteWidth, 7.0f); }
+// The white keys of the 88 below a note: a white key's index, and for a black key that
+// of the white key after it.
 int WhiteKeysBefore(int note) {
-  int count = 0;
-  for (int n = 21; n < note; ++n) count += IsBlackKey(n) ? 0 : 1;
-  return count;
+  static const std::array<int, 129> below = [] {
+    std::array<int, 129> table{};
+    for (int n = 22; n <= 128; ++n) table[n] = table[n - 1] + (n - 1 >= 21 && n - 1 <= 108 && !IsBlackKey(n - 1) ? 1 : 0);
+    return table;
+  }();
+  return below[static_cast<size_t>(std::clamp(note, 0, 128))];
 }
 
 }  // namespace
@@ -189,27 +195,22 @@ void DrawKeyboard(DrawContext& c, float x, float y, float w, float h, const std:
   // The white keys, then every separator over them (a key drawn after a separator would
   // cover half of it), then the labels and the black keys: runs of one colour, which a
   // backend can draw as one shape.
-  int whiteIndexOf[128] = {};
-  int i = 0;
   for (int n = 21; n <= 108; ++n) {
     if (IsBlackKey(n)) continue;
-    whiteIndexOf[n] = i;
     const bool sounds = notes.count(n) != 0;
-    FillRect(c, x + static_cast<float>(i) * kw, y, kw, h,
+    FillRect(c, x + static_cast<float>(WhiteKeysBefore(n)) * kw, y, kw, h,
              sounds ? (PitchClass(n) == highlightPc ? AccentColor : PressedWhiteKey) : WhiteColor);
-    ++i;
   }
-  for (int k = 1; k <= i; ++k) DrawLine(c, x + static_cast<float>(k) * kw, y, x + static_cast<float>(k) * kw, y + h, KeySeparator, 0.7f);
+  for (int k = 1; k <= 52; ++k) DrawLine(c, x + static_cast<float>(k) * kw, y, x + static_cast<float>(k) * kw, y + h, KeySeparator, 0.7f);
   for (int n = 21; n <= 108; ++n)
     if (!IsBlackKey(n) && PitchClass(n) == 0)
-      DrawTextAt(c, NoteName(n, false, true, middleC), x + static_cast<float>(whiteIndexOf[n]) * kw, y + h - 17, kw, 12, 7,
+      DrawTextAt(c, NoteName(n, false, true, middleC), x + static_cast<float>(WhiteKeysBefore(n)) * kw, y + h - 17, kw, 12, 7,
                  MutedColor, 1, kRegular);
   const float bw = BlackKeyWidth(kw);
   for (int n = 21; n <= 108; ++n) {
     if (!IsBlackKey(n)) continue;
-    const int j = whiteIndexOf[n - 1];
     const bool sounds = notes.count(n) != 0;
-    FillRect(c, x + static_cast<float>(j + 1) * kw - bw / 2, y, bw, kBlackKeyLength * h,
+    FillRect(c, x + static_cast<float>(WhiteKeysBefore(n)) * kw - bw / 2, y, bw, kBlackKeyLength * h,
              sounds ? (PitchClass(n) == highlightPc ? AccentColor : PressedBlackKey) : BlackKey);
   }
 }
