@@ -5,6 +5,7 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
+#include "app/name_options.h"
 #include "app/console.h"
 #include "platform/process.h"
 #include "engine/chord_analysis.h"
@@ -89,21 +90,24 @@ NoteListParse ParseAnalyzeNotes(std::string_view text) {
   return parse;
 }
 
-std::string AnalyzeJsonLine(const std::vector<int>& notes, std::string_view keyId, bool figures) {
+std::string AnalyzeJsonLine(const std::vector<int>& notes, std::string_view keyId, bool figures,
+                            const std::optional<NameStyle>& style) {
   Json line = JsonObject(4);
   Add(line, "notes", notes);
   Add(line, "key", std::string(keyId));
   Add(line, "keyLabel", KeyLabelText(FindKey(keyId), "en"));
   const std::optional<ChordResult> chord = AnalyzeChord(std::span<const int>(notes));
-  Add(line, "chord", chord ? ChordJson(notes, keyId, *chord, figures) : OrderedJson(nullptr));
+  Add(line, "chord", chord ? ChordJson(notes, keyId, *chord, figures, style) : OrderedJson(nullptr));
   return Dump(line);
 }
 
-OrderedJson ChordJson(const std::vector<int>& notes, std::string_view keyId, const ChordResult& result, bool figures) {
+OrderedJson ChordJson(const std::vector<int>& notes, std::string_view keyId, const ChordResult& result, bool figures,
+                      const std::optional<NameStyle>& style) {
   const ChordResult* chord = &result;
-  Json c = JsonObject(13);
+  Json c = JsonObject(15);
   Add(c, "symbol", chord->symbol);
   Add(c, "display", DisplaySymbol(*chord, keyId));
+  if (style) Add(c, "styled", DisplaySymbol(*chord, keyId, *style));
   Add(c, "name", chord->name);
   Add(c, "inversion", chord->inversion);
   const std::string roman = RomanNumeral(*chord, keyId, figures);
@@ -134,7 +138,14 @@ OrderedJson ChordJson(const std::vector<int>& notes, std::string_view keyId, con
   Add(c, "displayAlternates", DisplayAlternates(*chord, keyId));
   Json names = Json::array();
   for (int n : notes) names.push_back(SpellChordNote(PitchClass(n), keyId, *chord));
-  Add(c, "noteNames", std::move(names));
+  if (style) {
+    Json styledNames = Json::array();
+    for (const Json& name : names) styledNames.push_back(NamedNote(name.get<std::string>(), style->notes));
+    Add(c, "noteNames", std::move(names));
+    Add(c, "styledNoteNames", std::move(styledNames));
+  } else {
+    Add(c, "noteNames", std::move(names));
+  }
   return c;
 }
 
@@ -146,8 +157,20 @@ int RunAnalyzeMode(int argc, char** argv, int optionIndex) {
   const int notesIndex = optionIndex + 1;
   std::string keyId;
   bool figures = false;
+  std::optional<NameStyle> style;
   for (int i = 1; i < argc; ++i) {
     if (i != notesIndex && std::string_view(argv[i]) == "--figures") figures = true;
+    NameStyle given = style.value_or(NameStyle{});
+    std::string error;
+    if (i != notesIndex && NameStyleOption(argv[i], i + 1 < argc && i + 1 != notesIndex ? argv[i + 1] : nullptr, given, error)) {
+      if (!error.empty()) {
+        ReportError(error);
+        return 2;
+      }
+      style = given;
+      ++i;
+      continue;
+    }
     if (i == notesIndex || std::string_view(argv[i]) != "--key") continue;
     if (i + 1 >= argc) {
       ReportError("--key needs a key id; valid keys: " + ValidKeyIds());
@@ -167,7 +190,7 @@ int RunAnalyzeMode(int argc, char** argv, int optionIndex) {
       ReportError("--analyze: " + parse.error);
       return 2;
     }
-    platform::WriteConsoleText(AnalyzeJsonLine(parse.notes, keyId, figures) + "\n");
+    platform::WriteConsoleText(AnalyzeJsonLine(parse.notes, keyId, figures, style) + "\n");
     return 0;
   }
 
@@ -183,7 +206,7 @@ int RunAnalyzeMode(int argc, char** argv, int optionIndex) {
       error["error"] = parse.error;
       output += Dump(error);
     } else {
-      output += AnalyzeJsonLine(parse.notes, keyId, figures);
+      output += AnalyzeJsonLine(parse.notes, keyId, figures, style);
     }
     output += '\n';
     if (output.size() >= 64 * 1024) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/chord_analysis.h"
+#include "engine/name_style.h"
 
 namespace veltrano {
 
@@ -22,9 +23,13 @@ struct NoteListParse {
 // Comma-separated integers 0..127; an empty or blank text is the empty list.
 NoteListParse ParseAnalyzeNotes(std::string_view text);
 // The JSON object for one note list and key (the key must be empty or known).
-std::string AnalyzeJsonLine(const std::vector<int>& notes, std::string_view keyId, bool figures = false);
+// With a style, the chord also has "styled" and "styledNoteNames" (the members before keep
+// their Standard, English forms).
+std::string AnalyzeJsonLine(const std::vector<int>& notes, std::string_view keyId, bool figures = false,
+                            const std::optional<NameStyle>& style = std::nullopt);
 // The "chord" member of that line for a named chord of `notes`.
-OrderedJson ChordJson(const std::vector<int>& notes, std::string_view keyId, const ChordResult& chord, bool figures = false);
+OrderedJson ChordJson(const std::vector<int>& notes, std::string_view keyId, const ChordResult& chord, bool figures = false,
+                      const std::optional<NameStyle>& style = std::nullopt);
 int RunAnalyzeMode(int argc, char** argv, int optionIndex);
 
 // Shared by the modes that print JSON and take key ids.

@@ -51,6 +51,7 @@ struct AppState {
   bool steadyNames = false;
   bool keepLastChord = false;
   bool numeralFigures = false;   // "Numerals: with inversion figures"
+  NameStyle nameStyle;           // "Chord symbols: ..." and "Note names: ..."
   NameFollower names;
   std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
   std::string language = "en";

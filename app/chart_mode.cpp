@@ -3,6 +3,8 @@
 // Index: [Time] [Bars] [Chords] [Output] [Mode]
 #include "app/chart_mode.h"
 
+#include "app/name_options.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -407,7 +409,7 @@ Chart BuildChart(const MidiFile& file, const ChartOptions& options) {
       const std::optional<ChordResult> result = AnalyzeChord(std::span<const int>(list));
       Spelled spelled{"N.C.", "", false, ""};
       if (result)
-        spelled = {DisplaySymbol(*result, keyId), SpellRootInKey(*result, keyId), result->kind == ChordKind::Named,
+        spelled = {DisplaySymbol(*result, keyId, options.names), SpellRootInKey(*result, keyId), result->kind == ChordKind::Named,
                    RomanNumeral(*result, keyId, options.figures)};
       known = symbols.emplace(std::make_pair(naming, keyId), std::move(spelled)).first;
     }
@@ -613,6 +615,9 @@ int RunChartMode(int argc, char** argv, int optionIndex) {
     } else if (arg == "--midi-out" || arg == "--musicxml") {
       if (!hasValue || argv[i + 1][0] == '\0') return Fail(std::string(arg) + " needs the path of the file to write");
       (arg == "--midi-out" ? midiOut : musicXmlOut) = argv[++i];
+    } else if (std::string error; NameStyleOption(arg, hasValue ? argv[i + 1] : nullptr, options.names, error)) {
+      if (!error.empty()) return Fail(error);
+      ++i;
     } else if (arg == "--numerals") {
       options.numerals = true;
     } else if (arg == "--figures") {

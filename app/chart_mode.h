@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/key_detect.h"
+#include "engine/name_style.h"
 #include "input/midi_file.h"
 #include "input/note_state.h"
 
@@ -25,6 +26,7 @@ struct ChartOptions {
   bool json = false;
   bool numerals = false;       // --numerals: each chord's numeral after it in the text chart
   bool figures = false;        // --figures: numerals with inversion figures (V65)
+  NameStyle names;             // --style, --note-names: the symbols as the player reads them
   int minMs = 80;              // a sounding set must last this long to count
   int pickupBeats = -1;        // --pickup: beats before the first bar line; -1 infers it
   std::array<bool, 16> channels{};  // taken channels, 0-based

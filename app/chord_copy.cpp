@@ -15,6 +15,7 @@ constexpr size_t kRecentChords = 8;
 
 enum MenuId {
   kCopyChord = 1, kCopyNotes, kClearRecent, kMiddleC3, kMiddleC4, kSteadyNames, kKeepLastChord, kNumeralFigures,
+  kStyleFirst, kStyleLast = kStyleFirst + 2, kNamesFirst, kNamesLast = kNamesFirst + 2,
   kRecentFirst = 100
 };
 
@@ -40,7 +41,7 @@ std::string SoundingNoteNames(const ViewFrame& frame) {
     // The octave of the letter: B#2 and Cb3 sound as C3 and B2.
     const int natural = n.note - AccidentalCount(n.name);
     if (!names.empty()) names += ' ';
-    names += n.name + std::to_string(OctaveNumber(natural, frame.middleC));
+    names += n.shown + std::to_string(OctaveNumber(natural, frame.middleC));
   }
   return names;
 }
@@ -94,7 +95,7 @@ void ShowChordMenu(AppState& app) {
   if (!app.recentChords.empty()) {
     items.push_back({0, ""});
     for (size_t i = 0; i < app.recentChords.size(); ++i)
-      items.push_back({kRecentFirst + static_cast<int>(i), app.recentChords[i]});
+      items.push_back({kRecentFirst + static_cast<int>(i), RestyledSymbol(app.recentChords[i], app.nameStyle)});
     items.push_back({kClearRecent, UiText(language, Text::ClearRecentChords)});
   }
   items.push_back({0, ""});
@@ -104,6 +105,13 @@ void ShowChordMenu(AppState& app) {
   items.push_back({kSteadyNames, UiText(language, Text::SteadyNames), app.steadyNames});
   items.push_back({kKeepLastChord, UiText(language, Text::KeepLastChord), app.keepLastChord});
   items.push_back({kNumeralFigures, UiText(language, Text::NumeralFigures), app.numeralFigures});
+  items.push_back({0, ""});
+  const Text styles[] = {Text::StyleStandard, Text::StyleLeadSheet, Text::StyleJazz};
+  for (int i = 0; i < 3; ++i)
+    items.push_back({kStyleFirst + i, UiText(language, styles[i]), static_cast<int>(app.nameStyle.chords) == i});
+  const Text namings[] = {Text::NamesEnglish, Text::NamesGerman, Text::NamesSolfege};
+  for (int i = 0; i < 3; ++i)
+    items.push_back({kNamesFirst + i, UiText(language, namings[i]), static_cast<int>(app.nameStyle.notes) == i});
   const int chosen = platform::ShowPopupMenu(app.mainWindow, items);
   if (chosen == kCopyChord) {
     CopyChord(app);
@@ -120,8 +128,12 @@ void ShowChordMenu(AppState& app) {
     app.keepLastChord = !app.keepLastChord;
   } else if (chosen == kNumeralFigures) {
     app.numeralFigures = !app.numeralFigures;
+  } else if (chosen >= kStyleFirst && chosen <= kStyleLast) {
+    app.nameStyle.chords = static_cast<ChordStyle>(chosen - kStyleFirst);
+  } else if (chosen >= kNamesFirst && chosen <= kNamesLast) {
+    app.nameStyle.notes = static_cast<NoteNaming>(chosen - kNamesFirst);
   } else if (chosen >= kRecentFirst && static_cast<size_t>(chosen - kRecentFirst) < app.recentChords.size()) {
-    Copy(app, WithMusicSigns(app.recentChords[static_cast<size_t>(chosen - kRecentFirst)]));
+    Copy(app, WithMusicSigns(RestyledSymbol(app.recentChords[static_cast<size_t>(chosen - kRecentFirst)], app.nameStyle)));
   }
   if (chosen != 0) {
     platform::InvalidateWindow(app.mainWindow);

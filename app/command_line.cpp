@@ -54,6 +54,10 @@ constexpr const char* kUsage =
     "                            none); --numerals writes each chord's numeral after it; the\n"
     "                            chart is also written as block chords (--midi-out) or as a\n"
     "                            lead sheet (--musicxml) (exit 2 for a bad file or option)\n"
+    "  Names: --screenshot, --typing, --analyze and --chart also take --style standard|leadsheet|jazz\n"
+    "  (the chord symbols: Cmaj7 / C, C°7, C+ / CΔ7, C−7, Cø7) and --note-names english|german|solfege\n"
+    "  (H for B natural and B for B flat; Do Re Mi); --analyze then adds \"styled\" and\n"
+    "  \"styledNoteNames\" beside \"display\" and \"noteNames\", which stay as they are\n"
     "  --help                    show this text\n"
     "  --version                 show the program version\n";
 

@@ -1,6 +1,8 @@
 // --glyph and --typing: draw off-screen at 96 DPI and save a PNG.
 #include "app/image_modes.h"
 
+#include "app/name_options.h"
+
 #include <climits>
 #include <cstdio>
 
@@ -104,6 +106,8 @@ int RunScreenshotMode(int argc, char** argv, int optionIndex) {
       width = ReadModeInteger(argv[++i]);
     } else if (arg == "--middle-c" && i + 1 < argc) {
       view.middleC = ReadMiddleC(argv[++i], view.middleC);
+    } else if (std::string error; i + 1 < argc && NameStyleOption(arg, argv[i + 1], view.names, error)) {
+      ++i;  // an unknown name keeps what was there, as an unknown key does
     }
   }
   view.strip = strip;
@@ -135,13 +139,17 @@ int RunTypingMode(int argc, char** argv, int optionIndex) {
   const std::string path = argv[optionIndex + 1];
   TypingView view;
   view.notes = {60, 64, 67, 71};
+  NameStyle names;
+  std::string error;
   for (int i = optionIndex + 2; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--notes" && i + 1 < argc) view.notes = ReadNoteList(argv[++i]);
     else if (arg == "--base" && i + 1 < argc) view.baseNote = ReadModeInteger(argv[++i]);
     else if (arg == "--zh") view.language = "zh";
     else if (arg == "--middle-c" && i + 1 < argc) view.middleC = ReadMiddleC(argv[++i], view.middleC);
+    else if (i + 1 < argc && NameStyleOption(arg, argv[i + 1], names, error)) ++i;  // an unknown name changes nothing
   }
+  view.naming = names.notes;
   DrawContext context;
   if (!InitOffscreen(context, kTypingWidth, kTypingHeight, 96) || !BeginFrame(context)) {
     ReportError("cannot create the " + std::to_string(kTypingWidth) + " x " + std::to_string(kTypingHeight) +

@@ -97,6 +97,7 @@ void Paint(AppState& app, platform::Window* window) {
       view.language = app.language;
       view.baseNote = app.typingKeyboard.baseNote;
       view.middleC = app.middleC;
+      view.naming = app.nameStyle.notes;
       view.notes = CurrentNotes(app.noteState);  // the same source as the main window's frame
       view.sustain = IsSustainActive(app.noteState);
       DrawTypingWindow(view, app.typingContext, static_cast<float>(width) / scale, static_cast<float>(height) / scale);
@@ -273,6 +274,7 @@ FrameInput CurrentInput(const AppState& app) {
   input.figures = app.numeralFigures;
   input.language = app.language;
   input.middleC = app.middleC;
+  input.names = app.nameStyle;
   input.deviceName = SelectedDeviceName(app.noteState);
   input.pinned = app.pinned;
   input.strip = app.strip;

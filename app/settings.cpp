@@ -51,6 +51,10 @@ Settings ParseSettings(std::string_view text, std::vector<std::string>& problems
          [&](const Json& v) { s.keepLastChord = v.get<bool>(); });
   member("numeralFigures", [](const Json& v) { return v.is_boolean(); },
          [&](const Json& v) { s.numeralFigures = v.get<bool>(); });
+  member("chordStyle", [](const Json& v) { return v.is_string() && ChordStyleFromId(v.get<std::string>()); },
+         [&](const Json& v) { s.names.chords = *ChordStyleFromId(v.get<std::string>()); });
+  member("noteNames", [](const Json& v) { return v.is_string() && NoteNamingFromId(v.get<std::string>()); },
+         [&](const Json& v) { s.names.notes = *NoteNamingFromId(v.get<std::string>()); });
   member("recentChords",
          [](const Json& v) {
            if (!v.is_array() || v.size() > kMaxRecent) return false;
@@ -91,6 +95,8 @@ std::string SettingsJson(const Settings& s) {
   json["steadyNames"] = s.steadyNames;
   json["keepLastChord"] = s.keepLastChord;
   json["numeralFigures"] = s.numeralFigures;
+  json["chordStyle"] = std::string(ChordStyleId(s.names.chords));
+  json["noteNames"] = std::string(NoteNamingId(s.names.notes));
   json["recentChords"] = s.recentChords;
   if (s.hasPosition) json["position"] = {{"x", s.x}, {"y", s.y}};
   json["maximized"] = s.maximized;
@@ -140,6 +146,8 @@ Settings MergeSettings(const Settings& onDisk, const Settings& base, const Setti
   take(merged.steadyNames, base.steadyNames, now.steadyNames);
   take(merged.keepLastChord, base.keepLastChord, now.keepLastChord);
   take(merged.numeralFigures, base.numeralFigures, now.numeralFigures);
+  take(merged.names.chords, base.names.chords, now.names.chords);
+  take(merged.names.notes, base.names.notes, now.names.notes);
   take(merged.recentChords, base.recentChords, now.recentChords);
   if (now.hasPosition != base.hasPosition || now.x != base.x || now.y != base.y) {
     merged.hasPosition = now.hasPosition;

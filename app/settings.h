@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/name_style.h"
+
 namespace veltrano {
 
 inline constexpr const char* kKeyDetectSetting = "detect";
@@ -24,6 +26,7 @@ struct Settings {
   bool steadyNames = false;    // a new set of notes names a chord once it has sounded 120 ms
   bool keepLastChord = false;  // the last chord stays, dimmed, after every note is released
   bool numeralFigures = false;  // numerals carry inversion figures (V6, V65)
+  NameStyle names;              // the chord symbol style and the note names
   std::vector<std::string> recentChords;
   bool hasPosition = false;
   int x = 0, y = 0;            // the main window's normal outer top-left, in screen pixels

@@ -19,6 +19,7 @@ Settings CurrentSettings(const AppState& app) {
   s.steadyNames = app.steadyNames;
   s.keepLastChord = app.keepLastChord;
   s.numeralFigures = app.numeralFigures;
+  s.names = app.nameStyle;
   s.recentChords = app.recentChords;
   // The normal window's place (also while it is minimized or maximized); in the strip,
   // the place it returns to.
@@ -51,6 +52,7 @@ void ApplySettingsBeforeShowing(AppState& app) {
   app.steadyNames = s.steadyNames;
   app.keepLastChord = s.keepLastChord;
   app.numeralFigures = s.numeralFigures;
+  app.nameStyle = s.names;
   app.recentChords = s.recentChords;
   app.pendingSettings = s;
   if (s.hasPosition && app.mainWindow != nullptr) {

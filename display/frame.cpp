@@ -49,13 +49,15 @@ ViewFrame BuildFrame(const FrameInput& input) {
   ViewFrame frame;
   frame.language = input.language;
   frame.middleC = input.middleC;
+  frame.noteNaming = input.names.notes;
   frame.pinned = input.pinned;
   frame.strip = input.strip;
   frame.inHost = input.inHost;
   frame.dimmed = input.dimmed;
   frame.deviceText = input.deviceName.empty() ? UiText(input.language, Text::AllDevices) : input.deviceName;
   frame.keyButtonText = KeyButtonLabel(input.key, input.language, input.keyDetected);
-  frame.recentChords = input.recentChords;
+  frame.recentChords.reserve(input.recentChords.size());
+  for (const std::string& recent : input.recentChords) frame.recentChords.push_back(RestyledSymbol(recent, input.names));
   frame.notes = input.notes;
   frame.sustain = input.sustain;
   frame.key = input.key;
@@ -65,19 +67,24 @@ ViewFrame BuildFrame(const FrameInput& input) {
   const RootSpelling root = RootSpellingInKey(chord, input.key);
   frame.rootName = root.name;
   frame.spelled.reserve(input.notes.size());
-  for (int note : input.notes) frame.spelled.push_back({note, SpellChordNote(PitchClass(note), input.key, chord, root.name)});
-  frame.symbol = DisplaySymbol(chord, input.key, root.name);
+  for (int note : input.notes) {
+    std::string name = SpellChordNote(PitchClass(note), input.key, chord, root.name);
+    std::string shown = NamedNote(name, input.names.notes);
+    frame.spelled.push_back({note, std::move(name), std::move(shown)});
+  }
+  frame.symbol = DisplaySymbol(chord, input.key, root.name, input.names);
+  frame.standardSymbol = input.names == NameStyle{} ? frame.symbol : DisplaySymbol(chord, input.key, root.name);
   if (IsNamedChord(chord)) frame.numeral = RomanNumeral(chord, input.key, root, input.figures);
   frame.nameLine = ShownWord(input.language, chord.nameWord, chord.name) + "  " +
                    ShownWord(input.language, chord.inversionWord, chord.inversion);
   frame.tonesLine = ChordTonesLine(chord, input.notes, input.language);
-  frame.alternatesLine = AlternatesLine(DisplayAlternates(chord, input.key, root.name), input.language);
+  frame.alternatesLine = AlternatesLine(DisplayAlternates(chord, input.key, root.name, input.names), input.language);
   frame.highlightPc = chord.rootPc;
   return frame;
 }
 
 std::string NamedSymbol(const ViewFrame& frame) {
-  return frame.chord && IsNamedChord(*frame.chord) ? frame.symbol : "";
+  return frame.chord && IsNamedChord(*frame.chord) ? frame.standardSymbol : "";
 }
 
 }  // namespace veltrano

@@ -11,6 +11,7 @@
 
 #include "engine/chord_analysis.h"
 #include "engine/key_context.h"
+#include "engine/name_style.h"
 #include "veltrano/version.h"
 
 namespace veltrano {
@@ -18,7 +19,8 @@ namespace veltrano {
 // A sounding note and its name as spelled for the chord and the key ("F#", "Bbb").
 struct SpelledNote {
   int note = 0;
-  std::string name;
+  std::string name;   // in English letters, as the staff places it
+  std::string shown;  // in the player's note names ("H", "Sib")
 };
 
 // What a frame is built from.
@@ -36,12 +38,14 @@ struct FrameInput {
   bool inHost = false;  // drawn inside a host's plug-in window: no device, typing, strip, pin or update
   bool dimmed = false;  // the notes are the last chord's, kept after they ended
   bool figures = false;  // numerals with inversion figures (V65)
+  NameStyle names;       // the chord symbol style and the note names
 };
 
 struct ViewFrame {
   // The window's state as shown.
   std::string language = "en";
   int middleC = 3;
+  NoteNaming noteNaming = NoteNaming::English;
   bool pinned = false;
   bool strip = false;
   bool inHost = false;
@@ -57,7 +61,8 @@ struct ViewFrame {
   std::optional<ChordResult> chord;    // empty without notes
   std::string rootName;                // the root as spelled in the key
   std::vector<SpelledNote> spelled;    // every sounding note with its name, lowest first
-  std::string symbol;                  // spelled for the key; empty without notes
+  std::string symbol;                  // spelled for the key, in the player's style; empty without notes
+  std::string standardSymbol;          // the same in Standard with English names (kept for the recent chords)
   std::string numeral;                 // the Roman numeral in the key; often empty
   std::string nameLine;                // "Major  Root position", in the language
   std::string tonesLine;               // "R root   3 tone   5 tone"
@@ -70,8 +75,8 @@ ViewFrame BuildFrame(const FrameInput& input);
 // The chord tones in the order they sound (the bass first), the tones that do not sound
 // last: "R root   3 tone   5 tone".
 std::string ChordTonesLine(const ChordResult& chord, const std::set<int>& notes, std::string_view language);
-// The chord symbol of a named chord in the frame; empty for none, a single note or an
-// unclassified set.
+// The chord symbol of a named chord in the frame, in Standard with English names; empty
+// for none, a single note or an unclassified set.
 std::string NamedSymbol(const ViewFrame& frame);
 
 }  // namespace veltrano

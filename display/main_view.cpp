@@ -105,7 +105,7 @@ float NoteChipsWidth(const ViewFrame& frame, bool compact) {
   float width = 0;
   for (const SpelledNote& n : frame.spelled) {
     if (width > 0) width += compact ? 3 : 7;
-    width += ChipWidth(n.name, compact);
+    width += ChipWidth(n.shown, compact);
   }
   return width;
 }
@@ -113,7 +113,7 @@ float NoteChipsWidth(const ViewFrame& frame, bool compact) {
 void DrawNoteChips(const ViewFrame& frame, DrawContext& c, float ax, float ay, float aw, float ch, bool compact) {
   float x = ax;
   for (const SpelledNote& n : frame.spelled) {
-    const std::string& text = n.name;
+    const std::string& text = n.shown;
     const float cw = ChipWidth(text, compact);
     const bool root = PitchClass(n.note) == frame.highlightPc;
     FillRoundedRect(c, x, ay, cw, ch, compact ? 7 : 9, root ? AccentColor : PlainChipFill);
@@ -189,7 +189,7 @@ int KeyboardNoteAt(const KeyboardBox& box, float x, float y) {
 }
 
 void DrawKeyboard(DrawContext& c, float x, float y, float w, float h, const std::set<int>& notes, int highlightPc,
-                  int middleC) {
+                  int middleC, NoteNaming naming) {
   const float kw = w / 52;
   DrawLine(c, x, y, x + w, y, KeyboardTopRule, 1);
   // The white keys, then every separator over them (a key drawn after a separator would
@@ -204,7 +204,7 @@ void DrawKeyboard(DrawContext& c, float x, float y, float w, float h, const std:
   for (int k = 1; k <= 52; ++k) DrawLine(c, x + static_cast<float>(k) * kw, y, x + static_cast<float>(k) * kw, y + h, KeySeparator, 0.7f);
   for (int n = 21; n <= 108; ++n)
     if (!IsBlackKey(n) && PitchClass(n) == 0)
-      DrawTextAt(c, NoteName(n, false, true, middleC), x + static_cast<float>(WhiteKeysBefore(n)) * kw, y + h - 17, kw, 12, 7,
+      DrawTextAt(c, NamedNote(NoteName(n, false, false), naming) + std::to_string(OctaveNumber(n, middleC)), x + static_cast<float>(WhiteKeysBefore(n)) * kw, y + h - 17, kw, 12, 7,
                  MutedColor, 1, kRegular);
   const float bw = BlackKeyWidth(kw);
   for (int n = 21; n <= 108; ++n) {
@@ -258,7 +258,7 @@ ViewLayout Render(const ViewFrame& frame, ViewResources& resources, DrawContext&
   }
   FillEllipse(c, 64, height - 119, 9, 9, frame.sustain ? SustainOnColor : MutedColor);
   DrawTextAt(c, UiText(frame.language, Text::Sustain), 78, height - 124, 88, 18, 11, InkColor, 0, kRegular);
-  DrawKeyboard(c, 0, height - 94, width, 92, frame.notes, frame.highlightPc, frame.middleC);
+  DrawKeyboard(c, 0, height - 94, width, 92, frame.notes, frame.highlightPc, frame.middleC, frame.noteNaming);
   return ViewLayout{.inHost = frame.inHost, .keyboard = {0, height - 94, width, 92}};
 }
 

@@ -63,7 +63,7 @@ void DrawNoteChips(const ViewFrame& frame, DrawContext& context, float ax, float
 void DrawChordTonesLine(const ViewFrame& frame, DrawContext& context, float x, float y, float w, float h, bool compact);
 void DrawAlternatesLine(const ViewFrame& frame, DrawContext& context, float x, float y, float w, float h, bool compact);
 void DrawKeyboard(DrawContext& context, float x, float y, float w, float h, const std::set<int>& notes,
-                  int highlightPc, int middleC = 3);
+                  int highlightPc, int middleC = 3, NoteNaming naming = NoteNaming::English);
 // The MIDI note of the key drawn under (x, y) by DrawKeyboard in `box` (a black key over
 // the white ones), or -1 for none.
 int KeyboardNoteAt(const KeyboardBox& box, float x, float y);

@@ -216,7 +216,7 @@ ViewLayout RenderStrip(const ViewFrame& frame, ViewResources& resources, DrawCon
 
   const float K = std::max((height - 92 * B) / 2, 0.0f);
   PushClip(c, l.clipX0, 0, F, height);
-  DrawKeyboard(c, l.keysX, K, l.keysW, 92 * B, frame.notes, frame.highlightPc, frame.middleC);
+  DrawKeyboard(c, l.keysX, K, l.keysW, 92 * B, frame.notes, frame.highlightPc, frame.middleC, frame.noteNaming);
   layout.keyboard = {l.keysX, K, l.keysW, 92 * B, l.clipX0, F};
   PopClip(c);
   const float M = std::max(8 * B, 5.0f);

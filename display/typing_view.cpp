@@ -43,7 +43,8 @@ void DrawTypingWindow(const TypingView& view, DrawContext& context, float width,
   FillRoundedRect(context, 24, 48, 100, 34, 7, view.sustain ? TypingSustainOn : TypingSustainOff);
   DrawTextAt(context, UiText(view.language, Text::TypingSustain), 24, 57, 100, 16, 11, InkColor, 1, 400);
   DrawTextAt(context,
-           UiText(view.language, Text::TypingOctave) + " " + NoteName(view.baseNote, false, true, view.middleC), 24,
+           UiText(view.language, Text::TypingOctave) + " " + NamedNote(NoteName(view.baseNote, false, false), view.naming) +
+               std::to_string(OctaveNumber(view.baseNote, view.middleC)), 24,
            97, 100, 14, 10, TypingOctaveText, 1, 600);
   FillRoundedRect(context, 24, 116, 46, 28, 7, TypingOctaveKey);
   DrawTextAt(context, "Z  \u2212", 24, 124, 46, 14, 11, InkColor, 1, 600);

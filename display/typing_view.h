@@ -6,6 +6,7 @@
 #include <string>
 
 #include "display/draw_context.h"
+#include "engine/name_style.h"
 
 namespace veltrano {
 
@@ -14,6 +15,7 @@ struct TypingView {
   std::string language = "en";
   int baseNote = 60;          // the note of the A key
   int middleC = 3;            // the octave number of MIDI note 60 in the octave label (3 or 4)
+  NoteNaming naming = NoteNaming::English;  // the octave label's note name
   std::set<int> notes;        // sounding notes, from any source
   bool sustain = false;       // the pedal is down, from any source
 };

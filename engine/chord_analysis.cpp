@@ -319,7 +319,8 @@ void AddAlternates(ChordResult& result, std::uint16_t intervalMask, const std::s
       Has(intervalMask, 4) && Has(intervalMask, 8) && Has(intervalMask, 10)) {
     const int upper = Mod(r + 1, 12);
     const std::string& upperName = IsBlackKey(upper) ? FlatNames()[static_cast<size_t>(upper)] : SharpNames()[static_cast<size_t>(upper)];
-    alternates.push_back({AlternateKind::Symbol, "", upperName + "m6/" + table[static_cast<size_t>(bass)]});
+    alternates.push_back({AlternateKind::Symbol, "", upperName + "m6/" + table[static_cast<size_t>(bass)], upperName, "m6",
+                          table[static_cast<size_t>(bass)]});
   }
   if (!alternates.empty()) result.alternates = std::move(alternates);
 }

@@ -25,6 +25,8 @@ struct AlternateName {
   AlternateKind kind = AlternateKind::Suffix;
   std::string suffix;
   std::string symbol;
+  // A whole symbol's parts (its root, suffix and bass as spelled), for writing it in a style.
+  std::string symbolRoot, symbolSuffix, symbolBass;
 };
 
 // A single pitch class, a chord with a root and quality, or a set with no reliable name.

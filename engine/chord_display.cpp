@@ -15,12 +15,12 @@ const std::string& RootTableName(const ChordResult& chord, int pc) {
   return (IsBlackKey(chord.rootPc) ? FlatNames() : SharpNames())[PitchClass(pc)];
 }
 
-std::string BassPart(const ChordResult& chord, const KeyInfo* key, std::string_view root) {
+std::string BassPart(const ChordResult& chord, const KeyInfo* key, std::string_view root, NoteNaming naming) {
   if (chord.bassPc == chord.rootPc) return "";
   std::string bass;
   if (!root.empty()) bass = SpellChordTone(root, chord.bassPc, chord);
   if (bass.empty()) bass = SpellChordNote(chord.bassPc, key, chord, root);
-  return "/" + bass;
+  return "/" + NamedNote(bass, naming);
 }
 
 }  // namespace
@@ -38,35 +38,43 @@ std::string SpellChordNote(int pc, const KeyInfo* key, const ChordResult& chord,
   return key == nullptr ? RootTableName(chord, pc) : SpellInKey(key, pc);
 }
 
-std::string DisplaySymbol(const ChordResult& chord, const KeyInfo* key, std::string_view root) {
+std::string DisplaySymbol(const ChordResult& chord, const KeyInfo* key, std::string_view root, const NameStyle& style) {
   if (chord.kind != ChordKind::Named) {
     std::vector<int> pcs;
     for (const ChordTone& tone : chord.tones) pcs.push_back(tone.pc);
     std::sort(pcs.begin(), pcs.end());
     std::string text;
     for (int pc : pcs) {
-      const std::string name = SpellChordNote(pc, key, chord, root);
+      const std::string name = NamedNote(SpellChordNote(pc, key, chord, root), style.notes);
       if (!text.empty()) text += ' ';
       text += name;
     }
     return text.empty() ? chord.symbol : text;
   }
-  return std::string(root) + chord.suffix + BassPart(chord, key, root);
+  return NamedNote(root, style.notes) + StyledSuffix(chord.suffix, style.chords) + BassPart(chord, key, root, style.notes);
 }
 
-std::vector<std::string> DisplayAlternates(const ChordResult& chord, const KeyInfo* key, std::string_view root) {
+std::vector<std::string> DisplayAlternates(const ChordResult& chord, const KeyInfo* key, std::string_view root,
+                                           const NameStyle& style) {
   std::vector<std::string> texts;
   if (!chord.alternates) return texts;
   for (const AlternateName& alternate : *chord.alternates) {
-    if (alternate.kind == AlternateKind::Suffix) texts.push_back(std::string(root) + alternate.suffix + BassPart(chord, key, root));
-    else if (!alternate.symbol.empty()) texts.push_back(alternate.symbol);
+    if (alternate.kind == AlternateKind::Suffix) {
+      texts.push_back(NamedNote(root, style.notes) + StyledSuffix(alternate.suffix, style.chords) +
+                      BassPart(chord, key, root, style.notes));
+    } else if (!alternate.symbol.empty()) {
+      texts.push_back(style == NameStyle{} || alternate.symbolRoot.empty()
+                          ? alternate.symbol
+                          : NamedNote(alternate.symbolRoot, style.notes) + StyledSuffix(alternate.symbolSuffix, style.chords) +
+                                "/" + NamedNote(alternate.symbolBass, style.notes));
+    }
   }
   return texts;
 }
 
-std::string DisplaySymbol(const ChordResult& chord, std::string_view keyId) {
+std::string DisplaySymbol(const ChordResult& chord, std::string_view keyId, const NameStyle& style) {
   const KeyInfo* key = FindKey(keyId);
-  return DisplaySymbol(chord, key, RootSpellingInKey(chord, key).name);
+  return DisplaySymbol(chord, key, RootSpellingInKey(chord, key).name, style);
 }
 
 std::vector<std::string> DisplayAlternates(const ChordResult& chord, std::string_view keyId) {

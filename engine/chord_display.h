@@ -10,14 +10,17 @@
 
 #include "engine/chord_analysis.h"
 #include "engine/key_context.h"
+#include "engine/name_style.h"
 
 namespace veltrano {
 
-std::string DisplaySymbol(const ChordResult& chord, const KeyInfo* key, std::string_view root);
-std::vector<std::string> DisplayAlternates(const ChordResult& chord, const KeyInfo* key, std::string_view root);
+// In a player's style (Standard and English note names by default).
+std::string DisplaySymbol(const ChordResult& chord, const KeyInfo* key, std::string_view root, const NameStyle& style = {});
+std::vector<std::string> DisplayAlternates(const ChordResult& chord, const KeyInfo* key, std::string_view root,
+                                           const NameStyle& style = {});
 std::string SpellChordNote(int pc, const KeyInfo* key, const ChordResult& chord, std::string_view root);
 
-std::string DisplaySymbol(const ChordResult& chord, std::string_view keyId);
+std::string DisplaySymbol(const ChordResult& chord, std::string_view keyId, const NameStyle& style = {});
 std::vector<std::string> DisplayAlternates(const ChordResult& chord, std::string_view keyId);
 std::string SpellChordNote(int pc, std::string_view keyId, const ChordResult& chord);
 // False for a single note and an unclassified set: they have no chord name to show.

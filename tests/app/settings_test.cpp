@@ -22,6 +22,7 @@ TEST(Settings, RoundTrip) {
   s.typingShown = true;
   s.steadyNames = true;
   s.keepLastChord = true;
+  s.names = {ChordStyle::Jazz, NoteNaming::Solfege};
   s.recentChords = {"Cmaj7", "Am7", "F#m7b5"};
   s.hasPosition = true;
   s.x = -1200;
@@ -30,6 +31,7 @@ TEST(Settings, RoundTrip) {
   const Settings back = ParseSettings(SettingsJson(s), problems);
   EXPECT_TRUE(problems.empty());
   EXPECT_EQ(SettingsJson(back), SettingsJson(s));
+  EXPECT_EQ(back.names, s.names);
 }
 
 TEST(Settings, MergeTakesOnlyWhatThisInstanceChanged) {
@@ -98,6 +100,7 @@ TEST(Settings, BadFilesKeepTheDefaults) {
       {"too many recent chords", "{\"recentChords\": [\"1\",\"2\",\"3\",\"4\",\"5\",\"6\",\"7\",\"8\",\"9\"]}", 1, ""},
       {"a recent chord that is no text", "{\"recentChords\": [\"C\", 5]}", 1, ""},
       {"Key: Detect", "{\"key\": \"detect\", \"steadyNames\": \"yes\"}", 1, "detect"},
+      {"a chord style and note names not known", "{\"chordStyle\": \"baroque\", \"noteNames\": 1, \"key\": \"A\"}", 2, "A"},
       {"unknown members are ignored", "{\"future\": {\"a\": 1}, \"key\": \"Bbm\"}", 0, "Bbm"},
   };
   for (const auto& r : rows) {
@@ -109,6 +112,7 @@ TEST(Settings, BadFilesKeepTheDefaults) {
     EXPECT_EQ(s.middleC, 3) << r.what;
     EXPECT_FALSE(s.hasPosition) << r.what;
     EXPECT_TRUE(s.recentChords.empty()) << r.what;
+    EXPECT_EQ(s.names, NameStyle{}) << r.what;
   }
 }
 

@@ -230,6 +230,10 @@ TEST_F(Chart, NumeralsAndFigures) {
   EXPECT_EQ(Bars(Run(file, {"--numerals"}).out), "| Cmaj (I) | Gmaj/B (V) | Am7 (vi7) | G7/F (V7) |\n");
   EXPECT_EQ(Bars(Run(file, {"--numerals", "--figures"}).out), "| Cmaj (I) | Gmaj/B (V6) | Am7 (vi7) | G7/F (V42) |\n");
   EXPECT_EQ(Bars(Run(file).out), "| Cmaj | Gmaj/B | Am7 | G7/F |\n");
+  // In the player's style and names.
+  EXPECT_EQ(Bars(Run(file, {"--style", "leadsheet", "--note-names", "solfege"}).out), "| Do | Sol/Si | Lam7 | Sol7/Fa |\n");
+  EXPECT_EQ(Bars(Run(file, {"--style", "jazz"}).out), "| C | G/B | A\u22127 | G7/F |\n");
+  EXPECT_EQ(Run(file, {"--style", "bebop"}).exitCode, 2);
   // JSON carries the numeral, with figures when asked.
   const ProcessResult run = Run(file, {"--json", "--figures"});
   EXPECT_NE(run.out.find("\"roman\":\"V42\""), std::string::npos) << run.out;

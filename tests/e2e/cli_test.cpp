@@ -146,6 +146,24 @@ TEST(AnalyzeMode, KeyAlternatesAndDiminishedLabels) {
   EXPECT_EQ(j["notes"].size(), 0u);
 }
 
+// --style and --note-names add "styled" and "styledNoteNames"; without them the line is
+// as it always was.
+TEST(AnalyzeMode, StyledNamesBesideTheStandardOnes) {
+  nlohmann::json j = nlohmann::json::parse(Veltrano({"--analyze", "59,62,66,69", "--key", "E", "--style", "jazz",
+                                                      "--note-names", "german"}).out);
+  EXPECT_EQ(j["chord"]["display"], "Bm7");
+  EXPECT_EQ(j["chord"]["styled"], "H−7");
+  EXPECT_EQ(j["chord"]["noteNames"], (std::vector<std::string>{"B", "D", "F#", "A"}));
+  EXPECT_EQ(j["chord"]["styledNoteNames"], (std::vector<std::string>{"H", "D", "F#", "A"}));
+  j = nlohmann::json::parse(Veltrano({"--style", "leadsheet", "--analyze", "55,59,62"}).out);
+  EXPECT_EQ(j["chord"]["styled"], "G");
+  j = nlohmann::json::parse(Veltrano({"--analyze", "55,59,62,65", "--note-names", "solfege"}).out);
+  EXPECT_EQ(j["chord"]["styled"], "Sol7");
+  EXPECT_EQ(j["chord"]["styledNoteNames"], (std::vector<std::string>{"Sol", "Si", "Re", "Fa"}));
+  const ProcessResult plain = Veltrano({"--analyze", "55,59,62,65"});
+  EXPECT_EQ(plain.out.find("styled"), std::string::npos) << plain.out;
+}
+
 TEST(AnalyzeMode, BadInputExitsTwoWithOneLine) {
   const struct { std::vector<std::string> args; const char* mentions; } rows[] = {
       {{"--analyze", "60,,64"}, "empty note"},
@@ -159,6 +177,8 @@ TEST(AnalyzeMode, BadInputExitsTwoWithOneLine) {
       {{"--analyze", "60", "--key"}, "--key needs a key id"},
       {{"--analyze"}, "needs a note list"},
       {{"--analyze", "6\xff"}, "\"6?\""},
+      {{"--analyze", "60", "--style", "baroque"}, "--style needs standard, leadsheet or jazz"},
+      {{"--analyze", "60", "--note-names"}, "--note-names needs english, german or solfege"},
   };
   for (const auto& row : rows) {
     const ProcessResult run = Veltrano(row.args);

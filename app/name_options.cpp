@@ -1,0 +1,22 @@
+#include "app/name_options.h"
+
+namespace veltrano {
+
+bool NameStyleOption(std::string_view arg, const char* value, NameStyle& style, std::string& error) {
+  error.clear();
+  if (arg == "--style") {
+    const std::optional<ChordStyle> chords = value != nullptr ? ChordStyleFromId(value) : std::nullopt;
+    if (chords) style.chords = *chords;
+    else error = "--style needs standard, leadsheet or jazz";
+    return true;
+  }
+  if (arg == "--note-names") {
+    const std::optional<NoteNaming> notes = value != nullptr ? NoteNamingFromId(value) : std::nullopt;
+    if (notes) style.notes = *notes;
+    else error = "--note-names needs english, german or solfege";
+    return true;
+  }
+  return false;
+}
+
+}  // namespace veltrano

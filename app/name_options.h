@@ -1,0 +1,16 @@
+// The name options of the command-line modes.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "engine/name_style.h"
+
+namespace veltrano {
+
+// --style standard|leadsheet|jazz and --note-names english|german|solfege: true when `arg`
+// is one of them (its value, null when there is none, then goes into `style`); `error`
+// says why a missing or unknown value cannot be used.
+bool NameStyleOption(std::string_view arg, const char* value, NameStyle& style, std::string& error);
+
+}  // namespace veltrano
