@@ -512,7 +512,10 @@ TEST_F(AppWindow, NumeralsWithInversionFigures) {
   null::AnswerNextMenu(8);  // Numerals: with inversion figures
   Click(700, 150, 3);
   ASSERT_TRUE(app.numeralFigures);
-  EXPECT_EQ(null::MenusShown().back().items.back().label, "Numerals: with inversion figures");
+  const std::vector<platform::MenuItem>& items = null::MenusShown().back().items;
+  EXPECT_TRUE(std::any_of(items.begin(), items.end(), [](const platform::MenuItem& item) {
+    return item.id == 8 && item.label == "Numerals: with inversion figures" && !item.checked;
+  }));
   EXPECT_EQ(CurrentFrame(app).numeral, "I6");
   for (int key : {0x44, 0x47, 0x4B}) Key(app.mainWindow, key, false);
   KeepSettings(app);
@@ -521,6 +524,38 @@ TEST_F(AppWindow, NumeralsWithInversionFigures) {
   ASSERT_TRUE(LoadSettings(saved, problems));
   EXPECT_TRUE(saved.numeralFigures);
   EXPECT_FALSE(Settings{}.numeralFigures);
+}
+
+TEST_F(AppWindow, ChordStylesAndNoteNamesFromTheMenu) {
+  Key(app.mainWindow, 0x4B, true, true);  // Ctrl+K: the typing keys
+  Key(app.mainWindow, 0x4B, false, true);
+  app.recentChords = {"Bbmaj7/D", "Cmaj"};
+  for (int key : {0x44, 0x47, 0x4A, 0x4C}) Key(app.mainWindow, key);  // D G J L: E G B D
+  EXPECT_EQ(CurrentFrame(app).symbol, "Em7");
+  null::AnswerNextMenu(11);  // Chord symbols: Jazz
+  Click(700, 150, 3);
+  null::AnswerNextMenu(13);  // Note names: German
+  Click(700, 150, 3);
+  EXPECT_EQ(app.nameStyle, (NameStyle{ChordStyle::Jazz, NoteNaming::German}));
+  const ViewFrame frame = CurrentFrame(app);
+  EXPECT_EQ(frame.symbol, "E\u22127");
+  ASSERT_EQ(frame.spelled.size(), 4u);
+  EXPECT_EQ(frame.spelled[2].shown, "H");
+  EXPECT_EQ(frame.spelled[2].name, "B");  // the staff still places a B
+  EXPECT_EQ(frame.recentChords, (std::vector<std::string>{"B\u03947/D", "C"}));
+  EXPECT_EQ(NamedSymbol(frame), "Em7");  // what the recent chords keep
+  // The menu marks the choices.
+  const std::vector<platform::MenuItem>& items = null::MenusShown().back().items;
+  const auto checked = [&](int id) {
+    return std::any_of(items.begin(), items.end(), [&](const platform::MenuItem& item) { return item.id == id && item.checked; });
+  };
+  EXPECT_TRUE(checked(11) && checked(12) && !checked(13));  // shown before the second choice
+  for (int key : {0x44, 0x47, 0x4A, 0x4C}) Key(app.mainWindow, key, false);
+  KeepSettings(app);
+  std::vector<std::string> problems;
+  Settings saved;
+  ASSERT_TRUE(LoadSettings(saved, problems));
+  EXPECT_EQ(saved.names, app.nameStyle);
 }
 
 TEST_F(AppWindow, SteadyNamesAndTheLastChord) {

@@ -345,7 +345,9 @@ TEST_F(Gui, CopyRecentChordsAndMiddleC) {
   desktop.X({"xdotool", "windowactivate", "--sync", main});
   desktop.X({"xdotool", "mousemove", "--window", main, "700", "150", "click", "3"});
   ASSERT_TRUE(app.WaitPopupMenu());
-  app.Key("Up Up Up Up Return");  // from the end: figures, Keep the last chord, Steady names, Middle C: C4
+  // From the end: the three note names, the three symbol styles, figures, Keep the last
+  // chord, Steady names, Middle C: C4.
+  app.Key("Up Up Up Up Up Up Up Up Up Up Return");
   ASSERT_TRUE(app.WaitPopupMenu(false));
   desktop.X({"xdotool", "windowactivate", "--sync", main});
   desktop.X({"xdotool", "keydown", "h"});  // A
@@ -353,6 +355,22 @@ TEST_F(Gui, CopyRecentChordsAndMiddleC) {
   app.Key("ctrl+shift+c");
   EXPECT_TRUE(waitClipboard("A4")) << clipboard();
   desktop.X({"xdotool", "keyup", "h"});
+
+  // Jazz symbols, then German note names: C E G B is CΔ7, its B is H.
+  for (const char* keys : {"Up Up Up Up Return", "Up Up Return"}) {
+    desktop.X({"xdotool", "mousemove", "--window", main, "700", "150", "click", "3"});
+    ASSERT_TRUE(app.WaitPopupMenu());
+    app.Key(keys);
+    ASSERT_TRUE(app.WaitPopupMenu(false));
+    desktop.X({"xdotool", "windowactivate", "--sync", main});
+  }
+  desktop.X({"xdotool", "keydown", "a", "keydown", "d", "keydown", "g", "keydown", "j"});
+  ASSERT_TRUE(app.WaitRender("notes=4 60 64 67 71\r\n"));
+  app.Key("ctrl+c");
+  EXPECT_TRUE(waitClipboard("C\u03947")) << clipboard();
+  app.Key("ctrl+shift+c");
+  EXPECT_TRUE(waitClipboard("C4 E4 G4 H4")) << clipboard();
+  desktop.X({"xdotool", "keyup", "a", "keyup", "d", "keyup", "g", "keyup", "j"});
 }
 
 // Settings as a user keeps them: choose the language and a key, quit, start again.
