@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <set>
 #include <nlohmann/json.hpp>
 
 #include "app/name_options.h"
@@ -91,13 +92,34 @@ NoteListParse ParseAnalyzeNotes(std::string_view text) {
 }
 
 std::string AnalyzeJsonLine(const std::vector<int>& notes, std::string_view keyId, bool figures,
-                            const std::optional<NameStyle>& style) {
+                            const std::optional<NameStyle>& style, Transposition transposition) {
   Json line = JsonObject(4);
   Add(line, "notes", notes);
   Add(line, "key", std::string(keyId));
   Add(line, "keyLabel", KeyLabelText(FindKey(keyId), "en"));
   const std::optional<ChordResult> chord = AnalyzeChord(std::span<const int>(notes));
   Add(line, "chord", chord ? ChordJson(notes, keyId, *chord, figures, style) : OrderedJson(nullptr));
+  if (transposition != Transposition::Concert) {
+    const std::set<int> writtenSet = WrittenNotes(std::set<int>(notes.begin(), notes.end()), transposition);
+    const std::vector<int> written(writtenSet.begin(), writtenSet.end());
+    const KeyInfo* key = WrittenKey(FindKey(keyId), transposition);
+    Json w = JsonObject(6);
+    Add(w, "instrument", std::string(TranspositionId(transposition)));
+    Add(w, "notes", written);
+    Add(w, "key", key != nullptr ? key->id : std::string());
+    const std::optional<ChordResult> shown = AnalyzeChord(std::span<const int>(written));
+    if (shown) {
+      const std::string root = RootSpellingInKey(*shown, key).name;
+      Add(w, "display", DisplaySymbol(*shown, key, root));
+      if (style) Add(w, "styled", DisplaySymbol(*shown, key, root, *style));
+      Json names = Json::array();
+      for (int n : written) names.push_back(NamedNote(SpellChordNote(PitchClass(n), key, *shown, root), style ? style->notes : NoteNaming::English));
+      Add(w, "noteNames", std::move(names));
+    } else {
+      Add(w, "display", OrderedJson(nullptr));
+    }
+    Add(line, "written", std::move(w));
+  }
   return Dump(line);
 }
 
@@ -158,10 +180,19 @@ int RunAnalyzeMode(int argc, char** argv, int optionIndex) {
   std::string keyId;
   bool figures = false;
   std::optional<NameStyle> style;
+  Transposition transposition = Transposition::Concert;
   for (int i = 1; i < argc; ++i) {
     if (i != notesIndex && std::string_view(argv[i]) == "--figures") figures = true;
     NameStyle given = style.value_or(NameStyle{});
     std::string error;
+    if (i != notesIndex && TranspositionOption(argv[i], i + 1 < argc && i + 1 != notesIndex ? argv[i + 1] : nullptr, transposition, error)) {
+      if (!error.empty()) {
+        ReportError(error);
+        return 2;
+      }
+      ++i;
+      continue;
+    }
     if (i != notesIndex && NameStyleOption(argv[i], i + 1 < argc && i + 1 != notesIndex ? argv[i + 1] : nullptr, given, error)) {
       if (!error.empty()) {
         ReportError(error);
@@ -190,7 +221,7 @@ int RunAnalyzeMode(int argc, char** argv, int optionIndex) {
       ReportError("--analyze: " + parse.error);
       return 2;
     }
-    platform::WriteConsoleText(AnalyzeJsonLine(parse.notes, keyId, figures, style) + "\n");
+    platform::WriteConsoleText(AnalyzeJsonLine(parse.notes, keyId, figures, style, transposition) + "\n");
     return 0;
   }
 
@@ -206,7 +237,7 @@ int RunAnalyzeMode(int argc, char** argv, int optionIndex) {
       error["error"] = parse.error;
       output += Dump(error);
     } else {
-      output += AnalyzeJsonLine(parse.notes, keyId, figures, style);
+      output += AnalyzeJsonLine(parse.notes, keyId, figures, style, transposition);
     }
     output += '\n';
     if (output.size() >= 64 * 1024) {

@@ -10,6 +10,7 @@
 
 #include "engine/chord_analysis.h"
 #include "engine/name_style.h"
+#include "engine/transposition.h"
 
 namespace veltrano {
 
@@ -25,8 +26,11 @@ NoteListParse ParseAnalyzeNotes(std::string_view text);
 // The JSON object for one note list and key (the key must be empty or known).
 // With a style, the chord also has "styled" and "styledNoteNames" (the members before keep
 // their Standard, English forms).
+// With a transposing instrument, "written" holds what it reads: its notes, key, symbol
+// and note names.
 std::string AnalyzeJsonLine(const std::vector<int>& notes, std::string_view keyId, bool figures = false,
-                            const std::optional<NameStyle>& style = std::nullopt);
+                            const std::optional<NameStyle>& style = std::nullopt,
+                            Transposition transposition = Transposition::Concert);
 // The "chord" member of that line for a named chord of `notes`.
 OrderedJson ChordJson(const std::vector<int>& notes, std::string_view keyId, const ChordResult& chord, bool figures = false,
                       const std::optional<NameStyle>& style = std::nullopt);

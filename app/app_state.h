@@ -52,6 +52,7 @@ struct AppState {
   bool keepLastChord = false;
   bool numeralFigures = false;   // "Numerals: with inversion figures"
   NameStyle nameStyle;           // "Chord symbols: ..." and "Note names: ..."
+  Transposition transposition = Transposition::Concert;  // "Names for: ..."
   NameFollower names;
   std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
   std::string language = "en";

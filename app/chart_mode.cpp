@@ -237,6 +237,7 @@ std::vector<SoundingSet> SoundingSets(const MidiFile& file, const std::array<boo
 Chart BuildChart(const MidiFile& file, const ChartOptions& options) {
   Chart chart;
   chart.figures = options.figures;
+  chart.transposition = options.transposition;
   const TimeMap time(file);
   const BarMap bars(file, time);
   if (options.detectKey) {
@@ -408,9 +409,21 @@ Chart BuildChart(const MidiFile& file, const ChartOptions& options) {
       const std::vector<int> list = naming.Notes();
       const std::optional<ChordResult> result = AnalyzeChord(std::span<const int>(list));
       Spelled spelled{"N.C.", "", false, ""};
-      if (result)
+      if (result && options.transposition == Transposition::Concert) {
         spelled = {DisplaySymbol(*result, keyId, options.names), SpellRootInKey(*result, keyId), result->kind == ChordKind::Named,
                    RomanNumeral(*result, keyId, options.figures)};
+      } else if (result) {
+        // Written for a transposing instrument, in its key; the root that Key: Detect hears
+        // stays the one that sounds.
+        const std::set<int> written = WrittenNotes(std::set<int>(list.begin(), list.end()), options.transposition);
+        const std::optional<ChordResult> writtenChord = AnalyzeChord(std::vector<int>(written.begin(), written.end()));
+        const KeyInfo* writtenKey = WrittenKey(FindKey(keyId), options.transposition);
+        if (writtenChord) {
+          const RootSpelling root = RootSpellingInKey(*writtenChord, writtenKey);
+          spelled = {DisplaySymbol(*writtenChord, writtenKey, root.name, options.names), SpellRootInKey(*result, keyId),
+                     result->kind == ChordKind::Named, IsNamedChord(*writtenChord) ? RomanNumeral(*writtenChord, writtenKey, root, options.figures) : ""};
+        }
+      }
       known = symbols.emplace(std::make_pair(naming, keyId), std::move(spelled)).first;
     }
     const std::string& symbol = known->second.symbol;
@@ -524,6 +537,12 @@ std::string ChartText(const Chart& chart) {
   if (detected) text = DetectedKeyLine(chart.barKeys.empty() ? "" : chart.barKeys.front());
   else if (chart.keyId.empty()) text = "Key: none";
   else text = "Key: " + KeyLabelText(FindKey(chart.keyId), "en") + (chart.keySource == "--key" ? " (from --key)" : " (from the file's key signature)");
+  if (chart.transposition != Transposition::Concert) {
+    // The chords are written for the instrument; the key above is the one that sounds.
+    const KeyInfo* written = detected ? nullptr : WrittenKey(FindKey(chart.keyId), chart.transposition);
+    text += "; written for " + TranspositionMark(chart.transposition) + " instrument" +
+            (written != nullptr ? ": " + KeyLabelText(written, "en") : "");
+  }
   char tempo[64];
   std::snprintf(tempo, sizeof tempo, "%.2f", chart.firstTempo);
   std::string bpm = tempo;
@@ -615,7 +634,8 @@ int RunChartMode(int argc, char** argv, int optionIndex) {
     } else if (arg == "--midi-out" || arg == "--musicxml") {
       if (!hasValue || argv[i + 1][0] == '\0') return Fail(std::string(arg) + " needs the path of the file to write");
       (arg == "--midi-out" ? midiOut : musicXmlOut) = argv[++i];
-    } else if (std::string error; NameStyleOption(arg, hasValue ? argv[i + 1] : nullptr, options.names, error)) {
+    } else if (std::string error; NameStyleOption(arg, hasValue ? argv[i + 1] : nullptr, options.names, error) ||
+                                  TranspositionOption(arg, hasValue ? argv[i + 1] : nullptr, options.transposition, error)) {
       if (!error.empty()) return Fail(error);
       ++i;
     } else if (arg == "--numerals") {

@@ -13,6 +13,7 @@
 
 #include "engine/key_detect.h"
 #include "engine/name_style.h"
+#include "engine/transposition.h"
 #include "input/midi_file.h"
 #include "input/note_state.h"
 
@@ -27,6 +28,7 @@ struct ChartOptions {
   bool numerals = false;       // --numerals: each chord's numeral after it in the text chart
   bool figures = false;        // --figures: numerals with inversion figures (V65)
   NameStyle names;             // --style, --note-names: the symbols as the player reads them
+  Transposition transposition = Transposition::Concert;  // --transpose: as that instrument reads them
   int minMs = 80;              // a sounding set must last this long to count
   int pickupBeats = -1;        // --pickup: beats before the first bar line; -1 infers it
   std::array<bool, 16> channels{};  // taken channels, 0-based
@@ -67,6 +69,7 @@ struct Chart {
   bool cut = false;  // the music goes on past kMaxChartBars
   bool tooManyChords = false;  // more than kMaxChartChords: the chart is not made
   bool figures = false;        // numerals with inversion figures
+  Transposition transposition = Transposition::Concert;  // the symbols are written for that instrument
 };
 
 // A file can hold years of silence in a few bytes: the chart lists at most this many bars.

@@ -15,7 +15,8 @@ constexpr size_t kRecentChords = 8;
 
 enum MenuId {
   kCopyChord = 1, kCopyNotes, kClearRecent, kMiddleC3, kMiddleC4, kSteadyNames, kKeepLastChord, kNumeralFigures,
-  kStyleFirst, kStyleLast = kStyleFirst + 2, kNamesFirst, kNamesLast = kNamesFirst + 2,
+  kStyleFirst, kStyleLast = kStyleFirst + 2, kNamesFirst, kNamesLast = kNamesFirst + 2, kTransposeFirst,
+  kTransposeLast = kTransposeFirst + 3,
   kRecentFirst = 100
 };
 
@@ -78,7 +79,7 @@ void NoteShownChord(AppState& app, const ViewFrame& shown) {
   if (now == app.shownChord) return;
   app.shownChord = now;
   // How the shown chords are spelled decides between F# and Gb for Key: Detect.
-  if (app.detectKey && !shown.rootName.empty()) {
+  if (app.detectKey && !shown.rootName.empty() && app.transposition == Transposition::Concert) {
     app.keyDetector.HearSpelling(shown.rootName);
     if (TakeDetectedKey(app)) platform::InvalidateWindow(app.mainWindow);
   }
@@ -112,6 +113,10 @@ void ShowChordMenu(AppState& app) {
   const Text namings[] = {Text::NamesEnglish, Text::NamesGerman, Text::NamesSolfege};
   for (int i = 0; i < 3; ++i)
     items.push_back({kNamesFirst + i, UiText(language, namings[i]), static_cast<int>(app.nameStyle.notes) == i});
+  items.push_back({0, ""});
+  const Text instruments[] = {Text::ConcertPitch, Text::BbInstrument, Text::EbInstrument, Text::FInstrument};
+  for (int i = 0; i < 4; ++i)
+    items.push_back({kTransposeFirst + i, UiText(language, instruments[i]), static_cast<int>(app.transposition) == i});
   const int chosen = platform::ShowPopupMenu(app.mainWindow, items);
   if (chosen == kCopyChord) {
     CopyChord(app);
@@ -132,6 +137,8 @@ void ShowChordMenu(AppState& app) {
     app.nameStyle.chords = static_cast<ChordStyle>(chosen - kStyleFirst);
   } else if (chosen >= kNamesFirst && chosen <= kNamesLast) {
     app.nameStyle.notes = static_cast<NoteNaming>(chosen - kNamesFirst);
+  } else if (chosen >= kTransposeFirst && chosen <= kTransposeLast) {
+    app.transposition = static_cast<Transposition>(chosen - kTransposeFirst);
   } else if (chosen >= kRecentFirst && static_cast<size_t>(chosen - kRecentFirst) < app.recentChords.size()) {
     Copy(app, WithMusicSigns(RestyledSymbol(app.recentChords[static_cast<size_t>(chosen - kRecentFirst)], app.nameStyle)));
   }

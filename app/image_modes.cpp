@@ -106,7 +106,8 @@ int RunScreenshotMode(int argc, char** argv, int optionIndex) {
       width = ReadModeInteger(argv[++i]);
     } else if (arg == "--middle-c" && i + 1 < argc) {
       view.middleC = ReadMiddleC(argv[++i], view.middleC);
-    } else if (std::string error; i + 1 < argc && NameStyleOption(arg, argv[i + 1], view.names, error)) {
+    } else if (std::string error; i + 1 < argc && (NameStyleOption(arg, argv[i + 1], view.names, error) ||
+                                                    TranspositionOption(arg, argv[i + 1], view.transposition, error))) {
       ++i;  // an unknown name keeps what was there, as an unknown key does
     }
   }

@@ -275,6 +275,7 @@ FrameInput CurrentInput(const AppState& app) {
   input.language = app.language;
   input.middleC = app.middleC;
   input.names = app.nameStyle;
+  input.transposition = app.transposition;
   input.deviceName = SelectedDeviceName(app.noteState);
   input.pinned = app.pinned;
   input.strip = app.strip;

@@ -19,4 +19,13 @@ bool NameStyleOption(std::string_view arg, const char* value, NameStyle& style, 
   return false;
 }
 
+bool TranspositionOption(std::string_view arg, const char* value, Transposition& transposition, std::string& error) {
+  error.clear();
+  if (arg != "--transpose") return false;
+  const std::optional<Transposition> t = value != nullptr ? TranspositionFromId(value) : std::nullopt;
+  if (t) transposition = *t;
+  else error = "--transpose needs Bb, Eb, F or concert";
+  return true;
+}
+
 }  // namespace veltrano

@@ -55,6 +55,8 @@ Settings ParseSettings(std::string_view text, std::vector<std::string>& problems
          [&](const Json& v) { s.names.chords = *ChordStyleFromId(v.get<std::string>()); });
   member("noteNames", [](const Json& v) { return v.is_string() && NoteNamingFromId(v.get<std::string>()); },
          [&](const Json& v) { s.names.notes = *NoteNamingFromId(v.get<std::string>()); });
+  member("transposition", [](const Json& v) { return v.is_string() && TranspositionFromId(v.get<std::string>()); },
+         [&](const Json& v) { s.transposition = *TranspositionFromId(v.get<std::string>()); });
   member("recentChords",
          [](const Json& v) {
            if (!v.is_array() || v.size() > kMaxRecent) return false;
@@ -97,6 +99,7 @@ std::string SettingsJson(const Settings& s) {
   json["numeralFigures"] = s.numeralFigures;
   json["chordStyle"] = std::string(ChordStyleId(s.names.chords));
   json["noteNames"] = std::string(NoteNamingId(s.names.notes));
+  json["transposition"] = std::string(TranspositionId(s.transposition));
   json["recentChords"] = s.recentChords;
   if (s.hasPosition) json["position"] = {{"x", s.x}, {"y", s.y}};
   json["maximized"] = s.maximized;
@@ -148,6 +151,7 @@ Settings MergeSettings(const Settings& onDisk, const Settings& base, const Setti
   take(merged.numeralFigures, base.numeralFigures, now.numeralFigures);
   take(merged.names.chords, base.names.chords, now.names.chords);
   take(merged.names.notes, base.names.notes, now.names.notes);
+  take(merged.transposition, base.transposition, now.transposition);
   take(merged.recentChords, base.recentChords, now.recentChords);
   if (now.hasPosition != base.hasPosition || now.x != base.x || now.y != base.y) {
     merged.hasPosition = now.hasPosition;

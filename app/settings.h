@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/name_style.h"
+#include "engine/transposition.h"
 
 namespace veltrano {
 
@@ -27,6 +28,7 @@ struct Settings {
   bool keepLastChord = false;  // the last chord stays, dimmed, after every note is released
   bool numeralFigures = false;  // numerals carry inversion figures (V6, V65)
   NameStyle names;              // the chord symbol style and the note names
+  Transposition transposition = Transposition::Concert;  // names as a transposing instrument reads them
   std::vector<std::string> recentChords;
   bool hasPosition = false;
   int x = 0, y = 0;            // the main window's normal outer top-left, in screen pixels

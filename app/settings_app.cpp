@@ -20,6 +20,7 @@ Settings CurrentSettings(const AppState& app) {
   s.keepLastChord = app.keepLastChord;
   s.numeralFigures = app.numeralFigures;
   s.names = app.nameStyle;
+  s.transposition = app.transposition;
   s.recentChords = app.recentChords;
   // The normal window's place (also while it is minimized or maximized); in the strip,
   // the place it returns to.
@@ -53,6 +54,7 @@ void ApplySettingsBeforeShowing(AppState& app) {
   app.keepLastChord = s.keepLastChord;
   app.numeralFigures = s.numeralFigures;
   app.nameStyle = s.names;
+  app.transposition = s.transposition;
   app.recentChords = s.recentChords;
   app.pendingSettings = s;
   if (s.hasPosition && app.mainWindow != nullptr) {

@@ -55,31 +55,36 @@ ViewFrame BuildFrame(const FrameInput& input) {
   frame.inHost = input.inHost;
   frame.dimmed = input.dimmed;
   frame.deviceText = input.deviceName.empty() ? UiText(input.language, Text::AllDevices) : input.deviceName;
-  frame.keyButtonText = KeyButtonLabel(input.key, input.language, input.keyDetected);
+  // A transposing instrument reads its written notes in its written key.
+  const KeyInfo* key = WrittenKey(input.key, input.transposition);
+  const std::set<int> written = WrittenNotes(input.notes, input.transposition);
+  const int shift = WrittenSemitones(input.transposition);
+  frame.transposeMark = TranspositionMark(input.transposition);
+  frame.keyButtonText = KeyButtonLabel(key, input.language, input.keyDetected);
   frame.recentChords.reserve(input.recentChords.size());
   for (const std::string& recent : input.recentChords) frame.recentChords.push_back(RestyledSymbol(recent, input.names));
   frame.notes = input.notes;
   frame.sustain = input.sustain;
-  frame.key = input.key;
-  frame.chord = AnalyzeChord(input.notes);
+  frame.key = key;
+  frame.chord = AnalyzeChord(written);
   if (!frame.chord) return frame;
   const ChordResult& chord = *frame.chord;
-  const RootSpelling root = RootSpellingInKey(chord, input.key);
+  const RootSpelling root = RootSpellingInKey(chord, key);
   frame.rootName = root.name;
-  frame.spelled.reserve(input.notes.size());
-  for (int note : input.notes) {
-    std::string name = SpellChordNote(PitchClass(note), input.key, chord, root.name);
+  frame.spelled.reserve(written.size());
+  for (int note : written) {
+    std::string name = SpellChordNote(PitchClass(note), key, chord, root.name);
     std::string shown = NamedNote(name, input.names.notes);
     frame.spelled.push_back({note, std::move(name), std::move(shown)});
   }
-  frame.symbol = DisplaySymbol(chord, input.key, root.name, input.names);
-  frame.standardSymbol = input.names == NameStyle{} ? frame.symbol : DisplaySymbol(chord, input.key, root.name);
-  if (IsNamedChord(chord)) frame.numeral = RomanNumeral(chord, input.key, root, input.figures);
+  frame.symbol = DisplaySymbol(chord, key, root.name, input.names);
+  frame.standardSymbol = input.names == NameStyle{} ? frame.symbol : DisplaySymbol(chord, key, root.name);
+  if (IsNamedChord(chord)) frame.numeral = RomanNumeral(chord, key, root, input.figures);
   frame.nameLine = ShownWord(input.language, chord.nameWord, chord.name) + "  " +
                    ShownWord(input.language, chord.inversionWord, chord.inversion);
-  frame.tonesLine = ChordTonesLine(chord, input.notes, input.language);
-  frame.alternatesLine = AlternatesLine(DisplayAlternates(chord, input.key, root.name, input.names), input.language);
-  frame.highlightPc = chord.rootPc;
+  frame.tonesLine = ChordTonesLine(chord, written, input.language);
+  frame.alternatesLine = AlternatesLine(DisplayAlternates(chord, key, root.name, input.names), input.language);
+  frame.highlightPc = PitchClass(chord.rootPc - shift);  // the root among the keys that sound
   return frame;
 }
 

@@ -12,6 +12,7 @@
 #include "engine/chord_analysis.h"
 #include "engine/key_context.h"
 #include "engine/name_style.h"
+#include "engine/transposition.h"
 #include "veltrano/version.h"
 
 namespace veltrano {
@@ -39,6 +40,7 @@ struct FrameInput {
   bool dimmed = false;  // the notes are the last chord's, kept after they ended
   bool figures = false;  // numerals with inversion figures (V65)
   NameStyle names;       // the chord symbol style and the note names
+  Transposition transposition = Transposition::Concert;  // shown as written for that instrument
 };
 
 struct ViewFrame {
@@ -55,10 +57,11 @@ struct ViewFrame {
   std::string keyButtonText;  // the key selector: "Key: Auto" or the key's label
   std::vector<std::string> recentChords;
   // The music.
-  std::set<int> notes;
+  std::set<int> notes;                 // as they sound (the keyboard lights these)
+  std::string transposeMark;           // "B\u266D" when the names are a transposing instrument's
   bool sustain = false;
-  const KeyInfo* key = nullptr;
-  std::optional<ChordResult> chord;    // empty without notes
+  const KeyInfo* key = nullptr;        // the key the names are spelled in (as written)
+  std::optional<ChordResult> chord;    // of the notes as written; empty without notes
   std::string rootName;                // the root as spelled in the key
   std::vector<SpelledNote> spelled;    // every sounding note with its name, lowest first
   std::string symbol;                  // spelled for the key, in the player's style; empty without notes
@@ -67,7 +70,7 @@ struct ViewFrame {
   std::string nameLine;                // "Major  Root position", in the language
   std::string tonesLine;               // "R root   3 tone   5 tone"
   std::string alternatesLine;          // "Alternate: ..."; empty without other names
-  int highlightPc = -1;                // the root's pitch class on the keyboard; -1 for none
+  int highlightPc = -1;                // the root's pitch class on the keyboard (as it sounds); -1 for none
   bool HasChord() const { return chord.has_value(); }
 };
 

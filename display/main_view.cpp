@@ -115,7 +115,7 @@ void DrawNoteChips(const ViewFrame& frame, DrawContext& c, float ax, float ay, f
   for (const SpelledNote& n : frame.spelled) {
     const std::string& text = n.shown;
     const float cw = ChipWidth(text, compact);
-    const bool root = PitchClass(n.note) == frame.highlightPc;
+    const bool root = frame.chord && PitchClass(n.note) == frame.chord->rootPc;  // the chips show written notes
     FillRoundedRect(c, x, ay, cw, ch, compact ? 7 : 9, root ? AccentColor : PlainChipFill);
     const float inset = compact ? 2 : 4;
     DrawTextAt(c, text, x + inset, ay + 7, cw - 2 * inset, ch - 14, compact ? 9.5f : 12, root ? WhiteColor : InkColor, 1,
@@ -238,6 +238,11 @@ ViewLayout Render(const ViewFrame& frame, ViewResources& resources, DrawContext&
     FillRoundedRect(c, 68, 110, 342, 248, 16, CardFill);
     StrokeRoundedRect(c, 68, 110, 342, 248, 16, CardBorder, 1);
     DrawNoteChips(frame, c, 92, 134, 294, 30, false);
+    if (!frame.transposeMark.empty()) {
+      // The card shows a transposing instrument's written notes: its mark in the corner.
+      FillRoundedRect(c, 356, 114, 46, 20, 6, PlainChipFill);
+      DrawTextAt(c, frame.transposeMark, 356, 116, 46, 16, 12, MutedColor, 1, kSemibold);
+    }
     DrawStaff(c, {120, 180, 268, 166}, frame.spelled, frame.key, resources.staffImage.get(), resources.glyphs);
     const float columnWidth = width - 522;
     DrawTextAt(c, frame.symbol, 466, 116, columnWidth, 58, 34, frame.dimmed ? MutedColor : InkColor, 0, kRegular);

@@ -226,6 +226,8 @@ ViewLayout RenderStrip(const ViewFrame& frame, ViewResources& resources, DrawCon
              std::max(9 * B, 7.0f), StripMuted, 1, 600);
 
   DrawTextAt(c, symbol, l.tx, 6, l.sbw, 35, l.fs, frame.dimmed ? StripMuted : StripSymbol, 1, 400);
+  if (!frame.transposeMark.empty())  // the names are a transposing instrument's
+    DrawTextAt(c, frame.transposeMark, l.tx, 3, 34, 14, l.compact ? 9.0f : 11.0f, StripMuted, 0, 600);
   if (hasChord) {
     std::string line = frame.nameLine;
     if (!frame.numeral.empty()) line += "  " + frame.numeral;

@@ -526,7 +526,7 @@ TEST_F(AppWindow, NumeralsWithInversionFigures) {
   EXPECT_FALSE(Settings{}.numeralFigures);
 }
 
-TEST_F(AppWindow, ChordStylesAndNoteNamesFromTheMenu) {
+TEST_F(AppWindow, ChordStylesNoteNamesAndInstrumentsFromTheMenu) {
   Key(app.mainWindow, 0x4B, true, true);  // Ctrl+K: the typing keys
   Key(app.mainWindow, 0x4B, false, true);
   app.recentChords = {"Bbmaj7/D", "Cmaj"};
@@ -550,12 +550,19 @@ TEST_F(AppWindow, ChordStylesAndNoteNamesFromTheMenu) {
     return std::any_of(items.begin(), items.end(), [&](const platform::MenuItem& item) { return item.id == id && item.checked; });
   };
   EXPECT_TRUE(checked(11) && checked(12) && !checked(13));  // shown before the second choice
+  // Names for a B-flat instrument: E G B D is written F# A C# E (with no key a black root reads flat).(with no key, a black root reads flat).
+  null::AnswerNextMenu(16);
+  Click(700, 150, 3);
+  EXPECT_EQ(app.transposition, Transposition::Bb);
+  EXPECT_EQ(CurrentFrame(app).symbol, "Gb\u22127");
+  EXPECT_EQ(CurrentFrame(app).transposeMark, "B\u266d");
   for (int key : {0x44, 0x47, 0x4A, 0x4C}) Key(app.mainWindow, key, false);
   KeepSettings(app);
   std::vector<std::string> problems;
   Settings saved;
   ASSERT_TRUE(LoadSettings(saved, problems));
   EXPECT_EQ(saved.names, app.nameStyle);
+  EXPECT_EQ(saved.transposition, Transposition::Bb);
 }
 
 TEST_F(AppWindow, SteadyNamesAndTheLastChord) {

@@ -23,6 +23,7 @@ TEST(Settings, RoundTrip) {
   s.steadyNames = true;
   s.keepLastChord = true;
   s.names = {ChordStyle::Jazz, NoteNaming::Solfege};
+  s.transposition = Transposition::Eb;
   s.recentChords = {"Cmaj7", "Am7", "F#m7b5"};
   s.hasPosition = true;
   s.x = -1200;
@@ -32,6 +33,7 @@ TEST(Settings, RoundTrip) {
   EXPECT_TRUE(problems.empty());
   EXPECT_EQ(SettingsJson(back), SettingsJson(s));
   EXPECT_EQ(back.names, s.names);
+  EXPECT_EQ(back.transposition, Transposition::Eb);
 }
 
 TEST(Settings, MergeTakesOnlyWhatThisInstanceChanged) {

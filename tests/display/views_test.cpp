@@ -606,6 +606,39 @@ TEST(MainView, MiddleCNumbersTheKeyboardLabels) {
   }
 }
 
+// A transposing instrument's names: a concert E-flat major seventh in E-flat reads
+// Fmaj7 in F major for a B-flat instrument; the keyboard lights what sounds, the chips and
+// the staff show what is written, and the card carries the instrument's mark.
+TEST(MainView, TransposingInstrumentsShowTheWrittenNotes) {
+  FrameInput view;
+  view.notes = {51, 55, 58, 62};
+  view.key = FindKey("Eb");
+  view.transposition = Transposition::Bb;
+  const ViewFrame frame = BuildFrame(view);
+  EXPECT_EQ(frame.symbol, "Fmaj7");
+  EXPECT_EQ(frame.key->id, "F");
+  EXPECT_EQ(frame.keyButtonText, "F major");
+  EXPECT_EQ(frame.notes, (std::set<int>{51, 55, 58, 62}));
+  EXPECT_EQ(frame.highlightPc, 3);  // E-flat among the keys that sound
+  ASSERT_EQ(frame.spelled.size(), 4u);
+  EXPECT_EQ(frame.spelled[0].note, 53);
+  EXPECT_EQ(frame.spelled[0].name, "F");
+  EXPECT_EQ(frame.numeral, "Imaj7");
+  Scene scene;
+  RenderInput(view, scene.context, 920, 520);
+  EXPECT_TRUE(scene.recorder.FindText("B\u266d"));
+  const auto chips = scene.recorder.OfKind(DrawKind::RoundRect);
+  EXPECT_TRUE(std::any_of(chips.begin(), chips.end(), [](const DrawRecord* r) {
+    return r->x == 92 && SameColor(r->color, palette::AccentColor);  // the first chip, F, is the root
+  }));
+  // Concert pitch draws no mark.
+  view.transposition = Transposition::Concert;
+  Scene concert;
+  RenderInput(view, concert.context, 920, 520);
+  EXPECT_FALSE(concert.recorder.FindText("B\u266d"));
+  EXPECT_EQ(BuildFrame(view).symbol, "Ebmaj7");
+}
+
 // The recent chords: a muted line below the alternates, cut with an ellipsis to fit.
 TEST(MainView, RecentChordsLine) {
   FrameInput view;

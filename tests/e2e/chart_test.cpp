@@ -234,6 +234,10 @@ TEST_F(Chart, NumeralsAndFigures) {
   EXPECT_EQ(Bars(Run(file, {"--style", "leadsheet", "--note-names", "solfege"}).out), "| Do | Sol/Si | Lam7 | Sol7/Fa |\n");
   EXPECT_EQ(Bars(Run(file, {"--style", "jazz"}).out), "| C | G/B | A\u22127 | G7/F |\n");
   EXPECT_EQ(Run(file, {"--style", "bebop"}).exitCode, 2);
+  // For an E-flat instrument, written in A major: the header says so.
+  const ProcessResult alto = Run(file, {"--transpose", "Eb"});
+  EXPECT_EQ(Bars(alto.out), "| Amaj | Emaj/G# | F#m7 | E7/D |\n");
+  EXPECT_NE(alto.out.find("Key: C major (from the file's key signature); written for E\u266d instrument: A major\n"), std::string::npos) << alto.out;
   // JSON carries the numeral, with figures when asked.
   const ProcessResult run = Run(file, {"--json", "--figures"});
   EXPECT_NE(run.out.find("\"roman\":\"V42\""), std::string::npos) << run.out;

@@ -162,6 +162,16 @@ TEST(AnalyzeMode, StyledNamesBesideTheStandardOnes) {
   EXPECT_EQ(j["chord"]["styledNoteNames"], (std::vector<std::string>{"Sol", "Si", "Re", "Fa"}));
   const ProcessResult plain = Veltrano({"--analyze", "55,59,62,65"});
   EXPECT_EQ(plain.out.find("styled"), std::string::npos) << plain.out;
+  EXPECT_EQ(plain.out.find("written"), std::string::npos) << plain.out;
+  // A transposing instrument: what it reads, beside the concert chord.
+  j = nlohmann::json::parse(Veltrano({"--analyze", "51,55,58", "--key", "Eb", "--transpose", "Bb", "--style", "jazz"}).out);
+  EXPECT_EQ(j["chord"]["display"], "Ebmaj");
+  EXPECT_EQ(j["written"]["instrument"], "Bb");
+  EXPECT_EQ(j["written"]["notes"], (std::vector<int>{53, 57, 60}));
+  EXPECT_EQ(j["written"]["key"], "F");
+  EXPECT_EQ(j["written"]["display"], "Fmaj");
+  EXPECT_EQ(j["written"]["styled"], "F");
+  EXPECT_EQ(j["written"]["noteNames"], (std::vector<std::string>{"F", "A", "C"}));
 }
 
 TEST(AnalyzeMode, BadInputExitsTwoWithOneLine) {
@@ -179,6 +189,7 @@ TEST(AnalyzeMode, BadInputExitsTwoWithOneLine) {
       {{"--analyze", "6\xff"}, "\"6?\""},
       {{"--analyze", "60", "--style", "baroque"}, "--style needs standard, leadsheet or jazz"},
       {{"--analyze", "60", "--note-names"}, "--note-names needs english, german or solfege"},
+      {{"--analyze", "60", "--transpose", "A"}, "--transpose needs Bb, Eb, F or concert"},
   };
   for (const auto& row : rows) {
     const ProcessResult run = Veltrano(row.args);

@@ -345,9 +345,9 @@ TEST_F(Gui, CopyRecentChordsAndMiddleC) {
   desktop.X({"xdotool", "windowactivate", "--sync", main});
   desktop.X({"xdotool", "mousemove", "--window", main, "700", "150", "click", "3"});
   ASSERT_TRUE(app.WaitPopupMenu());
-  // From the end: the three note names, the three symbol styles, figures, Keep the last
-  // chord, Steady names, Middle C: C4.
-  app.Key("Up Up Up Up Up Up Up Up Up Up Return");
+  // From the end: the four instruments, the three note names, the three symbol styles,
+  // figures, Keep the last chord, Steady names, Middle C: C4.
+  app.Key("Up Up Up Up Up Up Up Up Up Up Up Up Up Up Return");
   ASSERT_TRUE(app.WaitPopupMenu(false));
   desktop.X({"xdotool", "windowactivate", "--sync", main});
   desktop.X({"xdotool", "keydown", "h"});  // A
@@ -357,7 +357,7 @@ TEST_F(Gui, CopyRecentChordsAndMiddleC) {
   desktop.X({"xdotool", "keyup", "h"});
 
   // Jazz symbols, then German note names: C E G B is CΔ7, its B is H.
-  for (const char* keys : {"Up Up Up Up Return", "Up Up Return"}) {
+  for (const char* keys : {"Up Up Up Up Up Up Up Up Return", "Up Up Up Up Up Up Return"}) {
     desktop.X({"xdotool", "mousemove", "--window", main, "700", "150", "click", "3"});
     ASSERT_TRUE(app.WaitPopupMenu());
     app.Key(keys);

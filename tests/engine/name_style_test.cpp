@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "engine/chord_dictionary.h"
 #include "engine/chord_display.h"
 #include "engine/key_context.h"
+#include "engine/note_names.h"
+#include "engine/transposition.h"
 
 namespace veltrano {
 namespace {
@@ -131,6 +134,42 @@ TEST(NameStyle, Ids) {
     EXPECT_EQ(NoteNamingFromId(NoteNamingId(naming)), naming);
   EXPECT_FALSE(ChordStyleFromId("Jazz").has_value());
   EXPECT_FALSE(NoteNamingFromId("").has_value());
+}
+
+}  // namespace
+}  // namespace veltrano
+
+namespace veltrano {
+namespace {
+
+// Every key, each instrument: the written key lies the instrument's interval above, in the
+// same mode, within seven sharps or flats; the notes move by the same interval.
+TEST(Transposition, EveryKeyForEachInstrument) {
+  for (Transposition t : {Transposition::Bb, Transposition::Eb, Transposition::F}) {
+    for (const KeyInfo& key : KeyList()) {
+      const KeyInfo* written = WrittenKey(&key, t);
+      ASSERT_NE(written, nullptr);
+      EXPECT_EQ(written->minor, key.minor) << key.id;
+      EXPECT_EQ(PitchClassOfName(written->tonic), PitchClass(PitchClassOfName(key.tonic) + WrittenSemitones(t))) << key.id;
+      EXPECT_LE(std::abs(written->accidentals), 7) << key.id;
+    }
+    EXPECT_EQ(WrittenKey(nullptr, t), nullptr);
+  }
+  const struct {
+    const char* concert;
+    Transposition t;
+    const char* written;
+  } rows[] = {
+      {"Eb", Transposition::Bb, "F"},  {"Eb", Transposition::Eb, "C"},  {"Eb", Transposition::F, "Bb"},
+      {"C#", Transposition::Bb, "Eb"}, {"E", Transposition::Bb, "F#"},  {"Cm", Transposition::Eb, "Am"},
+      {"B", Transposition::F, "F#"},   {"C", Transposition::Concert, "C"},
+  };
+  for (const auto& row : rows) EXPECT_EQ(WrittenKey(FindKey(row.concert), row.t)->id, row.written) << row.concert;
+  EXPECT_EQ(WrittenNotes({60, 64, 124}, Transposition::Eb), (std::set<int>{69, 73}));  // 133 is no MIDI note
+  EXPECT_EQ(WrittenNotes({60}, Transposition::Concert), (std::set<int>{60}));
+  for (Transposition t : {Transposition::Concert, Transposition::Bb, Transposition::Eb, Transposition::F})
+    EXPECT_EQ(TranspositionFromId(TranspositionId(t)), t);
+  EXPECT_FALSE(TranspositionFromId("bb").has_value());
 }
 
 }  // namespace
