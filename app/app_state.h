@@ -53,6 +53,7 @@ struct AppState {
   bool numeralFigures = false;   // "Numerals: with inversion figures"
   NameStyle nameStyle;           // "Chord symbols: ..." and "Note names: ..."
   Transposition transposition = Transposition::Concert;  // "Names for: ..."
+  ThemeChoice theme = ThemeChoice::Desktop;               // "Theme: ..."
   NameFollower names;
   std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
   std::string language = "en";
@@ -135,6 +136,8 @@ inline constexpr unsigned kSteadyNamesMs = static_cast<unsigned>(kSteadyNamesSec
 void ChooseKeyDetect(AppState& app);
 // What the main window shows now: the notes and the choices, worked out once.
 FrameInput CurrentInput(const AppState& app);
+// The palette the windows draw with now: the chosen one, or the desktop's preference.
+Theme ShownTheme(const AppState& app);
 ViewFrame CurrentFrame(const AppState& app);
 bool MainWindowProc(platform::Window* window, const platform::WindowEvent& event, void* user);
 void ToggleLanguage(AppState& app);

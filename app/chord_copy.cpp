@@ -16,7 +16,7 @@ constexpr size_t kRecentChords = 8;
 enum MenuId {
   kCopyChord = 1, kCopyNotes, kClearRecent, kMiddleC3, kMiddleC4, kSteadyNames, kKeepLastChord, kNumeralFigures,
   kStyleFirst, kStyleLast = kStyleFirst + 2, kNamesFirst, kNamesLast = kNamesFirst + 2, kTransposeFirst,
-  kTransposeLast = kTransposeFirst + 3,
+  kTransposeLast = kTransposeFirst + 3, kThemeFirst, kThemeLast = kThemeFirst + 2,
   kRecentFirst = 100
 };
 
@@ -117,6 +117,10 @@ void ShowChordMenu(AppState& app) {
   const Text instruments[] = {Text::ConcertPitch, Text::BbInstrument, Text::EbInstrument, Text::FInstrument};
   for (int i = 0; i < 4; ++i)
     items.push_back({kTransposeFirst + i, UiText(language, instruments[i]), static_cast<int>(app.transposition) == i});
+  items.push_back({0, ""});
+  const Text themes[] = {Text::ThemeDesktop, Text::ThemeLight, Text::ThemeDark};
+  for (int i = 0; i < 3; ++i)
+    items.push_back({kThemeFirst + i, UiText(language, themes[i]), static_cast<int>(app.theme) == i});
   const int chosen = platform::ShowPopupMenu(app.mainWindow, items);
   if (chosen == kCopyChord) {
     CopyChord(app);
@@ -139,6 +143,8 @@ void ShowChordMenu(AppState& app) {
     app.nameStyle.notes = static_cast<NoteNaming>(chosen - kNamesFirst);
   } else if (chosen >= kTransposeFirst && chosen <= kTransposeLast) {
     app.transposition = static_cast<Transposition>(chosen - kTransposeFirst);
+  } else if (chosen >= kThemeFirst && chosen <= kThemeLast) {
+    app.theme = static_cast<ThemeChoice>(chosen - kThemeFirst);
   } else if (chosen >= kRecentFirst && static_cast<size_t>(chosen - kRecentFirst) < app.recentChords.size()) {
     Copy(app, WithMusicSigns(RestyledSymbol(app.recentChords[static_cast<size_t>(chosen - kRecentFirst)], app.nameStyle)));
   }

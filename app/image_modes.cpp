@@ -106,6 +106,9 @@ int RunScreenshotMode(int argc, char** argv, int optionIndex) {
       width = ReadModeInteger(argv[++i]);
     } else if (arg == "--middle-c" && i + 1 < argc) {
       view.middleC = ReadMiddleC(argv[++i], view.middleC);
+    } else if (arg == "--theme" && i + 1 < argc) {
+      const std::string_view theme = argv[++i];  // an unknown one keeps the light palette
+      view.theme = theme == "dark" ? Theme::Dark : Theme::Light;
     } else if (std::string error; i + 1 < argc && (NameStyleOption(arg, argv[i + 1], view.names, error) ||
                                                     TranspositionOption(arg, argv[i + 1], view.transposition, error))) {
       ++i;  // an unknown name keeps what was there, as an unknown key does
@@ -148,6 +151,7 @@ int RunTypingMode(int argc, char** argv, int optionIndex) {
     else if (arg == "--base" && i + 1 < argc) view.baseNote = ReadModeInteger(argv[++i]);
     else if (arg == "--zh") view.language = "zh";
     else if (arg == "--middle-c" && i + 1 < argc) view.middleC = ReadMiddleC(argv[++i], view.middleC);
+    else if (arg == "--theme" && i + 1 < argc) view.theme = std::string_view(argv[++i]) == "dark" ? Theme::Dark : Theme::Light;
     else if (i + 1 < argc && NameStyleOption(arg, argv[i + 1], names, error)) ++i;  // an unknown name changes nothing
   }
   view.naming = names.notes;

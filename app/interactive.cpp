@@ -98,6 +98,7 @@ void Paint(AppState& app, platform::Window* window) {
       view.baseNote = app.typingKeyboard.baseNote;
       view.middleC = app.middleC;
       view.naming = app.nameStyle.notes;
+      view.theme = ShownTheme(app);
       view.notes = CurrentNotes(app.noteState);  // the same source as the main window's frame
       view.sustain = IsSustainActive(app.noteState);
       DrawTypingWindow(view, app.typingContext, static_cast<float>(width) / scale, static_cast<float>(height) / scale);
@@ -276,6 +277,7 @@ FrameInput CurrentInput(const AppState& app) {
   input.middleC = app.middleC;
   input.names = app.nameStyle;
   input.transposition = app.transposition;
+  input.theme = ShownTheme(app);
   input.deviceName = SelectedDeviceName(app.noteState);
   input.pinned = app.pinned;
   input.strip = app.strip;
@@ -284,6 +286,11 @@ FrameInput CurrentInput(const AppState& app) {
 }
 
 ViewFrame CurrentFrame(const AppState& app) { return BuildFrame(CurrentInput(app)); }
+
+Theme ShownTheme(const AppState& app) {
+  if (app.theme == ThemeChoice::Desktop) return platform::DesktopPrefersDark() ? Theme::Dark : Theme::Light;
+  return app.theme == ThemeChoice::Dark ? Theme::Dark : Theme::Light;
+}
 
 bool TakeDetectedKey(AppState& app) {
   if (app.keyDetector.Key() == app.detectedKey) return false;

@@ -21,6 +21,10 @@ constexpr std::uint64_t kMaxFile = 1 << 20;
 
 }  // namespace
 
+std::string_view ThemeChoiceId(ThemeChoice choice) {
+  return choice == ThemeChoice::Dark ? "dark" : choice == ThemeChoice::Light ? "light" : "desktop";
+}
+
 Settings ParseSettings(std::string_view text, std::vector<std::string>& problems) {
   Settings s;
   const Json json = Json::parse(text.begin(), text.end(), nullptr, false);
@@ -57,6 +61,8 @@ Settings ParseSettings(std::string_view text, std::vector<std::string>& problems
          [&](const Json& v) { s.names.notes = *NoteNamingFromId(v.get<std::string>()); });
   member("transposition", [](const Json& v) { return v.is_string() && TranspositionFromId(v.get<std::string>()); },
          [&](const Json& v) { s.transposition = *TranspositionFromId(v.get<std::string>()); });
+  member("theme", [](const Json& v) { return v == "desktop" || v == "light" || v == "dark"; },
+         [&](const Json& v) { s.theme = v == "dark" ? ThemeChoice::Dark : v == "light" ? ThemeChoice::Light : ThemeChoice::Desktop; });
   member("recentChords",
          [](const Json& v) {
            if (!v.is_array() || v.size() > kMaxRecent) return false;
@@ -100,6 +106,7 @@ std::string SettingsJson(const Settings& s) {
   json["chordStyle"] = std::string(ChordStyleId(s.names.chords));
   json["noteNames"] = std::string(NoteNamingId(s.names.notes));
   json["transposition"] = std::string(TranspositionId(s.transposition));
+  json["theme"] = std::string(ThemeChoiceId(s.theme));
   json["recentChords"] = s.recentChords;
   if (s.hasPosition) json["position"] = {{"x", s.x}, {"y", s.y}};
   json["maximized"] = s.maximized;
@@ -152,6 +159,7 @@ Settings MergeSettings(const Settings& onDisk, const Settings& base, const Setti
   take(merged.names.chords, base.names.chords, now.names.chords);
   take(merged.names.notes, base.names.notes, now.names.notes);
   take(merged.transposition, base.transposition, now.transposition);
+  take(merged.theme, base.theme, now.theme);
   take(merged.recentChords, base.recentChords, now.recentChords);
   if (now.hasPosition != base.hasPosition || now.x != base.x || now.y != base.y) {
     merged.hasPosition = now.hasPosition;

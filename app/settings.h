@@ -6,6 +6,7 @@
 // of range keeps its default; the command-line modes read none of this.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,10 @@
 namespace veltrano {
 
 inline constexpr const char* kKeyDetectSetting = "detect";
+
+// The palette a user chooses: the desktop's preference, or always light or dark.
+enum class ThemeChoice : std::uint8_t { Desktop, Light, Dark };
+std::string_view ThemeChoiceId(ThemeChoice choice);  // "desktop", "light", "dark"
 
 struct Settings {
   std::string language = "en";
@@ -29,6 +34,7 @@ struct Settings {
   bool numeralFigures = false;  // numerals carry inversion figures (V6, V65)
   NameStyle names;              // the chord symbol style and the note names
   Transposition transposition = Transposition::Concert;  // names as a transposing instrument reads them
+  ThemeChoice theme = ThemeChoice::Desktop;  // the palette: as the desktop prefers, light or dark
   std::vector<std::string> recentChords;
   bool hasPosition = false;
   int x = 0, y = 0;            // the main window's normal outer top-left, in screen pixels

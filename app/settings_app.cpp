@@ -21,6 +21,7 @@ Settings CurrentSettings(const AppState& app) {
   s.numeralFigures = app.numeralFigures;
   s.names = app.nameStyle;
   s.transposition = app.transposition;
+  s.theme = app.theme;
   s.recentChords = app.recentChords;
   // The normal window's place (also while it is minimized or maximized); in the strip,
   // the place it returns to.
@@ -55,6 +56,7 @@ void ApplySettingsBeforeShowing(AppState& app) {
   app.numeralFigures = s.numeralFigures;
   app.nameStyle = s.names;
   app.transposition = s.transposition;
+  app.theme = s.theme;
   app.recentChords = s.recentChords;
   app.pendingSettings = s;
   if (s.hasPosition && app.mainWindow != nullptr) {

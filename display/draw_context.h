@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "display/theme.h"
 #include "platform/draw.h"
 #include "platform/resource_ids.h"
 
@@ -56,6 +57,7 @@ struct DrawContext {
   // scale, so all of it shows.
   float scaleLimit = 0;
   DrawRecorder* recorder = nullptr;
+  Theme theme = Theme::Light;
 
   DrawContext() = default;
   DrawContext(const DrawContext&) = delete;

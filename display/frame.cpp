@@ -50,6 +50,7 @@ ViewFrame BuildFrame(const FrameInput& input) {
   frame.language = input.language;
   frame.middleC = input.middleC;
   frame.noteNaming = input.names.notes;
+  frame.theme = input.theme;
   frame.pinned = input.pinned;
   frame.strip = input.strip;
   frame.inHost = input.inHost;

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "display/theme.h"
 #include "engine/chord_analysis.h"
 #include "engine/key_context.h"
 #include "engine/name_style.h"
@@ -41,6 +42,7 @@ struct FrameInput {
   bool figures = false;  // numerals with inversion figures (V65)
   NameStyle names;       // the chord symbol style and the note names
   Transposition transposition = Transposition::Concert;  // shown as written for that instrument
+  Theme theme = Theme::Light;
 };
 
 struct ViewFrame {
@@ -48,6 +50,7 @@ struct ViewFrame {
   std::string language = "en";
   int middleC = 3;
   NoteNaming noteNaming = NoteNaming::English;
+  Theme theme = Theme::Light;
   bool pinned = false;
   bool strip = false;
   bool inHost = false;

@@ -15,7 +15,7 @@
 namespace veltrano {
 namespace {
 
-using namespace palette;
+using palette::Pal;
 
 constexpr int kRegular = 400;
 constexpr int kSemibold = 600;
@@ -32,43 +32,43 @@ bool Inside(const ButtonRect& r, float x, float y) { return x >= r.x && x <= r.x
 // The button's box; the rectangle for its contents.
 const ButtonRect& DrawHeaderButton(DrawContext& c, ViewButton button) {
   const ButtonRect& r = HeaderButton(button);
-  FillRoundedRect(c, r.x, r.y, r.w, r.h, 5, HeaderButtonFill);
-  StrokeRoundedRect(c, r.x, r.y, r.w, r.h, 5, HeaderButtonBorder, 0.5f);
+  FillRoundedRect(c, r.x, r.y, r.w, r.h, 5, Pal(c).HeaderButtonFill);
+  StrokeRoundedRect(c, r.x, r.y, r.w, r.h, 5, Pal(c).HeaderButtonBorder, 0.5f);
   return r;
 }
 
 void DrawHeader(const ViewFrame& frame, const ViewResources& resources, DrawContext& c, float width) {
-  FillRect(c, 0, 0, width, 82, HeaderBar);
+  FillRect(c, 0, 0, width, 82, Pal(c).HeaderBar);
   if (resources.logoImage) DrawBitmap(c, resources.logoImage.get(), 34, 15, 52, 52, "logo");
   const float titleWidth = MeasureTextWidth(c, "Veltrano", 28, kSemibold);
-  DrawTextAt(c, "Veltrano", 106, 15, titleWidth, 34, 28, WhiteColor, 0, kSemibold);
-  DrawTextAt(c, "by Ostrander", 106, 48, 160, 16, 11, MakerLine, 0, kRegular);
-  DrawTextAt(c, "V" + frame.versionText, 106 + titleWidth - 52, 50, 52, 13, 9, VersionText, 2, kRegular);
+  DrawTextAt(c, "Veltrano", 106, 15, titleWidth, 34, 28, Pal(c).WhiteColor, 0, kSemibold);
+  DrawTextAt(c, "by Ostrander", 106, 48, 160, 16, 11, Pal(c).MakerLine, 0, kRegular);
+  DrawTextAt(c, "V" + frame.versionText, 106 + titleWidth - 52, 50, 52, 13, 9, Pal(c).VersionText, 2, kRegular);
 
   // Each button's contents sit at fixed offsets inside its box. Inside a host only the key
   // and language buttons are there: the host owns the input, the window and updates.
   ButtonRect r;
   if (!frame.inHost) {
     r = DrawHeaderButton(c, ViewButton::DeviceSelector);
-    DrawTextAt(c, frame.deviceText, r.x + 8, r.y + 3, 168, 18, 13, HeaderText, 0, kRegular);
-    DrawTextAt(c, "\u21c5", r.x + r.w - 24, r.y + 2, 18, 18, 12, HeaderText, 1, kRegular);
+    DrawTextAt(c, frame.deviceText, r.x + 8, r.y + 3, 168, 18, 13, Pal(c).HeaderText, 0, kRegular);
+    DrawTextAt(c, "\u21c5", r.x + r.w - 24, r.y + 2, 18, 18, 12, Pal(c).HeaderText, 1, kRegular);
   }
   r = DrawHeaderButton(c, ViewButton::KeySelector);
-  DrawTextAt(c, frame.keyButtonText, r.x + 8, r.y + 3, 72, 18, 13, HeaderText, 0, kSemibold);
-  DrawTextAt(c, "\u21c5", r.x + r.w - 20, r.y + 2, 18, 18, 12, HeaderText, 1, kRegular);
+  DrawTextAt(c, frame.keyButtonText, r.x + 8, r.y + 3, 72, 18, 13, Pal(c).HeaderText, 0, kSemibold);
+  DrawTextAt(c, "\u21c5", r.x + r.w - 20, r.y + 2, 18, 18, 12, Pal(c).HeaderText, 1, kRegular);
   if (!frame.inHost) {
     r = DrawHeaderButton(c, ViewButton::Typing);
-    StrokeIcon(c, resources.icons.keyboard, r.x + 13, r.y + 4, 16, 16, HeaderText);
+    StrokeIcon(c, resources.icons.keyboard, r.x + 13, r.y + 4, 16, 16, Pal(c).HeaderText);
     r = DrawHeaderButton(c, ViewButton::Strip);
-    StrokeIcon(c, resources.icons.collapse, r.x + 9, r.y + 5, 14, 14, HeaderText);
+    StrokeIcon(c, resources.icons.collapse, r.x + 9, r.y + 5, 14, 14, Pal(c).HeaderText);
     r = DrawHeaderButton(c, ViewButton::Pin);
-    StrokeIcon(c, resources.icons.pin, r.x + 9, r.y + 5, 14, 14, frame.pinned ? AccentColor : HeaderText);
+    StrokeIcon(c, resources.icons.pin, r.x + 9, r.y + 5, 14, 14, frame.pinned ? Pal(c).AccentColor : Pal(c).HeaderText);
   }
   r = DrawHeaderButton(c, ViewButton::Language);
-  StrokeIcon(c, resources.icons.languages, r.x + 7, r.y + 4, 14, 14, HeaderText);
+  StrokeIcon(c, resources.icons.languages, r.x + 7, r.y + 4, 14, 14, Pal(c).HeaderText);
   if (!frame.inHost) {
     r = DrawHeaderButton(c, ViewButton::Update);
-    StrokeIcon(c, resources.icons.refresh, r.x + 4, r.y + 4, 14, 14, HeaderText);
+    StrokeIcon(c, resources.icons.refresh, r.x + 4, r.y + 4, 14, 14, Pal(c).HeaderText);
   }
 }
 
@@ -116,9 +116,9 @@ void DrawNoteChips(const ViewFrame& frame, DrawContext& c, float ax, float ay, f
     const std::string& text = n.shown;
     const float cw = ChipWidth(text, compact);
     const bool root = frame.chord && PitchClass(n.note) == frame.chord->rootPc;  // the chips show written notes
-    FillRoundedRect(c, x, ay, cw, ch, compact ? 7 : 9, root ? AccentColor : PlainChipFill);
+    FillRoundedRect(c, x, ay, cw, ch, compact ? 7 : 9, root ? Pal(c).AccentColor : Pal(c).PlainChipFill);
     const float inset = compact ? 2 : 4;
-    DrawTextAt(c, text, x + inset, ay + 7, cw - 2 * inset, ch - 14, compact ? 9.5f : 12, root ? WhiteColor : InkColor, 1,
+    DrawTextAt(c, text, x + inset, ay + 7, cw - 2 * inset, ch - 14, compact ? 9.5f : 12, root ? Pal(c).WhiteColor : Pal(c).InkColor, 1,
              kSemibold);
     x = x + cw + (compact ? 3 : 7);
     if (x > ax + aw - (compact ? 20 : 28)) break;
@@ -126,7 +126,7 @@ void DrawNoteChips(const ViewFrame& frame, DrawContext& c, float ax, float ay, f
 }
 
 void DrawChordTonesLine(const ViewFrame& frame, DrawContext& c, float x, float y, float w, float h, bool compact) {
-  DrawTextAt(c, frame.tonesLine, x, y, w, h, ChordTonesLineSize(compact), MutedColor, 0, kRegular);
+  DrawTextAt(c, frame.tonesLine, x, y, w, h, ChordTonesLineSize(compact), Pal(c).MutedColor, 0, kRegular);
 }
 
 std::string RecentChordsLine(const ViewFrame& frame, DrawContext& c, float width, float size) {
@@ -145,7 +145,7 @@ float ChordTonesLineSize(bool compact) { return compact ? 10 : 14; }
 
 void DrawAlternatesLine(const ViewFrame& frame, DrawContext& c, float x, float y, float w, float h, bool compact) {
   if (frame.alternatesLine.empty()) return;
-  DrawTextAt(c, frame.alternatesLine, x, y, w, h, AlternatesLineSize(compact), AlternatesText, 0, kRegular);
+  DrawTextAt(c, frame.alternatesLine, x, y, w, h, AlternatesLineSize(compact), Pal(c).AlternatesText, 0, kRegular);
 }
 
 namespace {
@@ -191,7 +191,7 @@ int KeyboardNoteAt(const KeyboardBox& box, float x, float y) {
 void DrawKeyboard(DrawContext& c, float x, float y, float w, float h, const std::set<int>& notes, int highlightPc,
                   int middleC, NoteNaming naming) {
   const float kw = w / 52;
-  DrawLine(c, x, y, x + w, y, KeyboardTopRule, 1);
+  DrawLine(c, x, y, x + w, y, Pal(c).KeyboardTopRule, 1);
   // The white keys, then every separator over them (a key drawn after a separator would
   // cover half of it), then the labels and the black keys: runs of one colour, which a
   // backend can draw as one shape.
@@ -199,19 +199,19 @@ void DrawKeyboard(DrawContext& c, float x, float y, float w, float h, const std:
     if (IsBlackKey(n)) continue;
     const bool sounds = notes.count(n) != 0;
     FillRect(c, x + static_cast<float>(WhiteKeysBefore(n)) * kw, y, kw, h,
-             sounds ? (PitchClass(n) == highlightPc ? AccentColor : PressedWhiteKey) : WhiteColor);
+             sounds ? (PitchClass(n) == highlightPc ? Pal(c).AccentColor : Pal(c).PressedWhiteKey) : Pal(c).WhiteKey);
   }
-  for (int k = 1; k <= 52; ++k) DrawLine(c, x + static_cast<float>(k) * kw, y, x + static_cast<float>(k) * kw, y + h, KeySeparator, 0.7f);
+  for (int k = 1; k <= 52; ++k) DrawLine(c, x + static_cast<float>(k) * kw, y, x + static_cast<float>(k) * kw, y + h, Pal(c).KeySeparator, 0.7f);
   for (int n = 21; n <= 108; ++n)
     if (!IsBlackKey(n) && PitchClass(n) == 0)
       DrawTextAt(c, NamedNote(NoteName(n, false, false), naming) + std::to_string(OctaveNumber(n, middleC)), x + static_cast<float>(WhiteKeysBefore(n)) * kw, y + h - 17, kw, 12, 7,
-                 MutedColor, 1, kRegular);
+                 Pal(c).KeyLabel, 1, kRegular);
   const float bw = BlackKeyWidth(kw);
   for (int n = 21; n <= 108; ++n) {
     if (!IsBlackKey(n)) continue;
     const bool sounds = notes.count(n) != 0;
     FillRect(c, x + static_cast<float>(WhiteKeysBefore(n)) * kw - bw / 2, y, bw, kBlackKeyLength * h,
-             sounds ? (PitchClass(n) == highlightPc ? AccentColor : PressedBlackKey) : BlackKey);
+             sounds ? (PitchClass(n) == highlightPc ? Pal(c).AccentColor : Pal(c).PressedBlackKey) : Pal(c).BlackKey);
   }
 }
 
@@ -231,38 +231,40 @@ ViewLayout Render(const ViewFrame& frame, ViewResources& resources, DrawContext&
   // The paint's three lines in one write (the frame carries the analysis).
   log("Render entry\r\n" + (line + list) + "\r\n  AnalyzeChord done");
 
+  c.theme = frame.theme;
   if (frame.strip) return RenderStrip(frame, resources, c, width, height);
-  Clear(c, WindowBackground);
+  Clear(c, Pal(c).WindowBackground);
   DrawHeader(frame, resources, c, width);
   if (frame.HasChord()) {
-    FillRoundedRect(c, 68, 110, 342, 248, 16, CardFill);
-    StrokeRoundedRect(c, 68, 110, 342, 248, 16, CardBorder, 1);
+    FillRoundedRect(c, 68, 110, 342, 248, 16, Pal(c).CardFill);
+    StrokeRoundedRect(c, 68, 110, 342, 248, 16, Pal(c).CardBorder, 1);
     DrawNoteChips(frame, c, 92, 134, 294, 30, false);
     if (!frame.transposeMark.empty()) {
       // The card shows a transposing instrument's written notes: its mark in the corner.
-      FillRoundedRect(c, 356, 114, 46, 20, 6, PlainChipFill);
-      DrawTextAt(c, frame.transposeMark, 356, 116, 46, 16, 12, MutedColor, 1, kSemibold);
+      FillRoundedRect(c, 356, 114, 46, 20, 6, Pal(c).PlainChipFill);
+      DrawTextAt(c, frame.transposeMark, 356, 116, 46, 16, 12, Pal(c).MutedColor, 1, kSemibold);
     }
+    if (Pal(c).staffOnPaper) FillRoundedRect(c, 104, 174, 300, 178, 8, Pal(c).StaffPaper);
     DrawStaff(c, {120, 180, 268, 166}, frame.spelled, frame.key, resources.staffImage.get(), resources.glyphs);
     const float columnWidth = width - 522;
-    DrawTextAt(c, frame.symbol, 466, 116, columnWidth, 58, 34, frame.dimmed ? MutedColor : InkColor, 0, kRegular);
+    DrawTextAt(c, frame.symbol, 466, 116, columnWidth, 58, 34, frame.dimmed ? Pal(c).MutedColor : Pal(c).InkColor, 0, kRegular);
     // The numeral in the key right of the symbol, where the symbol leaves room for it.
     if (!frame.numeral.empty()) {
       const float x = 466 + MeasureTextWidth(c, frame.symbol, 34, kRegular) + 14;
       const float w = MeasureTextWidth(c, frame.numeral, 18, kRegular) + 2;
-      if (x + w <= 466 + columnWidth) DrawTextAt(c, frame.numeral, x, 138, w, 28, 18, MutedColor, 0, kRegular);
+      if (x + w <= 466 + columnWidth) DrawTextAt(c, frame.numeral, x, 138, w, 28, 18, Pal(c).MutedColor, 0, kRegular);
     }
-    DrawTextAt(c, frame.nameLine, 466, 178, columnWidth, 22, 15, MutedColor, 0, kRegular);
+    DrawTextAt(c, frame.nameLine, 466, 178, columnWidth, 22, 15, Pal(c).MutedColor, 0, kRegular);
     DrawChordTonesLine(frame, c, 466, 214, columnWidth, 28, false);
     DrawAlternatesLine(frame, c, 466, 266, columnWidth, 46, false);
   }
   if (!frame.recentChords.empty()) {
     const float w = width - 522;
     const std::string recent = RecentChordsLine(frame, c, w, 12);
-    if (!recent.empty()) DrawTextAt(c, recent, 466, 324, w, 20, 12, MutedColor, 0, kRegular);
+    if (!recent.empty()) DrawTextAt(c, recent, 466, 324, w, 20, 12, Pal(c).MutedColor, 0, kRegular);
   }
-  FillEllipse(c, 64, height - 119, 9, 9, frame.sustain ? SustainOnColor : MutedColor);
-  DrawTextAt(c, UiText(frame.language, Text::Sustain), 78, height - 124, 88, 18, 11, InkColor, 0, kRegular);
+  FillEllipse(c, 64, height - 119, 9, 9, frame.sustain ? Pal(c).SustainOnColor : Pal(c).MutedColor);
+  DrawTextAt(c, UiText(frame.language, Text::Sustain), 78, height - 124, 88, 18, 11, Pal(c).InkColor, 0, kRegular);
   DrawKeyboard(c, 0, height - 94, width, 92, frame.notes, frame.highlightPc, frame.middleC, frame.noteNaming);
   return ViewLayout{.inHost = frame.inHost, .keyboard = {0, height - 94, width, 92}};
 }

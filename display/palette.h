@@ -1,52 +1,155 @@
 // The colours of the main view, the staff, the strip view and the virtual keyboard window,
-// by their names.
+// by their names: the light palette (the design's) and a dark one that keeps its contrasts.
 #pragma once
+
+#include <cstdint>
 
 #include "display/draw_context.h"
 
 namespace veltrano::palette {
 
-inline constexpr Color InkColor{0.12f, 0.12f, 0.11f, 1};
-inline constexpr Color MutedColor{0.42f, 0.41f, 0.38f, 1};
-inline constexpr Color AccentColor{0.86f, 0.24f, 0.17f, 1};
-inline constexpr Color WhiteColor{1, 1, 1, 1};
-inline constexpr Color SustainOnColor{0.22f, 0.78f, 0.35f, 1};
-inline constexpr Color WindowBackground{0.975f, 0.975f, 0.975f, 1};
-inline constexpr Color HeaderBar{0.105f, 0.105f, 0.105f, 1};
-inline constexpr Color HeaderButtonFill{0.16f, 0.16f, 0.17f, 1};
-inline constexpr Color HeaderButtonBorder{0.33f, 0.33f, 0.35f, 1};
-inline constexpr Color HeaderText{0.82f, 0.82f, 0.82f, 1};
-inline constexpr Color MakerLine{0.41f, 0.41f, 0.41f, 1};
-inline constexpr Color VersionText{0.27f, 0.27f, 0.27f, 1};
-inline constexpr Color CardFill{0.995f, 0.995f, 0.995f, 1};
-inline constexpr Color CardBorder{0.88f, 0.88f, 0.88f, 1};
-inline constexpr Color PlainChipFill{0.93f, 0.93f, 0.93f, 1};
-inline constexpr Color AlternatesText{0.48f, 0.48f, 0.48f, 1};
-inline constexpr Color KeyboardTopRule{0.62f, 0.62f, 0.62f, 1};
-inline constexpr Color KeySeparator{0.7f, 0.7f, 0.7f, 1};
-inline constexpr Color PressedWhiteKey{0.66f, 0.66f, 0.66f, 1};
-inline constexpr Color BlackKey{0.24f, 0.24f, 0.24f, 1};
-inline constexpr Color PressedBlackKey{0.42f, 0.42f, 0.42f, 1};
+struct Palette {
+  Color InkColor;
+  Color MutedColor;
+  Color AccentColor;
+  Color WhiteColor;
+  Color SustainOnColor;
+  Color WindowBackground;
+  Color HeaderBar;
+  Color HeaderButtonFill;
+  Color HeaderButtonBorder;
+  Color HeaderText;
+  Color MakerLine;
+  Color VersionText;
+  Color CardFill;
+  Color CardBorder;
+  Color PlainChipFill;
+  Color AlternatesText;
+  Color KeyboardTopRule;
+  Color KeySeparator;
+  Color PressedWhiteKey;
+  Color BlackKey;
+  Color PressedBlackKey;
+  Color StripBackground;
+  Color StripSeparator;
+  Color StripMuted;
+  Color StripSymbol;
+  Color StripCardFill;
+  Color StripCardBorder;
+  Color StripToolFill;
+  Color StripToolBorder;
+  Color StripToolText;
+  Color TypingBackground;
+  Color TypingPanel;
+  Color TypingCaption;
+  Color TypingSustainOn;
+  Color TypingSustainOff;
+  Color TypingOctaveText;
+  Color TypingOctaveKey;
+  Color TypingBlackCap;
+  Color WhiteKey;  // the white keys of the keyboards
+  Color KeyLabel;  // the octave labels on the white keys
+  Color StaffInk;  // notes and signs on the staff
+  Color StaffPaper;  // the staff's paper (the staff picture is drawn in dark ink)
+  Color TypingKeyText;  // text on the virtual keyboard's caps and buttons
+  bool staffOnPaper;  // the staff gets a paper of its own inside its card
+};
 
-// Strip view.
-inline constexpr Color StripBackground{0.055f, 0.065f, 0.085f, 1};
-inline constexpr Color StripSeparator{1, 1, 1, 0.13f};
-inline constexpr Color StripMuted{0.56f, 0.61f, 0.70f, 1};
-inline constexpr Color StripSymbol{0.94f, 0.94f, 0.94f, 1};
-inline constexpr Color StripCardFill{0.985f, 0.985f, 0.985f, 1};
-inline constexpr Color StripCardBorder{1, 1, 1, 0.12f};
-inline constexpr Color StripToolFill{0.16f, 0.16f, 0.17f, 1};
-inline constexpr Color StripToolBorder{0.33f, 0.33f, 0.35f, 1};
-inline constexpr Color StripToolText{0.85f, 0.85f, 0.85f, 1};
+inline constexpr Palette kLight{
+    .InkColor = {0.12f, 0.12f, 0.11f, 1},
+    .MutedColor = {0.42f, 0.41f, 0.38f, 1},
+    .AccentColor = {0.86f, 0.24f, 0.17f, 1},
+    .WhiteColor = {1, 1, 1, 1},
+    .SustainOnColor = {0.22f, 0.78f, 0.35f, 1},
+    .WindowBackground = {0.975f, 0.975f, 0.975f, 1},
+    .HeaderBar = {0.105f, 0.105f, 0.105f, 1},
+    .HeaderButtonFill = {0.16f, 0.16f, 0.17f, 1},
+    .HeaderButtonBorder = {0.33f, 0.33f, 0.35f, 1},
+    .HeaderText = {0.82f, 0.82f, 0.82f, 1},
+    .MakerLine = {0.41f, 0.41f, 0.41f, 1},
+    .VersionText = {0.27f, 0.27f, 0.27f, 1},
+    .CardFill = {0.995f, 0.995f, 0.995f, 1},
+    .CardBorder = {0.88f, 0.88f, 0.88f, 1},
+    .PlainChipFill = {0.93f, 0.93f, 0.93f, 1},
+    .AlternatesText = {0.48f, 0.48f, 0.48f, 1},
+    .KeyboardTopRule = {0.62f, 0.62f, 0.62f, 1},
+    .KeySeparator = {0.7f, 0.7f, 0.7f, 1},
+    .PressedWhiteKey = {0.66f, 0.66f, 0.66f, 1},
+    .BlackKey = {0.24f, 0.24f, 0.24f, 1},
+    .PressedBlackKey = {0.42f, 0.42f, 0.42f, 1},
+    .StripBackground = {0.055f, 0.065f, 0.085f, 1},
+    .StripSeparator = {1, 1, 1, 0.13f},
+    .StripMuted = {0.56f, 0.61f, 0.70f, 1},
+    .StripSymbol = {0.94f, 0.94f, 0.94f, 1},
+    .StripCardFill = {0.985f, 0.985f, 0.985f, 1},
+    .StripCardBorder = {1, 1, 1, 0.12f},
+    .StripToolFill = {0.16f, 0.16f, 0.17f, 1},
+    .StripToolBorder = {0.33f, 0.33f, 0.35f, 1},
+    .StripToolText = {0.85f, 0.85f, 0.85f, 1},
+    .TypingBackground = {0.155f, 0.155f, 0.155f, 1},
+    .TypingPanel = {0.125f, 0.125f, 0.125f, 1},
+    .TypingCaption = {0.6f, 0.6f, 0.6f, 1},
+    .TypingSustainOn = {0.02f, 0.58f, 0.18f, 1},
+    .TypingSustainOff = {0.02f, 0.58f, 0.18f, 0.88f},
+    .TypingOctaveText = {0.78f, 0.78f, 0.78f, 1},
+    .TypingOctaveKey = {0.78f, 0.56f, 0.02f, 1},
+    .TypingBlackCap = {0, 0, 0, 1},
+    .WhiteKey = {1, 1, 1, 1},
+    .KeyLabel = {0.42f, 0.41f, 0.38f, 1},
+    .StaffInk = {0.12f, 0.12f, 0.11f, 1},
+    .StaffPaper = {0.995f, 0.995f, 0.995f, 1},
+    .TypingKeyText = {0.12f, 0.12f, 0.11f, 1},
+    .staffOnPaper = false,
+};
 
-// Virtual keyboard window.
-inline constexpr Color TypingBackground{0.155f, 0.155f, 0.155f, 1};
-inline constexpr Color TypingPanel{0.125f, 0.125f, 0.125f, 1};
-inline constexpr Color TypingCaption{0.6f, 0.6f, 0.6f, 1};
-inline constexpr Color TypingSustainOn{0.02f, 0.58f, 0.18f, 1};
-inline constexpr Color TypingSustainOff{0.02f, 0.58f, 0.18f, 0.88f};
-inline constexpr Color TypingOctaveText{0.78f, 0.78f, 0.78f, 1};
-inline constexpr Color TypingOctaveKey{0.78f, 0.56f, 0.02f, 1};
-inline constexpr Color TypingBlackCap{0, 0, 0, 1};
+inline constexpr Palette kDark{
+    .InkColor = {0.92f, 0.92f, 0.91f, 1},
+    .MutedColor = {0.66f, 0.66f, 0.64f, 1},
+    .AccentColor = {0.86f, 0.24f, 0.17f, 1},
+    .WhiteColor = {1, 1, 1, 1},
+    .SustainOnColor = {0.22f, 0.78f, 0.35f, 1},
+    .WindowBackground = {0.085f, 0.09f, 0.10f, 1},
+    .HeaderBar = {0.105f, 0.105f, 0.105f, 1},
+    .HeaderButtonFill = {0.16f, 0.16f, 0.17f, 1},
+    .HeaderButtonBorder = {0.33f, 0.33f, 0.35f, 1},
+    .HeaderText = {0.82f, 0.82f, 0.82f, 1},
+    .MakerLine = {0.41f, 0.41f, 0.41f, 1},
+    .VersionText = {0.27f, 0.27f, 0.27f, 1},
+    .CardFill = {0.135f, 0.14f, 0.15f, 1},
+    .CardBorder = {0.25f, 0.26f, 0.28f, 1},
+    .PlainChipFill = {0.22f, 0.23f, 0.25f, 1},
+    .AlternatesText = {0.62f, 0.62f, 0.61f, 1},
+    .KeyboardTopRule = {0.30f, 0.30f, 0.32f, 1},
+    .KeySeparator = {0.36f, 0.36f, 0.37f, 1},
+    .PressedWhiteKey = {0.55f, 0.55f, 0.55f, 1},
+    .BlackKey = {0.07f, 0.07f, 0.08f, 1},
+    .PressedBlackKey = {0.36f, 0.36f, 0.37f, 1},
+    .StripBackground = {0.03f, 0.035f, 0.045f, 1},
+    .StripSeparator = {1, 1, 1, 0.13f},
+    .StripMuted = {0.56f, 0.61f, 0.70f, 1},
+    .StripSymbol = {0.94f, 0.94f, 0.94f, 1},
+    .StripCardFill = {0.86f, 0.86f, 0.84f, 1},
+    .StripCardBorder = {1, 1, 1, 0.12f},
+    .StripToolFill = {0.16f, 0.16f, 0.17f, 1},
+    .StripToolBorder = {0.33f, 0.33f, 0.35f, 1},
+    .StripToolText = {0.85f, 0.85f, 0.85f, 1},
+    .TypingBackground = {0.085f, 0.09f, 0.10f, 1},
+    .TypingPanel = {0.06f, 0.065f, 0.075f, 1},
+    .TypingCaption = {0.6f, 0.6f, 0.6f, 1},
+    .TypingSustainOn = {0.02f, 0.58f, 0.18f, 1},
+    .TypingSustainOff = {0.02f, 0.58f, 0.18f, 0.88f},
+    .TypingOctaveText = {0.78f, 0.78f, 0.78f, 1},
+    .TypingOctaveKey = {0.78f, 0.56f, 0.02f, 1},
+    .TypingBlackCap = {0, 0, 0, 1},
+    .WhiteKey = {0.80f, 0.80f, 0.79f, 1},
+    .KeyLabel = {0.24f, 0.24f, 0.24f, 1},
+    .StaffInk = {0.12f, 0.12f, 0.11f, 1},
+    .StaffPaper = {0.86f, 0.86f, 0.84f, 1},
+    .TypingKeyText = {0.12f, 0.12f, 0.11f, 1},
+    .staffOnPaper = true,
+};
+
+// The palette a context draws with.
+inline const Palette& Pal(const DrawContext& context) { return context.theme == Theme::Dark ? kDark : kLight; }
 
 }  // namespace veltrano::palette

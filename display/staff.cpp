@@ -31,7 +31,7 @@ struct PlacedAccidental {
 
 void Glyph(DrawContext& c, const MusicGlyph& glyph, double x, double y, double w, double h) {
   FillGlyph(c, glyph, static_cast<float>(x), static_cast<float>(y), static_cast<float>(w), static_cast<float>(h),
-            palette::InkColor);
+            palette::Pal(c).StaffInk);
 }
 
 void FillCentred(DrawContext& c, const MusicGlyph& glyph, double x, double y, double factor, double offset,
@@ -76,7 +76,7 @@ void DrawAccidental(DrawContext& context, const MusicGlyphSet& glyphs, Accidenta
 }
 
 void DrawLedgerLine(DrawContext& context, float y, float x, float size) {
-  DrawLine(context, x - 1.05f * size, y, x + 1.05f * size, y, palette::InkColor, 1.1f);
+  DrawLine(context, x - 1.05f * size, y, x + 1.05f * size, y, palette::Pal(context).StaffInk, 1.1f);
 }
 
 // [Signature] The key's sharps or flats on both staves.

@@ -14,11 +14,11 @@
 namespace veltrano {
 namespace {
 
-using namespace palette;
+using palette::Pal;
 
 void ToolBox(DrawContext& c, float x, float y, float w, float h) {
-  FillRoundedRect(c, x, y, w, h, 5, StripToolFill);
-  StrokeRoundedRect(c, x, y, w, h, 5, StripToolBorder, 0.5f);
+  FillRoundedRect(c, x, y, w, h, 5, Pal(c).StripToolFill);
+  StrokeRoundedRect(c, x, y, w, h, 5, Pal(c).StripToolBorder, 0.5f);
 }
 
 }  // namespace
@@ -52,7 +52,7 @@ ViewLayout DrawToolPanel(const ViewFrame& frame, const ViewResources& resources,
   const float dw = std::max(w - 144 * k - 10, 142.0f);
   const StrokeIconShape* icons[4] = {&resources.icons.languages, &resources.icons.keyboard, &resources.icons.expand,
                                      &resources.icons.pin};
-  const Color colors[4] = {StripToolText, StripToolText, AccentColor, frame.pinned ? AccentColor : StripToolText};
+  const Color colors[4] = {Pal(c).StripToolText, Pal(c).StripToolText, Pal(c).AccentColor, frame.pinned ? Pal(c).AccentColor : Pal(c).StripToolText};
   const std::array<ButtonRect, 4> buttons = StripToolButtons(layout);
   for (size_t i = 0; i < 4; ++i) {
     const ButtonRect& b = buttons[i];
@@ -62,14 +62,14 @@ ViewLayout DrawToolPanel(const ViewFrame& frame, const ViewResources& resources,
     StrokeIcon(c, *icons[i], b.x + (b.w - size) / 2, b.y + (b.h - size) / 2, size, size, colors[i]);
   }
   ToolBox(c, ox, top + 17, dw, 26);
-  DrawTextAt(c, frame.keyButtonText, ox + 8, top + 21, dw - 24, 18, 11 * k, StripToolText, 0, 600);
-  DrawTextAt(c, "\u25bc", ox + dw - 16, top + 21, 12, 18, 10 * k, StripToolText, 1, 400);
+  DrawTextAt(c, frame.keyButtonText, ox + 8, top + 21, dw - 24, 18, 11 * k, Pal(c).StripToolText, 0, 600);
+  DrawTextAt(c, "\u25bc", ox + dw - 16, top + 21, 12, 18, 10 * k, Pal(c).StripToolText, 1, 400);
   if (resources.logoImage) DrawBitmap(c, resources.logoImage.get(), gx, top + 61, 26 * k, 26 * k, "logo");
-  DrawTextAt(c, "Veltrano", gx + 26 * k + 6, top + 63, 94 * k, 21, 15 * k, WhiteColor, 0, 600);
+  DrawTextAt(c, "Veltrano", gx + 26 * k + 6, top + 63, 94 * k, 21, 15 * k, Pal(c).WhiteColor, 0, 600);
   if (!frame.inHost) {
     ToolBox(c, ox, top + 61, dw, 26);
-    DrawTextAt(c, frame.deviceText, ox + 8, top + 65, dw - 24, 18, 11 * k, StripToolText, 0, 400);
-    DrawTextAt(c, "\u25bc", ox + dw - 16, top + 65, 12, 18, 10 * k, StripToolText, 1, 400);
+    DrawTextAt(c, frame.deviceText, ox + 8, top + 65, dw - 24, 18, 11 * k, Pal(c).StripToolText, 0, 400);
+    DrawTextAt(c, "\u25bc", ox + dw - 16, top + 65, 12, 18, 10 * k, Pal(c).StripToolText, 1, 400);
   }
   return layout;
 }
@@ -205,14 +205,14 @@ StripLayout NarrowLayout(const ViewFrame& frame, DrawContext& c, float width, co
 }  // namespace
 
 ViewLayout RenderStrip(const ViewFrame& frame, ViewResources& resources, DrawContext& c, float width, float height) {
-  Clear(c, StripBackground);
+  Clear(c, Pal(c).StripBackground);
   const bool hasChord = frame.HasChord();
   const std::string symbol = hasChord ? frame.symbol : "\u2014";
   const StripMetrics metrics = ComputeStripMetrics(width);
   const StripLayout l = width < kNarrowBelow ? NarrowLayout(frame, c, width, symbol) : WideLayout(metrics, c, width, symbol);
   const float B = l.B, C = l.C, F = l.F;
   ViewLayout layout = DrawToolPanel(frame, resources, c, C - l.I, l.I, height);
-  DrawLine(c, F, 0, F, height, StripSeparator, 1);
+  DrawLine(c, F, 0, F, height, Pal(c).StripSeparator, 1);
 
   const float K = std::max((height - 92 * B) / 2, 0.0f);
   PushClip(c, l.clipX0, 0, F, height);
@@ -220,24 +220,24 @@ ViewLayout RenderStrip(const ViewFrame& frame, ViewResources& resources, DrawCon
   layout.keyboard = {l.keysX, K, l.keysW, 92 * B, l.clipX0, F};
   PopClip(c);
   const float M = std::max(8 * B, 5.0f);
-  FillEllipse(c, (30 * B - M) / 2 + C, K, M, M, frame.sustain ? SustainOnColor : StripMuted);
+  FillEllipse(c, (30 * B - M) / 2 + C, K, M, M, frame.sustain ? Pal(c).SustainOnColor : Pal(c).StripMuted);
   for (int i = 0; i < 3; ++i)
     DrawTextAt(c, i == 1 ? "U" : "S", C, K + 16 * B + 16 * B * static_cast<float>(i), 30 * B, std::max(13 * B, 10.0f),
-             std::max(9 * B, 7.0f), StripMuted, 1, 600);
+             std::max(9 * B, 7.0f), Pal(c).StripMuted, 1, 600);
 
-  DrawTextAt(c, symbol, l.tx, 6, l.sbw, 35, l.fs, frame.dimmed ? StripMuted : StripSymbol, 1, 400);
+  DrawTextAt(c, symbol, l.tx, 6, l.sbw, 35, l.fs, frame.dimmed ? Pal(c).StripMuted : Pal(c).StripSymbol, 1, 400);
   if (!frame.transposeMark.empty())  // the names are a transposing instrument's
-    DrawTextAt(c, frame.transposeMark, l.tx, 3, 34, 14, l.compact ? 9.0f : 11.0f, StripMuted, 0, 600);
+    DrawTextAt(c, frame.transposeMark, l.tx, 3, 34, 14, l.compact ? 9.0f : 11.0f, Pal(c).StripMuted, 0, 600);
   if (hasChord) {
     std::string line = frame.nameLine;
     if (!frame.numeral.empty()) line += "  " + frame.numeral;
-    DrawTextAt(c, line, l.tx, 39, l.sbw, 30, l.compact ? 7.5f : 9, StripMuted, 1, 400);
+    DrawTextAt(c, line, l.tx, 39, l.sbw, 30, l.compact ? 7.5f : 9, Pal(c).StripMuted, 1, 400);
   }
 
   if (l.staff) {
     const float radius = height > 108 ? 8 : 0;
-    FillRoundedRect(c, l.cx, 0, l.cw, height, radius, StripCardFill);
-    StrokeRoundedRect(c, l.cx, 0, l.cw, height, radius, StripCardBorder, 1);
+    FillRoundedRect(c, l.cx, 0, l.cw, height, radius, Pal(c).StripCardFill);
+    StrokeRoundedRect(c, l.cx, 0, l.cw, height, radius, Pal(c).StripCardBorder, 1);
     if (hasChord)
       DrawStaff(c, {l.cx + 8, 4, l.cw - 16, height - 8}, frame.spelled, frame.key, resources.staffImage.get(),
                 resources.glyphs);

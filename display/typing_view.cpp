@@ -10,7 +10,7 @@
 
 namespace veltrano {
 
-using namespace palette;
+using palette::Pal;
 
 namespace {
 
@@ -37,20 +37,21 @@ int TypingCapAt(float x, float y) {
 }
 
 void DrawTypingWindow(const TypingView& view, DrawContext& context, float width, float height) {
-  FillRect(context, 0, 0, width, height, TypingBackground);
-  FillRoundedRect(context, 12, 20, width - 24, height - 32, 10, TypingPanel);
-  DrawTextAt(context, UiText(view.language, Text::TypingInput), 24, 28, 100, 14, 9, TypingCaption, 0, 600);
-  FillRoundedRect(context, 24, 48, 100, 34, 7, view.sustain ? TypingSustainOn : TypingSustainOff);
-  DrawTextAt(context, UiText(view.language, Text::TypingSustain), 24, 57, 100, 16, 11, InkColor, 1, 400);
+  context.theme = view.theme;
+  FillRect(context, 0, 0, width, height, Pal(context).TypingBackground);
+  FillRoundedRect(context, 12, 20, width - 24, height - 32, 10, Pal(context).TypingPanel);
+  DrawTextAt(context, UiText(view.language, Text::TypingInput), 24, 28, 100, 14, 9, Pal(context).TypingCaption, 0, 600);
+  FillRoundedRect(context, 24, 48, 100, 34, 7, view.sustain ? Pal(context).TypingSustainOn : Pal(context).TypingSustainOff);
+  DrawTextAt(context, UiText(view.language, Text::TypingSustain), 24, 57, 100, 16, 11, Pal(context).TypingKeyText, 1, 400);
   DrawTextAt(context,
            UiText(view.language, Text::TypingOctave) + " " + NamedNote(NoteName(view.baseNote, false, false), view.naming) +
                std::to_string(OctaveNumber(view.baseNote, view.middleC)), 24,
-           97, 100, 14, 10, TypingOctaveText, 1, 600);
-  FillRoundedRect(context, 24, 116, 46, 28, 7, TypingOctaveKey);
-  DrawTextAt(context, "Z  \u2212", 24, 124, 46, 14, 11, InkColor, 1, 600);
-  FillRoundedRect(context, 78, 116, 46, 28, 7, TypingOctaveKey);
-  DrawTextAt(context, "+  X", 78, 124, 46, 14, 11, InkColor, 1, 600);
-  DrawTextAt(context, UiText(view.language, Text::TypingHomeRow), 146, 28, 220, 14, 9, TypingCaption, 0, 600);
+           97, 100, 14, 10, Pal(context).TypingOctaveText, 1, 600);
+  FillRoundedRect(context, 24, 116, 46, 28, 7, Pal(context).TypingOctaveKey);
+  DrawTextAt(context, "Z  \u2212", 24, 124, 46, 14, 11, Pal(context).TypingKeyText, 1, 600);
+  FillRoundedRect(context, 78, 116, 46, 28, 7, Pal(context).TypingOctaveKey);
+  DrawTextAt(context, "+  X", 78, 124, 46, 14, 11, Pal(context).TypingKeyText, 1, 600);
+  DrawTextAt(context, UiText(view.language, Text::TypingHomeRow), 146, 28, 220, 14, 9, Pal(context).TypingCaption, 0, 600);
 
   auto lit = [&](int offset) {
     const long long note = static_cast<long long>(view.baseNote) + offset;  // any base from --base
@@ -61,16 +62,16 @@ void DrawTypingWindow(const TypingView& view, DrawContext& context, float width,
   for (const TypingKey& key : TypingKeys()) {
     if (IsBlackKey(key.offset)) continue;
     const float x = WhiteCapX(white++);
-    FillRoundedRect(context, x, kCapTop, kCapWidth, kWhiteCapHeight, 6, lit(key.offset) ? AccentColor : WhiteColor);
+    FillRoundedRect(context, x, kCapTop, kCapWidth, kWhiteCapHeight, 6, lit(key.offset) ? Pal(context).AccentColor : Pal(context).WhiteColor);
     std::string legend(key.legend);
     if (legend[0] >= 'a' && legend[0] <= 'z') legend[0] = static_cast<char>(legend[0] - 'a' + 'A');
-    DrawTextAt(context, legend, x + 6, 126, 26, 16, 13, InkColor, 0, 400);
+    DrawTextAt(context, legend, x + 6, 126, 26, 16, 13, Pal(context).TypingKeyText, 0, 400);
   }
   for (const TypingKey& key : TypingKeys()) {
     if (!IsBlackKey(key.offset)) continue;
     const float x = BlackCapX(key.offset);
-    FillRoundedRect(context, x, kCapTop, kCapWidth, kBlackCapHeight, 6, lit(key.offset) ? AccentColor : TypingBlackCap);
-    DrawTextAt(context, std::string(1, static_cast<char>(key.legend[0] - 'a' + 'A')), x, 80, 35, 16, 13, WhiteColor, 1,
+    FillRoundedRect(context, x, kCapTop, kCapWidth, kBlackCapHeight, 6, lit(key.offset) ? Pal(context).AccentColor : Pal(context).TypingBlackCap);
+    DrawTextAt(context, std::string(1, static_cast<char>(key.legend[0] - 'a' + 'A')), x, 80, 35, 16, 13, Pal(context).WhiteColor, 1,
              600);
   }
 }

@@ -16,6 +16,7 @@ struct TypingView {
   int baseNote = 60;          // the note of the A key
   int middleC = 3;            // the octave number of MIDI note 60 in the octave label (3 or 4)
   NoteNaming naming = NoteNaming::English;  // the octave label's note name
+  Theme theme = Theme::Light;
   std::set<int> notes;        // sounding notes, from any source
   bool sustain = false;       // the pedal is down, from any source
 };

@@ -123,6 +123,10 @@ struct Tooltip {
 };
 void SetTooltips(Window* window, const std::vector<Tooltip>& tips);
 
+// Whether the desktop asks programs for dark colours (its colour scheme or theme
+// preference). Every window is painted again when that preference changes.
+bool DesktopPrefersDark();
+
 // Puts UTF-8 text on the desktop's clipboard (the one Ctrl+V pastes).
 // `owner` (the program's window) owns the clipboard's new contents; a clipboard another
 // program holds open is tried again for a moment.

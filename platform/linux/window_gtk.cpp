@@ -5,6 +5,8 @@
 // Index: [State] [Key codes] [Signals] [Windows] [Monitors] [Loop and timers] [Menus and boxes]
 #include <glib-unix.h>
 #include <gtk/gtk.h>
+
+#include <cstring>
 #include <sys/eventfd.h>
 #include <unistd.h>
 #ifdef GDK_WINDOWING_X11
@@ -247,6 +249,33 @@ void OnFontDpi(GObject*, GParamSpec*, gpointer) {
   for (Window* w : windows) CheckDpi(w);
 }
 
+// [Theme] The desktop's colour scheme (GNOME's and the desktops that share its settings),
+// else GTK's dark-theme preference or a theme named dark.
+GSettings* gInterfaceSettings = nullptr;
+
+void OnThemePreference() {
+  for (Window* w : gWindows)
+    if (!w->destroyed) gtk_widget_queue_draw(w->area);
+}
+void OnThemeSetting(GObject*, GParamSpec*, gpointer) { OnThemePreference(); }
+void OnColorScheme(GSettings*, gchar*, gpointer) { OnThemePreference(); }
+
+void WatchThemePreference() {
+  if (GSettingsSchemaSource* source = g_settings_schema_source_get_default()) {
+    if (GSettingsSchema* schema = g_settings_schema_source_lookup(source, "org.gnome.desktop.interface", TRUE)) {
+      if (g_settings_schema_has_key(schema, "color-scheme")) {
+        gInterfaceSettings = g_settings_new("org.gnome.desktop.interface");
+        g_signal_connect(gInterfaceSettings, "changed::color-scheme", G_CALLBACK(OnColorScheme), nullptr);
+      }
+      g_settings_schema_unref(schema);
+    }
+  }
+  if (GtkSettings* settings = gtk_settings_get_default()) {
+    g_signal_connect(settings, "notify::gtk-application-prefer-dark-theme", G_CALLBACK(OnThemeSetting), nullptr);
+    g_signal_connect(settings, "notify::gtk-theme-name", G_CALLBACK(OnThemeSetting), nullptr);
+  }
+}
+
 // Posting threads wake the loop through an eventfd it watches, so they never call into
 // GLib (its allocator and locks would be shared with the main thread).
 int gWakeFd = -1;
@@ -404,7 +433,26 @@ bool InitWindowing() {
   SetAppMessageWaker(WakeMainLoop);
   if (GtkSettings* settings = gtk_settings_get_default())
     g_signal_connect(settings, "notify::gtk-xft-dpi", G_CALLBACK(OnFontDpi), nullptr);
+  WatchThemePreference();
   return true;
+}
+
+bool DesktopPrefersDark() {
+  if (gInterfaceSettings != nullptr) {
+    gchar* scheme = g_settings_get_string(gInterfaceSettings, "color-scheme");
+    const bool dark = scheme != nullptr && std::strcmp(scheme, "prefer-dark") == 0;
+    const bool light = scheme != nullptr && std::strcmp(scheme, "prefer-light") == 0;
+    g_free(scheme);
+    if (dark || light) return dark;
+  }
+  GtkSettings* settings = gtk_settings_get_default();
+  if (settings == nullptr) return false;
+  gboolean prefer = FALSE;
+  gchar* name = nullptr;
+  g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer, "gtk-theme-name", &name, nullptr);
+  const bool dark = prefer || (name != nullptr && strcasestr(name, "dark") != nullptr);
+  g_free(name);
+  return dark;
 }
 
 void SetDisplayLostHandler(void (*lost)()) { gDisplayLost = lost; }

@@ -39,6 +39,8 @@ void SizeChanged(Window* w, const Rect& outer) {
   if (resized) Dispatch(w, {.kind = EventKind::Size});
 }
 
+bool gPrefersDark = false;  // what the desktop asks for
+
 }  // namespace
 
 namespace null {
@@ -55,7 +57,10 @@ void Reset(const Rect& work, unsigned dpi) {
   gUrls.clear();
   gQuitCode = -1;
   gQuit = false;
+  gPrefersDark = false;
 }
+
+void SetPrefersDark(bool dark) { gPrefersDark = dark; }
 
 const WindowRecord* Record(Window* window) { return window ? &window->record : nullptr; }
 
@@ -178,6 +183,7 @@ void SetMaximized(Window* w, bool maximized) {
     SizeChanged(w, w->record.normal);
   }
 }
+bool DesktopPrefersDark() { return gPrefersDark; }
 void SetTooltips(Window* w, const std::vector<Tooltip>& tips) {
   if (w != nullptr) w->record.tooltips = tips;
 }

@@ -56,6 +56,8 @@ int DeliverAppMessages();
 // The answers the next popup menus and message boxes give, in order (0 or the box's
 // first button when none is queued).
 void AnswerNextMenu(int id);
+// What DesktopPrefersDark answers (false after Reset).
+void SetPrefersDark(bool dark);
 void AnswerNextBox(BoxResult result);
 const std::vector<MenuShown>& MenusShown();
 const std::vector<BoxShown>& BoxesShown();

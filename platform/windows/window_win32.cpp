@@ -12,6 +12,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <set>
 #include <vector>
 
@@ -197,6 +198,11 @@ LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
       if (Dispatch(w, event)) return 0;
       break;
     }
+    case WM_SETTINGCHANGE:
+      // The apps' theme changed: every window is painted again in it.
+      if (lParam != 0 && std::wcscmp(reinterpret_cast<const wchar_t*>(lParam), L"ImmersiveColorSet") == 0)
+        for (Window* other : gWindows) InvalidateWindow(other);
+      break;
     case WM_DPICHANGED: {
       WindowEvent event{.kind = EventKind::DpiChanged};
       event.dpi = HIWORD(wParam);
@@ -427,6 +433,15 @@ void SetTopmost(Window* w, bool topmost) {
 
 void InvalidateWindow(Window* w) {
   if (w != nullptr && !w->destroyed) InvalidateRect(w->hwnd, nullptr, FALSE);
+}
+
+bool DesktopPrefersDark() {
+  // The apps' theme of Settings > Personalization > Colours: 0 is dark.
+  DWORD light = 1, size = sizeof light;
+  if (RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
+                   L"AppsUseLightTheme", RRF_RT_REG_DWORD, nullptr, &light, &size) != ERROR_SUCCESS)
+    return false;
+  return light == 0;
 }
 
 void FocusAppWindow(Window* w) {

@@ -565,6 +565,27 @@ TEST_F(AppWindow, ChordStylesNoteNamesAndInstrumentsFromTheMenu) {
   EXPECT_EQ(saved.transposition, Transposition::Bb);
 }
 
+// The theme follows the desktop's preference unless one is chosen.
+TEST_F(AppWindow, TheThemeFollowsTheDesktopUnlessChosen) {
+  EXPECT_EQ(CurrentFrame(app).theme, Theme::Light);
+  null::SetPrefersDark(true);
+  EXPECT_EQ(CurrentFrame(app).theme, Theme::Dark);
+  null::AnswerNextMenu(20);  // Theme: light
+  Click(700, 150, 3);
+  EXPECT_EQ(app.theme, ThemeChoice::Light);
+  EXPECT_EQ(CurrentFrame(app).theme, Theme::Light);
+  null::SetPrefersDark(false);
+  null::AnswerNextMenu(21);  // Theme: dark
+  Click(700, 150, 3);
+  EXPECT_EQ(CurrentFrame(app).theme, Theme::Dark);
+  KeepSettings(app);
+  std::vector<std::string> problems;
+  Settings saved;
+  ASSERT_TRUE(LoadSettings(saved, problems));
+  EXPECT_EQ(saved.theme, ThemeChoice::Dark);
+  EXPECT_EQ(Settings{}.theme, ThemeChoice::Desktop);
+}
+
 TEST_F(AppWindow, SteadyNamesAndTheLastChord) {
   Key(app.mainWindow, 0x4B, true, true);  // Ctrl+K: the typing keys
   Key(app.mainWindow, 0x4B, false, true);

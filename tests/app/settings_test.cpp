@@ -24,6 +24,7 @@ TEST(Settings, RoundTrip) {
   s.keepLastChord = true;
   s.names = {ChordStyle::Jazz, NoteNaming::Solfege};
   s.transposition = Transposition::Eb;
+  s.theme = ThemeChoice::Dark;
   s.recentChords = {"Cmaj7", "Am7", "F#m7b5"};
   s.hasPosition = true;
   s.x = -1200;
@@ -34,6 +35,7 @@ TEST(Settings, RoundTrip) {
   EXPECT_EQ(SettingsJson(back), SettingsJson(s));
   EXPECT_EQ(back.names, s.names);
   EXPECT_EQ(back.transposition, Transposition::Eb);
+  EXPECT_EQ(back.theme, ThemeChoice::Dark);
 }
 
 TEST(Settings, MergeTakesOnlyWhatThisInstanceChanged) {

@@ -222,8 +222,8 @@ TEST(MainView, ChipWidthsAndTheAreaEdge) {
   EXPECT_FLOAT_EQ(chips[0]->w, 32);  // "C"
   EXPECT_FLOAT_EQ(chips[1]->w, 40);  // "C#" (two bytes)
   EXPECT_FLOAT_EQ(chips[1]->x, 92 + 32 + 7);
-  EXPECT_TRUE(SameColor(chips[0]->color, palette::AccentColor));  // the root
-  EXPECT_TRUE(SameColor(chips[1]->color, palette::PlainChipFill));
+  EXPECT_TRUE(SameColor(chips[0]->color, palette::kLight.AccentColor));  // the root
+  EXPECT_TRUE(SameColor(chips[1]->color, palette::kLight.PlainChipFill));
   // Three bytes: a double sharp (F## in G# minor's F##dim).
   ViewScene three({67, 70, 73});
   three.input.key = FindKey("G#m");
@@ -280,13 +280,13 @@ TEST(MainView, KeyboardColours) {
   view.Draw();
   const float kw = 920.0f / 52, top = 520 - 94;
   // White key i starts at i * kw: 21 is key 0, 108 key 51, middle C key 23.
-  EXPECT_TRUE(SameColor(KeyRect(view.recorder, 1, top + 80)->color, palette::WhiteColor));
-  EXPECT_TRUE(SameColor(KeyRect(view.recorder, 51 * kw + 1, top + 80)->color, palette::AccentColor));  // C is the root
-  EXPECT_TRUE(SameColor(KeyRect(view.recorder, 23 * kw + 1, top + 80)->color, palette::AccentColor));
-  EXPECT_TRUE(SameColor(KeyRect(view.recorder, 25 * kw + 1, top + 80)->color, palette::PressedWhiteKey));  // E
-  EXPECT_TRUE(SameColor(KeyRect(view.recorder, 24 * kw + 1, top + 80)->color, palette::WhiteColor));       // D
-  EXPECT_TRUE(SameColor(KeyRect(view.recorder, 24 * kw, top + 10)->color, palette::PressedBlackKey));      // C#
-  EXPECT_TRUE(SameColor(KeyRect(view.recorder, 25 * kw, top + 10)->color, palette::BlackKey));             // D#
+  EXPECT_TRUE(SameColor(KeyRect(view.recorder, 1, top + 80)->color, palette::kLight.WhiteColor));
+  EXPECT_TRUE(SameColor(KeyRect(view.recorder, 51 * kw + 1, top + 80)->color, palette::kLight.AccentColor));  // C is the root
+  EXPECT_TRUE(SameColor(KeyRect(view.recorder, 23 * kw + 1, top + 80)->color, palette::kLight.AccentColor));
+  EXPECT_TRUE(SameColor(KeyRect(view.recorder, 25 * kw + 1, top + 80)->color, palette::kLight.PressedWhiteKey));  // E
+  EXPECT_TRUE(SameColor(KeyRect(view.recorder, 24 * kw + 1, top + 80)->color, palette::kLight.WhiteColor));       // D
+  EXPECT_TRUE(SameColor(KeyRect(view.recorder, 24 * kw, top + 10)->color, palette::kLight.PressedBlackKey));      // C#
+  EXPECT_TRUE(SameColor(KeyRect(view.recorder, 25 * kw, top + 10)->color, palette::kLight.BlackKey));             // D#
   int keys = 0;
   for (const DrawRecord* r : view.recorder.OfKind(DrawKind::Rect)) keys += r->y == top;
   EXPECT_EQ(keys, 88);
@@ -294,7 +294,7 @@ TEST(MainView, KeyboardColours) {
   EXPECT_EQ(view.Heads().size(), 7u);
   ViewScene lowest({21, 24, 28});  // A minor: the first key is the root
   lowest.Draw();
-  EXPECT_TRUE(SameColor(KeyRect(lowest.recorder, 1, top + 80)->color, palette::AccentColor));
+  EXPECT_TRUE(SameColor(KeyRect(lowest.recorder, 1, top + 80)->color, palette::kLight.AccentColor));
   EXPECT_TRUE(view.recorder.FindText("C3"));
   EXPECT_TRUE(view.recorder.FindText("C7"));
   EXPECT_TRUE(view.recorder.FindText("C0"));
@@ -309,10 +309,10 @@ TEST(MainView, NoNotes) {
   EXPECT_TRUE(view.recorder.OfKind(DrawKind::Glyph).empty());
   const auto ellipses = view.recorder.OfKind(DrawKind::Ellipse);
   ASSERT_EQ(ellipses.size(), 1u);
-  EXPECT_TRUE(SameColor(ellipses[0]->color, palette::SustainOnColor));
+  EXPECT_TRUE(SameColor(ellipses[0]->color, palette::kLight.SustainOnColor));
   EXPECT_FLOAT_EQ(ellipses[0]->y, 520 - 119);
   for (const DrawRecord* r : view.recorder.OfKind(DrawKind::Rect))
-    EXPECT_FALSE(SameColor(r->color, palette::AccentColor) || SameColor(r->color, palette::PressedWhiteKey));
+    EXPECT_FALSE(SameColor(r->color, palette::kLight.AccentColor) || SameColor(r->color, palette::kLight.PressedWhiteKey));
   EXPECT_TRUE(view.recorder.FindText("Sustain"));
   EXPECT_TRUE(view.recorder.FindText("Veltrano"));
   EXPECT_TRUE(view.recorder.FindText("V1.1.1"));
@@ -371,7 +371,7 @@ void ExpectHitsOnTheEdges(const ViewLayout& view, std::span<const ButtonRect> bu
 TEST(MainView, HitTestsReadTheDrawnRectangles) {
   ViewScene scene({60, 64, 67});
   scene.Draw();
-  ExpectSameRects(DrawnBoxes(scene.recorder, palette::HeaderButtonFill), HeaderButtons());
+  ExpectSameRects(DrawnBoxes(scene.recorder, palette::kLight.HeaderButtonFill), HeaderButtons());
   ExpectHitsOnTheEdges(scene.layout, HeaderButtons());
   EXPECT_EQ(HitButton(scene.layout, 751, 40), ViewButton::None);  // between two buttons
   EXPECT_EQ(HitButton(scene.layout, 466, 150), ViewButton::None);
@@ -385,7 +385,7 @@ TEST(StripView, HitTestsReadTheDrawnRectangles) {
     scene.input.strip = true;
     scene.Draw(width, height);
     const std::array<ButtonRect, 4> buttons = StripToolButtons(scene.layout);
-    std::vector<ButtonRect> drawn = DrawnBoxes(scene.recorder, palette::StripToolFill);
+    std::vector<ButtonRect> drawn = DrawnBoxes(scene.recorder, palette::kLight.StripToolFill);
     ASSERT_EQ(drawn.size(), 6u) << width;  // and the key and device boxes
     drawn.resize(4);
     ExpectSameRects(drawn, buttons);
@@ -441,7 +441,7 @@ TEST(StripView, NoNotesAndCompactShrink) {
   EXPECT_TRUE(scene.recorder.FindText("\u2014"));
   EXPECT_TRUE(scene.recorder.OfKind(DrawKind::Glyph).empty());
   for (const DrawRecord* r : scene.recorder.OfKind(DrawKind::Rect))
-    EXPECT_FALSE(SameColor(r->color, palette::AccentColor));
+    EXPECT_FALSE(SameColor(r->color, palette::kLight.AccentColor));
 
   // A long symbol in compact mode shrinks, but never below 12.5.
   FrameInput longer;
@@ -504,7 +504,7 @@ TEST(StripView, NarrowWidthsNeverOverlap) {
     for (const DrawRecord* k : scene.recorder.OfKind(DrawKind::Rect)) whiteWidth = std::max(whiteWidth, k->w);
     EXPECT_GE(keysRight - keysLeft, 14 * whiteWidth - 0.01f);
     for (const DrawRecord* k : scene.recorder.OfKind(DrawKind::Rect))
-      if (SameColor(k->color, palette::AccentColor) || SameColor(k->color, palette::PressedWhiteKey)) {
+      if (SameColor(k->color, palette::kLight.AccentColor) || SameColor(k->color, palette::kLight.PressedWhiteKey)) {
         EXPECT_GE(k->x + k->w, keysLeft);
         EXPECT_LE(k->x, keysRight);
       }
@@ -520,7 +520,7 @@ TEST(StripView, NarrowWidthsNeverOverlap) {
     float right = drawn->x + drawn->w;
     bool staff = false, tones = false, alternates = false, chips = false;
     for (const DrawRecord* card : scene.recorder.OfKind(DrawKind::RoundRect))
-      if (SameColor(card->color, palette::StripCardFill)) {
+      if (SameColor(card->color, palette::kLight.StripCardFill)) {
         staff = true;
         EXPECT_GE(card->x, right);
         right = card->x + card->w;
@@ -579,7 +579,7 @@ TEST(MainView, RomanNumeralBesideTheSymbol) {
     EXPECT_GE(numeral->x, symbol->x + MeasureTextWidth(scene.context, r.symbol, symbol->size, 400)) << r.roman;
     EXPECT_LE(numeral->x + numeral->w, r.width - 56);
     EXPECT_LT(numeral->size, symbol->size);
-    EXPECT_TRUE(SameColor(numeral->color, palette::MutedColor));
+    EXPECT_TRUE(SameColor(numeral->color, palette::kLight.MutedColor));
     EXPECT_GE(numeral->y, symbol->y);
     EXPECT_LE(numeral->y + numeral->h, symbol->y + symbol->h);  // above the name line
   }
@@ -629,7 +629,7 @@ TEST(MainView, TransposingInstrumentsShowTheWrittenNotes) {
   EXPECT_TRUE(scene.recorder.FindText("B\u266d"));
   const auto chips = scene.recorder.OfKind(DrawKind::RoundRect);
   EXPECT_TRUE(std::any_of(chips.begin(), chips.end(), [](const DrawRecord* r) {
-    return r->x == 92 && SameColor(r->color, palette::AccentColor);  // the first chip, F, is the root
+    return r->x == 92 && SameColor(r->color, palette::kLight.AccentColor);  // the first chip, F, is the root
   }));
   // Concert pitch draws no mark.
   view.transposition = Transposition::Concert;
@@ -648,7 +648,7 @@ TEST(MainView, RecentChordsLine) {
   RenderInput(view, scene.context, 920, 520);
   const DrawRecord* line = scene.recorder.FindText("Recent:  Cmaj7  Am7  Dm7  G7");
   ASSERT_TRUE(line);
-  EXPECT_TRUE(SameColor(line->color, palette::MutedColor));
+  EXPECT_TRUE(SameColor(line->color, palette::kLight.MutedColor));
   EXPECT_GE(line->y, 266 + 46);  // below the alternates line's box
   EXPECT_LE(line->y + line->h, 358);  // inside the card's height, above the keyboard
   EXPECT_LE(line->x + line->w, 920 - 56);

@@ -3,6 +3,8 @@
 
 #include <signal.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -63,6 +65,23 @@ TEST_F(Gui, DoubleScaleDoublesThePixels) {
   EXPECT_TRUE(test::WaitFor([&] {
     Png png(desktop.Screenshot(app.dir.File("scale2.png")));
     return png && (png.At(g.x + 10, g.y + 150) & 0xFF) < 0x30u && (png.At(g.x + 10, g.y + 170) & 0xFF) > 0xF0u;
+  }, 5000));
+}
+
+// The desktop prefers dark colours (GTK's preference, from a settings file of its own, and
+// no colour scheme in memory-backed settings): the window is drawn from the dark palette.
+TEST_F(Gui, TheDesktopsDarkPreference) {
+  test::TempDir home;
+  std::filesystem::create_directories(home.path + "/gtk-3.0");
+  std::ofstream(home.path + "/gtk-3.0/settings.ini") << "[Settings]\ngtk-application-prefer-dark-theme=1\n";
+  RunningApp app(desktop, {"XDG_CONFIG_HOME=" + home.path, "GSETTINGS_BACKEND=memory"});
+  ASSERT_TRUE(app.started) << app.Output();
+  ASSERT_TRUE(app.WaitTrace("startup: "));
+  const Geometry g = app.WindowGeometry(app.WindowId("^Veltrano$"));
+  // Below the header, the window's background: dark where the light palette is nearly white.
+  EXPECT_TRUE(test::WaitFor([&] {
+    Png png(desktop.Screenshot(app.dir.File("dark.png")));
+    return png && (png.At(g.x + 10, g.y + 150) & 0xFF) < 0x30u;
   }, 5000));
 }
 
@@ -319,6 +338,13 @@ TEST_F(Gui, TypingNotesEndWhenTheFocusGoes) {
 
 // Ctrl+C and Ctrl+Shift+C copy to the clipboard (read back with xclip); the right-click
 // menu picks a recent chord and middle C as C4.
+// Keys that move down a popup menu to its nth item.
+std::string Downs(int n) {
+  std::string keys;
+  for (int i = 0; i < n; ++i) keys += i ? " Down" : "Down";
+  return keys;
+}
+
 TEST_F(Gui, CopyRecentChordsAndMiddleC) {
   RunningApp app(desktop);
   ASSERT_TRUE(app.started) << app.Output();
@@ -345,9 +371,8 @@ TEST_F(Gui, CopyRecentChordsAndMiddleC) {
   desktop.X({"xdotool", "windowactivate", "--sync", main});
   desktop.X({"xdotool", "mousemove", "--window", main, "700", "150", "click", "3"});
   ASSERT_TRUE(app.WaitPopupMenu());
-  // From the end: the four instruments, the three note names, the three symbol styles,
-  // figures, Keep the last chord, Steady names, Middle C: C4.
-  app.Key("Up Up Up Up Up Up Up Up Up Up Up Up Up Up Return");
+  // From the top: Copy chord, Copy notes, Cmaj, Clear recent chords, Middle C: C3, C4.
+  app.Key(Downs(6) + " Return");
   ASSERT_TRUE(app.WaitPopupMenu(false));
   desktop.X({"xdotool", "windowactivate", "--sync", main});
   desktop.X({"xdotool", "keydown", "h"});  // A
@@ -357,7 +382,9 @@ TEST_F(Gui, CopyRecentChordsAndMiddleC) {
   desktop.X({"xdotool", "keyup", "h"});
 
   // Jazz symbols, then German note names: C E G B is CΔ7, its B is H.
-  for (const char* keys : {"Up Up Up Up Up Up Up Up Return", "Up Up Up Up Up Up Return"}) {
+  // Then Steady names, Keep the last chord, figures, the three styles (Jazz the 12th item),
+  // the three note names (German the 14th).
+  for (const std::string& keys : {Downs(12) + " Return", Downs(14) + " Return"}) {
     desktop.X({"xdotool", "mousemove", "--window", main, "700", "150", "click", "3"});
     ASSERT_TRUE(app.WaitPopupMenu());
     app.Key(keys);
