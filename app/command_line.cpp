@@ -57,7 +57,9 @@ constexpr const char* kUsage =
     "  Names: --screenshot, --typing, --analyze and --chart also take --style standard|leadsheet|jazz\n"
     "  (the chord symbols: Cmaj7 / C, C°7, C+ / CΔ7, C−7, Cø7) and --note-names english|german|solfege\n"
     "  (H for B natural and B for B flat; Do Re Mi); --analyze then adds \"styled\" and\n"
-    "  \"styledNoteNames\" beside \"display\" and \"noteNames\", which stay as they are\n"
+    "  \"styledNoteNames\" beside \"display\" and \"noteNames\", which stay as they are;\n"
+    "  --transpose Bb|Eb|F names the notes as that instrument reads them (--analyze adds\n"
+    "  \"written\"); --screenshot and --typing take --theme light|dark\n"
     "  --help                    show this text\n"
     "  --version                 show the program version\n";
 

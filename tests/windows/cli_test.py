@@ -135,6 +135,12 @@ class Modes(unittest.TestCase):
         code, _, err = self.app.run("--analyze", "60", "--key", "H")
         self.assertEqual(code, 2)
         self.assertTrue(err.startswith('veltrano: unknown key "H"; valid keys: C# F# B'), err)
+        # The names as players read them, beside the members that stay as they were.
+        code, out, _ = self.app.run("--analyze", "59,62,66,69", "--key", "E", "--style", "jazz", "--note-names", "german",
+                                    "--transpose", "Bb")
+        self.assertEqual(code, 0)
+        self.assertIn('"display":"Bm7","styled":"H\u22127"', out)
+        self.assertIn('"written":{"instrument":"Bb","notes":[61,64,68,71],"key":"F#","display":"C#m7","styled":"C#\u22127"', out)
 
     def test_list_midi_without_devices(self):
         code, out, _ = self.app.run("--list-midi")
@@ -223,6 +229,11 @@ class Pictures(unittest.TestCase):
         self.assertTrue(close(px(5, 5), (14, 17, 22, 255)), px(5, 5))
         w, h, _ = self.picture("--screenshot", "--width", "1280")
         self.assertEqual((w, h), (1280, 520))
+        # The dark palette: the window dark, the staff on its paper, the header as before.
+        w, h, px = self.picture("--screenshot", "--notes", "60,64,67", "--theme", "dark")
+        self.assertTrue(close(px(5, 5), (27, 27, 27, 255)), px(5, 5))
+        self.assertTrue(close(px(900, 300), (22, 23, 26, 255)), px(900, 300))
+        self.assertTrue(close(px(110, 300), (219, 219, 214, 255)), px(110, 300))
 
     def test_typing_window_and_chinese_captions(self):
         w, h, px = self.picture("--typing", "--notes", "60,64")

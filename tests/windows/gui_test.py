@@ -319,6 +319,27 @@ class Interactive(unittest.TestCase):
             crossings += runs >= 3
         self.assertGreater(crossings, 6, "the Chinese menu item shows no characters (see %s)" % shot)
 
+    def test_the_apps_dark_theme(self):
+        # Settings > Personalization > Colours, apps: dark. The next paint reads it.
+        key = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Themes\Personalize"
+        x("wine", "reg", "add", key, "/v", "AppsUseLightTheme", "/t", "REG_DWORD", "/d", "0", "/f")
+        try:
+            main = self.app.visible_window("^Veltrano$")
+            self.assertTrue(main, "the main window is not visible")
+            geometry = x("xwininfo", "-id", main)
+            ox = int(re.search(r"Absolute upper-left X:\s+(-?\d+)", geometry).group(1))
+            oy = int(re.search(r"Absolute upper-left Y:\s+(-?\d+)", geometry).group(1))
+            shot = os.path.join(self.app.root, "dark.png")
+
+            def window_dark():
+                self.app.click(864, 41)  # the language button: a paint
+                x("import", "-window", "root", shot)
+                _, _, px = read_png(shot)
+                return sum(px(ox + 900, oy + 300)[:3]) < 3 * 48
+            self.assertTrue(wait_for(window_dark, 15), "the window is not drawn dark (see %s)" % shot)
+        finally:
+            x("wine", "reg", "delete", key, "/v", "AppsUseLightTheme", "/f")
+
     def test_maximized_strip_and_minimized_close_keep_the_place(self):
         # A run that starts where the settings put it, is maximized, goes to the strip and
         # back, and is closed while minimized: the file keeps that place (not the minimized
