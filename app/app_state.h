@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -19,6 +20,7 @@
 #include "input/typing_keyboard.h"
 #include "engine/key_detect.h"
 #include "app/settings.h"
+#include "app/web_view.h"
 #include "platform/daw_port.h"
 #include "platform/window.h"
 
@@ -54,6 +56,12 @@ struct AppState {
   NameStyle nameStyle;           // "Chord symbols: ..." and "Note names: ..."
   Transposition transposition = Transposition::Concert;  // "Names for: ..."
   ThemeChoice theme = ThemeChoice::Desktop;               // "Theme: ..."
+  // "Web view": the chord served on 127.0.0.1:webViewPort while on; `webViewInUse` when
+  // another program holds the port.
+  bool webViewOn = false;
+  int webViewPort = kWebViewDefaultPort;
+  bool webViewInUse = false;
+  std::unique_ptr<WebView> webView;
   NameFollower names;
   std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
   std::string language = "en";
@@ -148,6 +156,10 @@ void TogglePinned(AppState& app);
 void ToggleTyping(AppState& app);
 // Hides the virtual keyboard window, ending its notes and keeping its place.
 void HideTyping(AppState& app);
+// Turns the web view on (serving at once; a port in use is noted) or off.
+void SetWebView(AppState& app, bool on);
+// Hands the web view the chord of a frame (nothing when it is off or the chord is the same).
+void PublishToWebView(AppState& app, const ViewFrame& frame);
 void HandleDpiChange(AppState& app, platform::Window* window, unsigned dpi, const platform::Rect& suggested);
 int MulDiv(int value, int numerator, int denominator);
 // A window smaller than its layout at its DPI (a small screen, a size chosen by hand)

@@ -17,6 +17,7 @@ enum MenuId {
   kCopyChord = 1, kCopyNotes, kClearRecent, kMiddleC3, kMiddleC4, kSteadyNames, kKeepLastChord, kNumeralFigures,
   kStyleFirst, kStyleLast = kStyleFirst + 2, kNamesFirst, kNamesLast = kNamesFirst + 2, kTransposeFirst,
   kTransposeLast = kTransposeFirst + 3, kThemeFirst, kThemeLast = kThemeFirst + 2,
+  kWebView,
   kRecentFirst = 100
 };
 
@@ -58,7 +59,9 @@ void FollowStateChord(AppState& app) {
   AppState::StateInput named{input.notes, input.dimmed, input.key, input.language};
   if (app.stateInput == named) return;
   app.stateInput = std::move(named);
-  const std::string now = NamedSymbol(BuildFrame(input));
+  const ViewFrame frame = BuildFrame(input);
+  PublishToWebView(app, frame);  // before the paint: a minimized window paints nothing
+  const std::string now = NamedSymbol(frame);
   if (now == app.stateChord) return;
   // Decided when the next chord (or silence) replaces it: no timer runs meanwhile. Only a
   // chord a paint has shown counts, for the time the notes named it.
@@ -121,6 +124,12 @@ void ShowChordMenu(AppState& app) {
   const Text themes[] = {Text::ThemeDesktop, Text::ThemeLight, Text::ThemeDark};
   for (int i = 0; i < 3; ++i)
     items.push_back({kThemeFirst + i, UiText(language, themes[i]), static_cast<int>(app.theme) == i});
+  items.push_back({0, ""});
+  const std::string port = std::to_string(app.webViewPort);
+  items.push_back({kWebView,
+                   app.webViewInUse ? UiText(language, Text::WebViewInUse) + " " + port
+                                    : UiText(language, Text::WebView) + " http://127.0.0.1:" + port + "/",
+                   app.webViewOn});
   const int chosen = platform::ShowPopupMenu(app.mainWindow, items);
   if (chosen == kCopyChord) {
     CopyChord(app);
@@ -145,6 +154,8 @@ void ShowChordMenu(AppState& app) {
     app.transposition = static_cast<Transposition>(chosen - kTransposeFirst);
   } else if (chosen >= kThemeFirst && chosen <= kThemeLast) {
     app.theme = static_cast<ThemeChoice>(chosen - kThemeFirst);
+  } else if (chosen == kWebView) {
+    SetWebView(app, !app.webViewOn);
   } else if (chosen >= kRecentFirst && static_cast<size_t>(chosen - kRecentFirst) < app.recentChords.size()) {
     Copy(app, WithMusicSigns(RestyledSymbol(app.recentChords[static_cast<size_t>(chosen - kRecentFirst)], app.nameStyle)));
   }

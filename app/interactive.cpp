@@ -115,6 +115,7 @@ void Paint(AppState& app, platform::Window* window) {
                           static_cast<float>(height) / scale, WriteRenderLog);
       EndFrame(app.mainContext);
       NoteShownChord(app, frame);
+      PublishToWebView(app, frame);
       UpdateTooltips(app);
     }
   }

@@ -63,6 +63,9 @@ Settings ParseSettings(std::string_view text, std::vector<std::string>& problems
          [&](const Json& v) { s.transposition = *TranspositionFromId(v.get<std::string>()); });
   member("theme", [](const Json& v) { return v == "desktop" || v == "light" || v == "dark"; },
          [&](const Json& v) { s.theme = v == "dark" ? ThemeChoice::Dark : v == "light" ? ThemeChoice::Light : ThemeChoice::Desktop; });
+  member("webView", [](const Json& v) { return v.is_boolean(); }, [&](const Json& v) { s.webView = v.get<bool>(); });
+  member("webViewPort", [](const Json& v) { return v.is_number_integer() && v.get<long long>() >= 1024 && v.get<long long>() <= 65535; },
+         [&](const Json& v) { s.webViewPort = v.get<int>(); });
   member("recentChords",
          [](const Json& v) {
            if (!v.is_array() || v.size() > kMaxRecent) return false;
@@ -107,6 +110,8 @@ std::string SettingsJson(const Settings& s) {
   json["noteNames"] = std::string(NoteNamingId(s.names.notes));
   json["transposition"] = std::string(TranspositionId(s.transposition));
   json["theme"] = std::string(ThemeChoiceId(s.theme));
+  json["webView"] = s.webView;
+  json["webViewPort"] = s.webViewPort;
   json["recentChords"] = s.recentChords;
   if (s.hasPosition) json["position"] = {{"x", s.x}, {"y", s.y}};
   json["maximized"] = s.maximized;
@@ -160,6 +165,8 @@ Settings MergeSettings(const Settings& onDisk, const Settings& base, const Setti
   take(merged.names.notes, base.names.notes, now.names.notes);
   take(merged.transposition, base.transposition, now.transposition);
   take(merged.theme, base.theme, now.theme);
+  take(merged.webView, base.webView, now.webView);
+  take(merged.webViewPort, base.webViewPort, now.webViewPort);
   take(merged.recentChords, base.recentChords, now.recentChords);
   if (now.hasPosition != base.hasPosition || now.x != base.x || now.y != base.y) {
     merged.hasPosition = now.hasPosition;

@@ -35,6 +35,8 @@ struct Settings {
   NameStyle names;              // the chord symbol style and the note names
   Transposition transposition = Transposition::Concert;  // names as a transposing instrument reads them
   ThemeChoice theme = ThemeChoice::Desktop;  // the palette: as the desktop prefers, light or dark
+  bool webView = false;        // the chord served as a web page on 127.0.0.1
+  int webViewPort = 7312;      // 1024 to 65535
   std::vector<std::string> recentChords;
   bool hasPosition = false;
   int x = 0, y = 0;            // the main window's normal outer top-left, in screen pixels

@@ -22,6 +22,8 @@ Settings CurrentSettings(const AppState& app) {
   s.names = app.nameStyle;
   s.transposition = app.transposition;
   s.theme = app.theme;
+  s.webView = app.webViewOn;
+  s.webViewPort = app.webViewPort;
   s.recentChords = app.recentChords;
   // The normal window's place (also while it is minimized or maximized); in the strip,
   // the place it returns to.
@@ -57,6 +59,8 @@ void ApplySettingsBeforeShowing(AppState& app) {
   app.nameStyle = s.names;
   app.transposition = s.transposition;
   app.theme = s.theme;
+  app.webViewPort = s.webViewPort;
+  SetWebView(app, s.webView);
   app.recentChords = s.recentChords;
   app.pendingSettings = s;
   if (s.hasPosition && app.mainWindow != nullptr) {

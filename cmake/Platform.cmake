@@ -59,7 +59,8 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     ${CMAKE_SOURCE_DIR}/platform/linux/midi_alsa.cpp
     ${CMAKE_SOURCE_DIR}/platform/linux/alsa_events.cpp
     ${CMAKE_SOURCE_DIR}/platform/linux/midi_jack.cpp
-    ${CMAKE_SOURCE_DIR}/platform/linux/jack_bridge.cpp)
+    ${CMAKE_SOURCE_DIR}/platform/linux/jack_bridge.cpp
+    ${CMAKE_SOURCE_DIR}/platform/linux/net_posix.cpp)
   set(VELTRANO_PLATFORM_LIBRARIES PkgConfig::CAIRO PkgConfig::GTK PkgConfig::CURL PkgConfig::ALSA PkgConfig::JACK)
   set(VELTRANO_WINDOW_SOURCES ${CMAKE_SOURCE_DIR}/platform/linux/window_gtk.cpp)
   set(VELTRANO_WINDOW_LIBRARIES PkgConfig::GTK PkgConfig::X11 PkgConfig::CAIRO)
@@ -73,8 +74,9 @@ elseif(WIN32)
     ${CMAKE_SOURCE_DIR}/platform/windows/crash_windows.cpp
     ${CMAKE_SOURCE_DIR}/platform/windows/http_winhttp.cpp
     ${CMAKE_SOURCE_DIR}/platform/windows/midi_winmm.cpp
-    ${CMAKE_SOURCE_DIR}/platform/windows/daw_port_windows.cpp)
-  set(VELTRANO_PLATFORM_LIBRARIES d2d1 dwrite windowscodecs ole32 uuid gdi32 winmm winhttp crypt32 runtimeobject)
+    ${CMAKE_SOURCE_DIR}/platform/windows/daw_port_windows.cpp
+    ${CMAKE_SOURCE_DIR}/platform/windows/net_winsock.cpp)
+  set(VELTRANO_PLATFORM_LIBRARIES d2d1 dwrite windowscodecs ole32 uuid gdi32 winmm winhttp crypt32 runtimeobject ws2_32)
   set(VELTRANO_WINDOW_SOURCES ${CMAKE_SOURCE_DIR}/platform/windows/window_win32.cpp)
   set(VELTRANO_WINDOW_LIBRARIES user32 gdi32 d2d1 imm32 shell32 comctl32)
   # The wide entry point, and the resource script (icon, pictures, version), for the

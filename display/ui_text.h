@@ -15,7 +15,7 @@ enum class Text {
   // Main view and strip
   Sustain, Alternate, Recent, RoleRoot, RoleBass, RoleTone,
   // Header selectors and menus
-  AllDevices, KeyAuto, KeyDetect, KeyDetected, KeyMajor, KeyMinor, DawStatusItem, DeviceInUse, RescanDevices, CopyChord, CopyNotes, ClearRecentChords, MiddleCC3, MiddleCC4, SteadyNames, KeepLastChord, NumeralFigures, StyleStandard, StyleLeadSheet, StyleJazz, NamesEnglish, NamesGerman, NamesSolfege, ConcertPitch, BbInstrument, EbInstrument, FInstrument, ThemeDesktop, ThemeLight, ThemeDark,
+  AllDevices, KeyAuto, KeyDetect, KeyDetected, KeyMajor, KeyMinor, DawStatusItem, DeviceInUse, RescanDevices, CopyChord, CopyNotes, ClearRecentChords, MiddleCC3, MiddleCC4, SteadyNames, KeepLastChord, NumeralFigures, StyleStandard, StyleLeadSheet, StyleJazz, NamesEnglish, NamesGerman, NamesSolfege, ConcertPitch, BbInstrument, EbInstrument, FInstrument, ThemeDesktop, ThemeLight, ThemeDark, WebView, WebViewInUse,
   // The virtual keyboard window
   TypingInput, TypingHomeRow, TypingSustain, TypingOctave,
   // The DAW playback status box

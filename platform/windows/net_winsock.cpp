@@ -1,0 +1,167 @@
+// The loopback sockets on Winsock.
+#include "platform/net.h"
+
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
+#include <algorithm>
+
+#include "platform/windows/wide.h"
+
+namespace platform::net {
+namespace {
+
+sockaddr_in Loopback(int port) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<u_short>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  return address;
+}
+
+bool NonBlocking(SOCKET s) {
+  u_long on = 1;
+  return ioctlsocket(s, FIONBIO, &on) == 0;
+}
+
+int LocalPort(SOCKET s) {
+  sockaddr_in bound{};
+  int length = sizeof bound;
+  return getsockname(s, reinterpret_cast<sockaddr*>(&bound), &length) == 0 ? ntohs(bound.sin_port) : 0;
+}
+
+SOCKET Native(Socket s) { return static_cast<SOCKET>(s); }
+
+bool WouldBlock() {
+  const int why = WSAGetLastError();
+  return why == WSAEWOULDBLOCK || why == WSAEINTR;
+}
+
+}  // namespace
+
+bool Startup() {
+  static const bool ready = [] {
+    WSADATA data{};
+    return WSAStartup(MAKEWORD(2, 2), &data) == 0;
+  }();
+  return ready;
+}
+
+ListenResult ListenLoopback(int& port, Socket& listener, std::string& error) {
+  listener = kNoSocket;
+  if (!Startup()) {
+    error = "no sockets";
+    return ListenResult::Failed;
+  }
+  SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  if (s == INVALID_SOCKET) {
+    error = ErrorText(static_cast<DWORD>(WSAGetLastError()));
+    return ListenResult::Failed;
+  }
+  // Nobody else may bind the port while it is ours (the default lets a program share it).
+  BOOL exclusive = TRUE;
+  setsockopt(s, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&exclusive), sizeof exclusive);
+  const sockaddr_in address = Loopback(port);
+  if (bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    const int why = WSAGetLastError();
+    closesocket(s);
+    error = ErrorText(static_cast<DWORD>(why));
+    return why == WSAEADDRINUSE || why == WSAEACCES ? ListenResult::InUse : ListenResult::Failed;
+  }
+  if (listen(s, 64) != 0 || !NonBlocking(s)) {
+    error = ErrorText(static_cast<DWORD>(WSAGetLastError()));
+    closesocket(s);
+    return ListenResult::Failed;
+  }
+  port = LocalPort(s);
+  listener = static_cast<Socket>(s);
+  return ListenResult::Listening;
+}
+
+Socket ConnectLoopback(int port) {
+  if (!Startup()) return kNoSocket;
+  SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  if (s == INVALID_SOCKET) return kNoSocket;
+  const sockaddr_in address = Loopback(port);
+  if (connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || !NonBlocking(s)) {
+    closesocket(s);
+    return kNoSocket;
+  }
+  return static_cast<Socket>(s);
+}
+
+Socket Accept(Socket listener) {
+  SOCKET s = accept(Native(listener), nullptr, nullptr);
+  if (s == INVALID_SOCKET) return kNoSocket;
+  NonBlocking(s);
+  BOOL on = TRUE;
+  setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on);
+  return static_cast<Socket>(s);
+}
+
+long Send(Socket socket, const char* bytes, std::size_t size) {
+  const int sent = send(Native(socket), bytes, static_cast<int>(std::min<std::size_t>(size, 1 << 20)), 0);
+  if (sent != SOCKET_ERROR) return sent;
+  return WouldBlock() ? 0 : -1;
+}
+
+long Receive(Socket socket, char* bytes, std::size_t size) {
+  const int got = recv(Native(socket), bytes, static_cast<int>(std::min<std::size_t>(size, 1 << 20)), 0);
+  if (got > 0) return got;
+  if (got == 0) return -1;
+  return WouldBlock() ? 0 : -1;
+}
+
+void Close(Socket socket) {
+  if (socket != kNoSocket) closesocket(Native(socket));
+}
+
+bool Poll(std::vector<PollEntry>& entries, int timeoutMs) {
+  std::vector<WSAPOLLFD> fds(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    fds[i].fd = Native(entries[i].socket);
+    fds[i].events = static_cast<SHORT>((entries[i].wantRead ? POLLRDNORM : 0) | (entries[i].wantWrite ? POLLWRNORM : 0));
+  }
+  const int ready = WSAPoll(fds.data(), static_cast<ULONG>(fds.size()), timeoutMs);
+  if (ready == SOCKET_ERROR) return false;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    entries[i].readable = ready > 0 && (fds[i].revents & POLLRDNORM) != 0;
+    entries[i].writable = ready > 0 && (fds[i].revents & POLLWRNORM) != 0;
+    entries[i].failed = ready > 0 && (fds[i].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0;
+  }
+  return true;
+}
+
+bool OpenWaker(Waker& waker) {
+  if (!Startup()) return false;
+  SOCKET s = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+  if (s == INVALID_SOCKET) return false;
+  const sockaddr_in address = Loopback(0);
+  if (bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || !NonBlocking(s)) {
+    closesocket(s);
+    return false;
+  }
+  waker.socket = static_cast<Socket>(s);
+  waker.port = LocalPort(s);
+  return waker.port != 0;
+}
+
+void Poke(const Waker& waker) {
+  if (waker.socket == kNoSocket) return;
+  const sockaddr_in address = Loopback(waker.port);
+  const char byte = 1;
+  sendto(Native(waker.socket), &byte, 1, 0, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+}
+
+void Drain(const Waker& waker) {
+  char bytes[64];
+  while (recv(Native(waker.socket), bytes, sizeof bytes, 0) > 0) {
+  }
+}
+
+void CloseWaker(Waker& waker) {
+  Close(waker.socket);
+  waker = {};
+}
+
+}  // namespace platform::net
