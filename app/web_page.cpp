@@ -16,7 +16,7 @@ std::string_view WebViewPage() {
 <meta name="viewport" content="width=device-width, initial-scale=1">
 <title>Veltrano chord</title>
 <style>
-  html, body { margin: 0; background: transparent; font-family: "DejaVu Sans", "Segoe UI", sans-serif; }
+  html, body { margin: 0; background: transparent; font-family: "DejaVu Sans", "Segoe UI", sans-serif; overflow: hidden; }
   body { color: var(--ink); padding: 16px; }
   #chord { display: flex; flex-direction: column; align-items: flex-start; gap: 8px; }
   #symbol { font-size: var(--size); line-height: 1.05; font-weight: 600; text-shadow: 0 0 6px var(--halo); }
@@ -25,7 +25,7 @@ std::string_view WebViewPage() {
   #notes span { font-size: calc(var(--size) * 0.26); padding: 4px 12px; border-radius: 10px;
                 background: rgba(128, 128, 128, 0.35); }
   #notes span.root { background: var(--accent); color: #fff; }
-  #keyboard { position: relative; height: calc(var(--size) * 1.1); width: calc(var(--size) * 10); }
+  #keyboard { position: relative; height: calc(var(--size) * 1.1); width: min(calc(var(--size) * 10), calc(100vw - 32px)); }
   #keyboard div { position: absolute; top: 0; box-sizing: border-box; border: 1px solid #555; }
   #keyboard .white { background: #fff; height: 100%; }
   #keyboard .black { background: #222; height: 64%; z-index: 1; }

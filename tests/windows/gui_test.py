@@ -7,6 +7,7 @@ Usage: gui_test.py VELTRANO_EXE [TEST...]   (WINEPREFIX and DISPLAY set by the c
 server with a window manager, on which the Wine server was started)"""
 import json
 import os
+import socket
 import re
 import shutil
 import subprocess
@@ -42,9 +43,13 @@ def settle(seconds, reason):
 
 
 class RunningApp:
-    def __init__(self, extra_env=None, exe=None):
+    def __init__(self, extra_env=None, exe=None, settings=None):
         self.root = tempfile.mkdtemp(prefix="veltrano-wingui-")
         self.exe = os.path.join(self.root, "veltrano.exe")
+        if settings is not None:
+            os.makedirs(os.path.join(self.root, "config"))
+            with open(os.path.join(self.root, "config", "settings.json"), "w") as f:
+                json.dump(settings, f)
         shutil.copy(exe or EXE, self.exe)
         env = dict(os.environ, VELTRANO_CONFIG_DIR="Z:" + os.path.join(self.root, "config").replace("/", "\\"))
         env.update(extra_env or {})
@@ -532,6 +537,30 @@ class UpdateCheck(unittest.TestCase):
         finally:
             app.close()
             listener.close()
+
+class WebView(unittest.TestCase):
+    def test_the_web_view_answers_curl_on_the_linux_side(self):
+        # A free port of this machine (Wine's sockets are the host's).
+        with socket.socket() as probe:
+            probe.bind(("127.0.0.1", 0))
+            port = probe.getsockname()[1]
+        app = RunningApp(settings={"webView": True, "webViewPort": port})
+        try:
+            self.assertTrue(app.started, app.file("output.txt"))
+            self.assertTrue(app.wait_trace("web view: serving http://127.0.0.1:%d/" % port), app.trace())
+            url = "http://127.0.0.1:%d/" % port
+
+            def curl(*args):
+                return x("curl", "-s", "-o", "/dev/null", "-w", "%{http_code}", "--max-time", "10", *args)
+            self.assertEqual(curl(url), "200")
+            self.assertEqual(curl("-H", "Host: elsewhere.example:%d" % port, url), "421")
+            self.assertEqual(curl("-X", "POST", url), "405")
+            self.assertEqual(curl(url + "settings.json"), "404")
+            stream = subprocess.run(["curl", "-s", "-N", "--max-time", "3", url + "events"], capture_output=True, text=True)
+            self.assertIn('data: {"symbol":""', stream.stdout)
+        finally:
+            app.close()
+
 
 class Crash(unittest.TestCase):
     @unittest.skipUnless(CRASH_EXE or "--crash-exe" in sys.argv, "no test-only crash build given")
