@@ -517,7 +517,6 @@ class UpdateCheck(unittest.TestCase):
     def test_a_server_that_never_answers_and_a_closed_port_fail_in_time(self):
         """Offline or behind a dead end, the failure box comes within the 15 s the check
         is bounded by: a server that takes the connection and says nothing, then none."""
-        import socket
         listener = socket.socket()
         listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
         listener.bind(("127.0.0.1", UPDATE["port"]))
@@ -528,8 +527,9 @@ class UpdateCheck(unittest.TestCase):
             for case in ("silent", "closed"):
                 if case == "closed":
                     listener.close()
+                # Timed from the click the program saw: under load a click can be lost and sent again.
+                self.assertTrue(app.click_until_seen(900, 40), app.trace())
                 start = time.monotonic()
-                app.click_until_seen(900, 40)
                 self.assertTrue(wait_for(lambda: self.boxes(app, "Veltrano"), 25), case + ": no failure box")
                 took = time.monotonic() - start
                 self.assertLess(took, 17, "%s: the failure box came after %.1f s" % (case, took))
