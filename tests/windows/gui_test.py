@@ -42,6 +42,13 @@ def settle(seconds, reason):
     time.sleep(seconds)
 
 
+def origin(window):
+    """The root coordinates of a window's top-left corner."""
+    info = x("xwininfo", "-id", window)
+    return (int(re.search(r"Absolute upper-left X:\s+(-?\d+)", info).group(1)),
+            int(re.search(r"Absolute upper-left Y:\s+(-?\d+)", info).group(1)))
+
+
 class RunningApp:
     def __init__(self, extra_env=None, exe=None, settings=None):
         self.root = tempfile.mkdtemp(prefix="veltrano-wingui-")
@@ -173,9 +180,7 @@ class Interactive(unittest.TestCase):
         self.assertTrue(self.app.wait_trace("DAW MIDI In: status=2 hr=0x80040154\n"), self.app.trace())
         main = self.app.visible_window("^Veltrano$")
         self.assertTrue(main, "the main window is not visible")
-        geometry = x("xwininfo", "-id", main)
-        ox = int(re.search(r"Absolute upper-left X:\s+(-?\d+)", geometry).group(1))
-        oy = int(re.search(r"Absolute upper-left Y:\s+(-?\d+)", geometry).group(1))
+        ox, oy = origin(main)
         shot = os.path.join(self.app.root, "shot.png")
 
         def header_dark():
@@ -232,9 +237,7 @@ class Interactive(unittest.TestCase):
         # The language button: the window paints again, and "Sustain" becomes 延音.
         main = self.app.visible_window("^Veltrano$")
         self.assertTrue(main, "the main window is not visible")
-        info = x("xwininfo", "-id", main)
-        ox = int(re.search(r"Absolute upper-left X:\s+(-?\d+)", info).group(1))
-        oy = int(re.search(r"Absolute upper-left Y:\s+(-?\d+)", info).group(1))
+        ox, oy = origin(main)
 
         def sustain_label(name):
             shot = os.path.join(self.app.root, name)
@@ -302,10 +305,8 @@ class Interactive(unittest.TestCase):
         self.assertTrue(self.app.wait_render("Render entry", 10))
         self.assertTrue(self.app.open_menu(400, 40), "no device menu")
         menu = self.app.popup_menu()
-        info = x("xwininfo", "-id", menu)
-        mx = int(re.search(r"Absolute upper-left X:\s+(-?\d+)", info).group(1))
-        my = int(re.search(r"Absolute upper-left Y:\s+(-?\d+)", info).group(1))
-        mw = int(re.search(r"Width:\s+(\d+)", info).group(1))
+        mx, my = origin(menu)
+        mw = int(re.search(r"Width:\s+(\d+)", x("xwininfo", "-id", menu)).group(1))
         shot = os.path.join(self.app.root, "menu.png")
         x("import", "-window", "root", shot)
         _, _, px = read_png(shot)
@@ -331,9 +332,7 @@ class Interactive(unittest.TestCase):
         try:
             main = self.app.visible_window("^Veltrano$")
             self.assertTrue(main, "the main window is not visible")
-            geometry = x("xwininfo", "-id", main)
-            ox = int(re.search(r"Absolute upper-left X:\s+(-?\d+)", geometry).group(1))
-            oy = int(re.search(r"Absolute upper-left Y:\s+(-?\d+)", geometry).group(1))
+            ox, oy = origin(main)
             shot = os.path.join(self.app.root, "dark.png")
 
             def window_dark():
