@@ -101,13 +101,15 @@ struct AppState {
   std::string stateChord;
   std::chrono::steady_clock::time_point stateSince;
   bool stateChordShown = false;
-  // What that chord was named from: a note-state change that leaves these as they were
-  // (a controller, a note that ends under the pedal) names nothing again.
+  // What that chord was named from (the instrument too: its written chord is what shows):
+  // a note-state change that leaves these as they were (a controller, a note that ends
+  // under the pedal) names nothing again.
   struct StateInput {
     std::set<int> notes;
     bool dimmed = false;
     const KeyInfo* key = nullptr;
     std::string language;
+    Transposition transposition = Transposition::Concert;
     bool operator==(const StateInput&) const = default;
   };
   std::optional<StateInput> stateInput;

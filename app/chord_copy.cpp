@@ -56,7 +56,7 @@ void RememberRecentChord(std::vector<std::string>& recent, const std::string& sy
 
 void FollowStateChord(AppState& app) {
   const FrameInput input = CurrentInput(app);
-  AppState::StateInput named{input.notes, input.dimmed, input.key, input.language};
+  AppState::StateInput named{input.notes, input.dimmed, input.key, input.language, input.transposition};
   if (app.stateInput == named) return;
   app.stateInput = std::move(named);
   const ViewFrame frame = BuildFrame(input);
