@@ -91,8 +91,10 @@ RequestHead ReadRequestHead(std::string_view head, int port) {
     if (!SameWord(field.substr(0, colon), "host")) continue;
     ++hosts;
     const std::string_view host = Trim(field.substr(colon + 1));
-    const std::string suffix = ":" + std::to_string(port);
-    ours = SameWord(host, "127.0.0.1" + suffix) || SameWord(host, "localhost" + suffix);
+    const std::size_t colonAt = host.rfind(':');
+    const bool portMatches = colonAt != std::string_view::npos && host.substr(colonAt + 1) == std::to_string(port);
+    const std::string_view name = colonAt == std::string_view::npos ? host : host.substr(0, colonAt);
+    ours = portMatches && (name == "127.0.0.1" || SameWord(name, "localhost"));
   }
   if (hosts != 1) return {400};
   if (!ours) return {421};

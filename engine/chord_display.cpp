@@ -20,7 +20,9 @@ std::string BassPart(const ChordResult& chord, const KeyInfo* key, std::string_v
   std::string bass;
   if (!root.empty()) bass = SpellChordTone(root, chord.bassPc, chord);
   if (bass.empty()) bass = SpellChordNote(chord.bassPc, key, chord, root);
-  return "/" + NamedNote(bass, naming);
+  std::string part = "/";
+  part += NamedNote(bass, naming);
+  return part;
 }
 
 }  // namespace

@@ -37,7 +37,11 @@ std::string StyledSuffix(std::string_view suffix, ChordStyle style) {
     const std::string_view tail = suffix.substr(3);
     return std::string(kDiminished) + (jazz ? JazzTail(tail) : std::string(tail));
   }
-  if (StartsWith(suffix, "aug")) return "+" + (jazz ? JazzTail(suffix.substr(3)) : std::string(suffix.substr(3)));
+  if (StartsWith(suffix, "aug")) {
+    std::string text = "+";
+    text += jazz ? JazzTail(suffix.substr(3)) : std::string(suffix.substr(3));
+    return text;
+  }
   if (StartsWith(suffix, "maj")) {
     if (suffix == "maj") return "";  // the major triad: the root alone
     return jazz ? JazzTail(suffix) : std::string(suffix);
@@ -55,7 +59,9 @@ std::string NamedNote(std::string_view spelled, NoteNaming naming) {
   if (naming == NoteNaming::German) {
     if (letter != 'B') return std::string(spelled);
     if (accidentals == "b") return "B";  // B flat is B; B natural and every other B are H
-    return "H" + std::string(accidentals);
+    std::string text = "H";
+    text += accidentals;
+    return text;
   }
   static constexpr std::string_view kSyllables[7] = {"La", "Si", "Do", "Re", "Mi", "Fa", "Sol"};
   if (letter < 'A' || letter > 'G') return std::string(spelled);
@@ -80,7 +86,10 @@ std::string RestyledSymbol(std::string_view standard, const NameStyle& style) {
     suffix = suffix.substr(0, slash);
   }
   std::string text = NamedNote(standard.substr(0, rootLength), style.notes) + StyledSuffix(suffix, style.chords);
-  if (!bass.empty()) text += "/" + NamedNote(bass, style.notes);
+  if (!bass.empty()) {
+    text += '/';
+    text += NamedNote(bass, style.notes);
+  }
   return text;
 }
 
