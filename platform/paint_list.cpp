@@ -32,7 +32,9 @@ void MixValue(std::size_t& h, const T& value) {
   Mix(h, &value, sizeof value);
 }
 
-bool SameFloats(const float* a, const float* b, std::size_t count) { return std::memcmp(a, b, count * sizeof(float)) == 0; }
+bool SameFloats(const float* a, const float* b, std::size_t count) {
+  return count == 0 || std::memcmp(a, b, count * sizeof(float)) == 0;  // an empty list may have no storage
+}
 
 }  // namespace
 
