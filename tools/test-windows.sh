@@ -40,6 +40,10 @@ for face in "Tahoma" "MS Shell Dlg" "MS Shell Dlg 2" "Microsoft Sans Serif" "Seg
     /t REG_MULTI_SZ /d "NotoSansCJK-Regular.ttc,Noto Sans CJK SC" /f >/dev/null 2>&1 </dev/null
 done
 
+# Direct3D without its command-stream thread: with software OpenGL on two cores that thread
+# only competes with the rasterizer, and it can hold a process's exit.
+wine reg add 'HKCU\Software\Wine\Direct3D' /v csmt /t REG_DWORD /d 0 /f >/dev/null 2>&1 </dev/null
+
 configure_windows_build
 cmake --build build-windows -j"$(nproc)"
 ctest --test-dir build-windows --output-on-failure -j"$(nproc)"
