@@ -102,52 +102,32 @@ inline constexpr Palette kLight{
     .staffOnPaper = false,
 };
 
-inline constexpr Palette kDark{
-    .InkColor = {0.92f, 0.92f, 0.91f, 1},
-    .MutedColor = {0.66f, 0.66f, 0.64f, 1},
-    .AccentColor = {0.86f, 0.24f, 0.17f, 1},
-    .WhiteColor = {1, 1, 1, 1},
-    .SustainOnColor = {0.22f, 0.78f, 0.35f, 1},
-    .WindowBackground = {0.085f, 0.09f, 0.10f, 1},
-    .HeaderBar = {0.105f, 0.105f, 0.105f, 1},
-    .HeaderButtonFill = {0.16f, 0.16f, 0.17f, 1},
-    .HeaderButtonBorder = {0.33f, 0.33f, 0.35f, 1},
-    .HeaderText = {0.82f, 0.82f, 0.82f, 1},
-    .MakerLine = {0.41f, 0.41f, 0.41f, 1},
-    .VersionText = {0.27f, 0.27f, 0.27f, 1},
-    .CardFill = {0.135f, 0.14f, 0.15f, 1},
-    .CardBorder = {0.25f, 0.26f, 0.28f, 1},
-    .PlainChipFill = {0.22f, 0.23f, 0.25f, 1},
-    .AlternatesText = {0.62f, 0.62f, 0.61f, 1},
-    .KeyboardTopRule = {0.30f, 0.30f, 0.32f, 1},
-    .KeySeparator = {0.36f, 0.36f, 0.37f, 1},
-    .PressedWhiteKey = {0.55f, 0.55f, 0.55f, 1},
-    .BlackKey = {0.07f, 0.07f, 0.08f, 1},
-    .PressedBlackKey = {0.36f, 0.36f, 0.37f, 1},
-    .StripBackground = {0.03f, 0.035f, 0.045f, 1},
-    .StripSeparator = {1, 1, 1, 0.13f},
-    .StripMuted = {0.56f, 0.61f, 0.70f, 1},
-    .StripSymbol = {0.94f, 0.94f, 0.94f, 1},
-    .StripCardFill = {0.86f, 0.86f, 0.84f, 1},
-    .StripCardBorder = {1, 1, 1, 0.12f},
-    .StripToolFill = {0.16f, 0.16f, 0.17f, 1},
-    .StripToolBorder = {0.33f, 0.33f, 0.35f, 1},
-    .StripToolText = {0.85f, 0.85f, 0.85f, 1},
-    .TypingBackground = {0.085f, 0.09f, 0.10f, 1},
-    .TypingPanel = {0.06f, 0.065f, 0.075f, 1},
-    .TypingCaption = {0.6f, 0.6f, 0.6f, 1},
-    .TypingSustainOn = {0.02f, 0.58f, 0.18f, 1},
-    .TypingSustainOff = {0.02f, 0.58f, 0.18f, 0.88f},
-    .TypingOctaveText = {0.78f, 0.78f, 0.78f, 1},
-    .TypingOctaveKey = {0.78f, 0.56f, 0.02f, 1},
-    .TypingBlackCap = {0, 0, 0, 1},
-    .WhiteKey = {0.80f, 0.80f, 0.79f, 1},
-    .KeyLabel = {0.24f, 0.24f, 0.24f, 1},
-    .StaffInk = {0.12f, 0.12f, 0.11f, 1},
-    .StaffPaper = {0.86f, 0.86f, 0.84f, 1},
-    .TypingKeyText = {0.12f, 0.12f, 0.11f, 1},
-    .staffOnPaper = true,
-};
+// The dark palette: the light one with the colours that change (the header, the strip's
+// tools and the virtual keyboard's keys stay as they are).
+inline constexpr Palette kDark = [] {
+  Palette p = kLight;
+  p.InkColor = Color{0.92f, 0.92f, 0.91f, 1};
+  p.MutedColor = Color{0.66f, 0.66f, 0.64f, 1};
+  p.WindowBackground = Color{0.085f, 0.09f, 0.10f, 1};
+  p.CardFill = Color{0.135f, 0.14f, 0.15f, 1};
+  p.CardBorder = Color{0.25f, 0.26f, 0.28f, 1};
+  p.PlainChipFill = Color{0.22f, 0.23f, 0.25f, 1};
+  p.AlternatesText = Color{0.62f, 0.62f, 0.61f, 1};
+  p.KeyboardTopRule = Color{0.30f, 0.30f, 0.32f, 1};
+  p.KeySeparator = Color{0.36f, 0.36f, 0.37f, 1};
+  p.PressedWhiteKey = Color{0.55f, 0.55f, 0.55f, 1};
+  p.BlackKey = Color{0.07f, 0.07f, 0.08f, 1};
+  p.PressedBlackKey = Color{0.36f, 0.36f, 0.37f, 1};
+  p.StripBackground = Color{0.03f, 0.035f, 0.045f, 1};
+  p.StripCardFill = Color{0.86f, 0.86f, 0.84f, 1};
+  p.TypingBackground = Color{0.085f, 0.09f, 0.10f, 1};
+  p.TypingPanel = Color{0.06f, 0.065f, 0.075f, 1};
+  p.WhiteKey = Color{0.80f, 0.80f, 0.79f, 1};
+  p.KeyLabel = Color{0.24f, 0.24f, 0.24f, 1};
+  p.StaffPaper = Color{0.86f, 0.86f, 0.84f, 1};
+  p.staffOnPaper = true;
+  return p;
+}();
 
 // The palette a context draws with.
 inline const Palette& Pal(const DrawContext& context) { return context.theme == Theme::Dark ? kDark : kLight; }
