@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "display/draw_context.h"
@@ -34,6 +35,16 @@ inline constexpr int kTypingLayoutHeight = 198;
 // Room left for the window manager's frame while it is not known yet.
 inline constexpr int kFrameGuessWidth = 8;
 inline constexpr int kFrameGuessHeight = 32;
+
+// The built-in sound's state: off, its synthesizer opening, sounding, or on but unable to.
+enum class SoundState : std::uint8_t { Off, Opening, Ready, Unavailable };
+// What the worker that opened the sound found.
+struct SoundOpened {
+  std::uint64_t serial;
+  bool ok;
+  std::string why;   // when it cannot sound
+  std::string what;  // what sounds
+};
 
 struct AppState {
   platform::Window* mainWindow = nullptr;
@@ -120,6 +131,22 @@ struct AppState {
   std::string writtenSettings;  // the settings file's last text
   platform::Rect fittedClient;  // where and how large the main window was asked to be
   bool inputsStarted = false;   // MIDI, the DAW port and the timers run
+  // What a screen reader finds: the parts as last given, the button the keyboard is on,
+  // the spoken chord of the last paint and the last one said.
+  std::vector<platform::AccessiblePart> accessibleParts;
+  int accessibleFocus = 0;
+  ViewButton focusedButton = ViewButton::None;
+  std::string spokenChord;
+  std::string spokenAnnounced;
+  // "Sound" and "Sound: all inputs"; the sound font chosen in the settings (empty: the
+  // installed one); the notes the synthesizer plays now; the number of the latest opening.
+  bool soundOn = false;
+  bool soundAllInputs = false;
+  std::string soundFont;
+  SoundState soundState = SoundState::Off;
+  std::set<int> soundNotes;
+  std::uint64_t soundSerial = 0;
+  std::thread soundOpener;
 };
 
 int RunInteractive();
@@ -141,6 +168,8 @@ void FollowNotes(AppState& app, const std::set<int>& now);
 void SteadyNotesDue(AppState& app);
 inline constexpr int kTimerSteadyNames = 2;
 inline constexpr int kTimerUpdateDeadline = 3;
+inline constexpr int kTimerSpokenChord = 4;
+inline constexpr unsigned kSpokenChordMs = 300;
 inline constexpr unsigned kSteadyNamesMs = static_cast<unsigned>(kSteadyNamesSeconds * 1000);
 // Chooses Key: Detect, which starts listening afresh.
 void ChooseKeyDetect(AppState& app);
@@ -193,9 +222,41 @@ void CopyChord(AppState& app);
 void CopyNotes(AppState& app);
 void ShowChordMenu(AppState& app);
 
-// Menus and the DAW status box.
-void ShowDeviceMenu(AppState& app);
-void ShowKeyMenu(AppState& app);
+// The built-in sound (sound.cpp). The notes it plays: the typing keys' and the clicked
+// keys', or with `allInputs` every sounding note.
+std::set<int> NotesToSound(const NoteState& state, bool allInputs);
+// After every change of the notes: the synthesizer plays what NotesToSound says.
+void FollowSound(AppState& app);
+// Turns the sound on (its synthesizer opens on a worker) or off.
+void SetSound(AppState& app, bool on);
+void SoundOpenedArrived(AppState& app, SoundOpened* result);
+// JACK went away (the sound with it) or came back (the sound opens on it again).
+void SoundServerEvent(AppState& app, platform::MidiServerEvent event);
+
+// Presses a header or strip button as a click would; from the keyboard (or a screen
+// reader) a selector's menu opens below it with its first item selected.
+void PressButton(AppState& app, ViewButton button, bool fromKeyboard);
+
+// What a screen reader finds (accessibility.cpp). The chord is part kChordPart, each
+// button kFirstButtonPart plus its ViewButton number.
+inline constexpr int kChordPart = 1;
+inline constexpr int kFirstButtonPart = 100;
+std::vector<platform::AccessiblePart> AccessibleParts(const ViewFrame& frame, const ViewLayout& layout, float scale);
+// After each paint of the main window: its parts, given to the window when they change;
+// a new spoken chord waits kSpokenChordMs before it is announced.
+void UpdateAccessibility(AppState& app, const ViewFrame& frame);
+void SpokenChordDue(AppState& app);
+// Tab and Shift+Tab move the focus over the buttons, Enter and Space press the focused
+// one, Escape lets go of it; false for any other key.
+bool FocusKeyDown(AppState& app, const platform::WindowEvent& event);
+// A screen reader pressed a part.
+void PartActivated(AppState& app, int part);
+// A button's rectangle in client pixels as the last frame put it.
+platform::Rect ButtonPixels(const AppState& app, ViewButton button);
+
+// Menus and the DAW status box; `at`: opened from the keyboard below that rectangle.
+void ShowDeviceMenu(AppState& app, const platform::Rect* at = nullptr);
+void ShowKeyMenu(AppState& app, const platform::Rect* at = nullptr);
 void ShowDawStatus(AppState& app);
 std::string DawStatusTitle(const std::string& language);
 std::string DawStatusBody(const AppState& app, const std::string& language);

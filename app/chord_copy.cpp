@@ -17,7 +17,7 @@ enum MenuId {
   kCopyChord = 1, kCopyNotes, kClearRecent, kMiddleC3, kMiddleC4, kSteadyNames, kKeepLastChord, kNumeralFigures,
   kStyleFirst, kStyleLast = kStyleFirst + 2, kNamesFirst, kNamesLast = kNamesFirst + 2, kTransposeFirst,
   kTransposeLast = kTransposeFirst + 3, kThemeFirst, kThemeLast = kThemeFirst + 2,
-  kWebView,
+  kWebView, kSound, kSoundAllInputs,
   kRecentFirst = 100
 };
 
@@ -130,6 +130,10 @@ void ShowChordMenu(AppState& app) {
                    app.webViewInUse ? UiText(language, Text::WebViewInUse) + " " + port
                                     : UiText(language, Text::WebView) + " http://127.0.0.1:" + port + "/",
                    app.webViewOn});
+  items.push_back({0, ""});
+  items.push_back({kSound, UiText(language, app.soundState == SoundState::Unavailable ? Text::SoundUnavailable : Text::Sound),
+                   app.soundOn});
+  items.push_back({kSoundAllInputs, UiText(language, Text::SoundAllInputs), app.soundAllInputs});
   const int chosen = platform::ShowPopupMenu(app.mainWindow, items);
   if (chosen == kCopyChord) {
     CopyChord(app);
@@ -156,6 +160,11 @@ void ShowChordMenu(AppState& app) {
     app.theme = static_cast<ThemeChoice>(chosen - kThemeFirst);
   } else if (chosen == kWebView) {
     SetWebView(app, !app.webViewOn);
+  } else if (chosen == kSound) {
+    SetSound(app, !app.soundOn);
+  } else if (chosen == kSoundAllInputs) {
+    app.soundAllInputs = !app.soundAllInputs;
+    FollowSound(app);
   } else if (chosen >= kRecentFirst && static_cast<size_t>(chosen - kRecentFirst) < app.recentChords.size()) {
     Copy(app, WithMusicSigns(RestyledSymbol(app.recentChords[static_cast<size_t>(chosen - kRecentFirst)], app.nameStyle)));
   }

@@ -13,6 +13,7 @@
 #include "display/typing_view.h"
 #include "platform/app_messages.h"
 #include "platform/daw_port.h"
+#include "platform/sound.h"
 #include "platform/http.h"
 #include "platform/process.h"
 
@@ -117,6 +118,7 @@ void Paint(AppState& app, platform::Window* window) {
       NoteShownChord(app, frame);
       PublishToWebView(app, frame);
       UpdateTooltips(app);
+      UpdateAccessibility(app, frame);
     }
   }
 }
@@ -161,9 +163,17 @@ void Click(AppState& app, int rawX, int rawY) {
   // has shown yet goes by the new mode (the header's buttons need no frame).
   ViewLayout layout = app.layout;
   if (layout.strip != app.strip) layout = ViewLayout{.strip = app.strip};
-  switch (HitButton(layout, fx, fy)) {
-    case ViewButton::DeviceSelector: ShowDeviceMenu(app); break;
-    case ViewButton::KeySelector: ShowKeyMenu(app); break;
+  PressButton(app, HitButton(layout, fx, fy), false);
+}
+
+}  // namespace
+
+void PressButton(AppState& app, ViewButton button, bool fromKeyboard) {
+  const platform::Rect at = ButtonPixels(app, button);
+  const platform::Rect* below = fromKeyboard ? &at : nullptr;
+  switch (button) {
+    case ViewButton::DeviceSelector: ShowDeviceMenu(app, below); break;
+    case ViewButton::KeySelector: ShowKeyMenu(app, below); break;
     case ViewButton::Strip: SetStripMode(app, !app.strip); break;
     case ViewButton::Typing: ToggleTyping(app); break;
     case ViewButton::Pin: TogglePinned(app); break;
@@ -172,6 +182,8 @@ void Click(AppState& app, int rawX, int rawY) {
     case ViewButton::None: break;
   }
 }
+
+namespace {
 
 // The display is gone and the program is about to end: stop the DAW port worker and close
 // the MIDI inputs, without a redraw.
@@ -203,7 +215,11 @@ bool AppMessageArrived(AppState& app, const platform::AppMessage& m) {
       gRescanPending.store(false);
       RefreshDevices(app.noteState);
       return true;
+    case platform::MsgSoundOpened:
+      if (m.wParam != 0) SoundOpenedArrived(app, reinterpret_cast<SoundOpened*>(static_cast<std::uintptr_t>(m.wParam)));
+      return true;
     case platform::MsgMidiServerEvent:
+      SoundServerEvent(app, static_cast<platform::MidiServerEvent>(m.wParam));
       if (m.wParam == static_cast<std::uint64_t>(platform::MidiServerEvent::Stopped)) {
         WriteTrace("JACK server stopped\n");
       } else if (m.wParam == static_cast<std::uint64_t>(platform::MidiServerEvent::FoundAgain)) {
@@ -252,8 +268,10 @@ bool KeyDown(AppState& app, platform::Window* window, const platform::WindowEven
       return true;
     }
   }
+  const bool typing = app.typingWindow != nullptr && platform::IsAppWindowVisible(app.typingWindow);
+  if (!typing && IsMain(app, window) && FocusKeyDown(app, e)) return true;
   // The typing keys go by their place on the keyboard (the same notes on every layout).
-  if (app.typingWindow != nullptr && platform::IsAppWindowVisible(app.typingWindow) && !e.repeat) {
+  if (typing && !e.repeat) {
     veltrano::KeyDown(app.typingKeyboard, e.physical != 0 ? e.physical : e.key, app.noteState);
     SyncViewFromNotes(app);
     return true;
@@ -283,6 +301,7 @@ FrameInput CurrentInput(const AppState& app) {
   input.pinned = app.pinned;
   input.strip = app.strip;
   input.recentChords = app.recentChords;
+  input.focused = app.focusedButton;
   return input;
 }
 
@@ -420,6 +439,10 @@ bool MainWindowProc(platform::Window* window, const platform::WindowEvent& e, vo
         SteadyNotesDue(*app);
         return true;
       }
+      if (IsMain(*app, window) && e.timerId == kTimerSpokenChord) {
+        SpokenChordDue(*app);
+        return true;
+      }
       if (IsMain(*app, window) && e.timerId == kTimerUpdateDeadline) {
         UpdateCheckDeadline(*app);
         return true;
@@ -430,6 +453,11 @@ bool MainWindowProc(platform::Window* window, const platform::WindowEvent& e, vo
         app->dawStatus = platform::DawStatus::Failed;
         WriteTrace("DAW MIDI In: startup timed out\n");
       }
+      return true;
+    case EventKind::Activate:
+      if (!IsMain(*app, window)) return false;
+      PartActivated(*app, e.part);
+      KeepSettings(*app);
       return true;
     case EventKind::DpiChanged:
       if (!IsMain(*app, window) && !IsTyping(*app, window)) return false;
@@ -477,11 +505,13 @@ bool OpenWindows(AppState& app, const platform::Rect& work) {
 // MIDI inputs, the kept settings, the first frame, the DAW port.
 void StartInputs(AppState& app) {
   platform::SelectSystemMidi();
+  platform::SelectSystemSound();
   platform::SetMidiDevicesChangedHandler(DevicesChanged, app.mainWindow);
   platform::SetMidiServerHandler(ServerEvent, app.mainWindow);
   ApplySettingsBeforeShowing(app);
   app.noteState.notifyWindow = app.mainWindow;
   app.noteState.onChanged = [&app] {
+    FollowSound(app);  // first: the sound is what must not wait
     const std::set<int> now = CurrentNotes(app.noteState);
     HearNotes(app, now);
     FollowNotes(app, now);
@@ -518,6 +548,7 @@ bool StartApp(AppState& app) {
 void StopApp(AppState& app) {
   if (app.inputsStarted) {
     platform::SetDisplayLostHandler(nullptr);
+    SetSound(app, false);
     Stop(app.dawPort);
     CloseDevices(app.noteState);
     platform::SetMidiDevicesChangedHandler(nullptr, nullptr);

@@ -18,7 +18,7 @@ enum KeyMenuId : int { kKeyAutoItem = 1, kKeyDetectItem = 1000, kFirstKeyItem = 
 
 }  // namespace
 
-void ShowDeviceMenu(AppState& app) {
+void ShowDeviceMenu(AppState& app, const platform::Rect* at) {
   const std::string& language = app.language;
   std::vector<platform::MenuItem> items;
   // The current choice is marked, as in the other menus.
@@ -32,7 +32,7 @@ void ShowDeviceMenu(AppState& app) {
   items.push_back({0, ""});
   items.push_back({kDawStatusItem, UiText(language, Text::DawStatusItem)});
   items.push_back({kRescanItem, UiText(language, Text::RescanDevices)});
-  const int chosen = platform::ShowPopupMenu(app.mainWindow, items);
+  const int chosen = platform::ShowPopupMenu(app.mainWindow, items, at);
   if (chosen == kDawStatusItem) {
     ShowDawStatus(app);
   } else if (chosen == kRescanItem) {
@@ -43,7 +43,7 @@ void ShowDeviceMenu(AppState& app) {
   }
 }
 
-void ShowKeyMenu(AppState& app) {
+void ShowKeyMenu(AppState& app, const platform::Rect* at) {
   const std::string& language = app.language;
   std::vector<platform::MenuItem> items;
   items.push_back({kKeyAutoItem, UiText(language, Text::KeyAuto), !app.detectKey && app.key == nullptr});
@@ -58,7 +58,7 @@ void ShowKeyMenu(AppState& app) {
     }
     items.push_back({kFirstKeyItem + static_cast<int>(j), KeyLabelText(&keys[j], language), !app.detectKey && &keys[j] == app.key});
   }
-  const int chosen = platform::ShowPopupMenu(app.mainWindow, items);
+  const int chosen = platform::ShowPopupMenu(app.mainWindow, items, at);
   if (chosen <= 0) return;
   if (chosen == kKeyDetectItem) {
     ChooseKeyDetect(app);

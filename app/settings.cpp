@@ -66,6 +66,9 @@ Settings ParseSettings(std::string_view text, std::vector<std::string>& problems
   member("webView", [](const Json& v) { return v.is_boolean(); }, [&](const Json& v) { s.webView = v.get<bool>(); });
   member("webViewPort", [](const Json& v) { return v.is_number_integer() && v.get<long long>() >= 1024 && v.get<long long>() <= 65535; },
          [&](const Json& v) { s.webViewPort = v.get<int>(); });
+  member("sound", [](const Json& v) { return v.is_boolean(); }, [&](const Json& v) { s.sound = v.get<bool>(); });
+  member("soundAllInputs", [](const Json& v) { return v.is_boolean(); }, [&](const Json& v) { s.soundAllInputs = v.get<bool>(); });
+  member("soundFont", [](const Json& v) { return v.is_string(); }, [&](const Json& v) { s.soundFont = v.get<std::string>(); });
   member("recentChords",
          [](const Json& v) {
            if (!v.is_array() || v.size() > kMaxRecent) return false;
@@ -112,6 +115,9 @@ std::string SettingsJson(const Settings& s) {
   json["theme"] = std::string(ThemeChoiceId(s.theme));
   json["webView"] = s.webView;
   json["webViewPort"] = s.webViewPort;
+  json["sound"] = s.sound;
+  json["soundAllInputs"] = s.soundAllInputs;
+  json["soundFont"] = s.soundFont;
   json["recentChords"] = s.recentChords;
   if (s.hasPosition) json["position"] = {{"x", s.x}, {"y", s.y}};
   json["maximized"] = s.maximized;
@@ -167,6 +173,9 @@ Settings MergeSettings(const Settings& onDisk, const Settings& base, const Setti
   take(merged.theme, base.theme, now.theme);
   take(merged.webView, base.webView, now.webView);
   take(merged.webViewPort, base.webViewPort, now.webViewPort);
+  take(merged.sound, base.sound, now.sound);
+  take(merged.soundAllInputs, base.soundAllInputs, now.soundAllInputs);
+  take(merged.soundFont, base.soundFont, now.soundFont);
   take(merged.recentChords, base.recentChords, now.recentChords);
   if (now.hasPosition != base.hasPosition || now.x != base.x || now.y != base.y) {
     merged.hasPosition = now.hasPosition;

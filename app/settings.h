@@ -37,6 +37,9 @@ struct Settings {
   ThemeChoice theme = ThemeChoice::Desktop;  // the palette: as the desktop prefers, light or dark
   bool webView = false;        // the chord served as a web page on 127.0.0.1
   int webViewPort = 7312;      // 1024 to 65535
+  bool sound = false;          // the typed and clicked notes sound on a General MIDI piano
+  bool soundAllInputs = false; // and so do the MIDI inputs' notes
+  std::string soundFont;       // the sound font file; empty: the installed one
   std::vector<std::string> recentChords;
   bool hasPosition = false;
   int x = 0, y = 0;            // the main window's normal outer top-left, in screen pixels

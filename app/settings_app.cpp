@@ -24,6 +24,9 @@ Settings CurrentSettings(const AppState& app) {
   s.theme = app.theme;
   s.webView = app.webViewOn;
   s.webViewPort = app.webViewPort;
+  s.sound = app.soundOn;
+  s.soundAllInputs = app.soundAllInputs;
+  s.soundFont = app.soundFont;
   s.recentChords = app.recentChords;
   // The normal window's place (also while it is minimized or maximized); in the strip,
   // the place it returns to.
@@ -61,6 +64,9 @@ void ApplySettingsBeforeShowing(AppState& app) {
   app.theme = s.theme;
   app.webViewPort = s.webViewPort;
   SetWebView(app, s.webView);
+  app.soundAllInputs = s.soundAllInputs;
+  app.soundFont = s.soundFont;
+  SetSound(app, s.sound);
   app.recentChords = s.recentChords;
   app.pendingSettings = s;
   if (s.hasPosition && app.mainWindow != nullptr) {

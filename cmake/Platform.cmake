@@ -8,6 +8,7 @@ find_package(Threads REQUIRED)
 
 set(VELTRANO_PLATFORM_SOURCES
   ${CMAKE_SOURCE_DIR}/platform/midi.cpp
+  ${CMAKE_SOURCE_DIR}/platform/sound.cpp
   ${CMAKE_SOURCE_DIR}/platform/app_messages.cpp
   ${CMAKE_SOURCE_DIR}/platform/file_reading.cpp
   ${CMAKE_SOURCE_DIR}/platform/midi_convert.cpp
@@ -50,6 +51,7 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
   pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET alsa)
   pkg_check_modules(JACK REQUIRED IMPORTED_TARGET jack)
+  pkg_check_modules(FLUIDSYNTH REQUIRED IMPORTED_TARGET fluidsynth)
   list(APPEND VELTRANO_PLATFORM_SOURCES
     ${CMAKE_SOURCE_DIR}/platform/linux/process_linux.cpp
     ${CMAKE_SOURCE_DIR}/platform/linux/draw_cairo.cpp
@@ -60,8 +62,11 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     ${CMAKE_SOURCE_DIR}/platform/linux/alsa_events.cpp
     ${CMAKE_SOURCE_DIR}/platform/linux/midi_jack.cpp
     ${CMAKE_SOURCE_DIR}/platform/linux/jack_bridge.cpp
+    ${CMAKE_SOURCE_DIR}/platform/linux/fluid_sound.cpp
+    ${CMAKE_SOURCE_DIR}/platform/linux/sound_linux.cpp
     ${CMAKE_SOURCE_DIR}/platform/linux/net_posix.cpp)
-  set(VELTRANO_PLATFORM_LIBRARIES PkgConfig::CAIRO PkgConfig::GTK PkgConfig::CURL PkgConfig::ALSA PkgConfig::JACK)
+  set(VELTRANO_PLATFORM_LIBRARIES PkgConfig::CAIRO PkgConfig::GTK PkgConfig::CURL PkgConfig::ALSA PkgConfig::JACK
+      PkgConfig::FLUIDSYNTH)
   set(VELTRANO_WINDOW_SOURCES ${CMAKE_SOURCE_DIR}/platform/linux/window_gtk.cpp)
   set(VELTRANO_WINDOW_LIBRARIES PkgConfig::GTK PkgConfig::X11 PkgConfig::CAIRO)
   # The entry point, built into the program's executables only.

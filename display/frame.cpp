@@ -55,6 +55,7 @@ ViewFrame BuildFrame(const FrameInput& input) {
   frame.strip = input.strip;
   frame.inHost = input.inHost;
   frame.dimmed = input.dimmed;
+  frame.focused = input.focused;
   frame.deviceText = input.deviceName.empty() ? UiText(input.language, Text::AllDevices) : input.deviceName;
   // A transposing instrument reads its written notes in its written key.
   const KeyInfo* key = WrittenKey(input.key, input.transposition);

@@ -25,6 +25,9 @@ struct SpelledNote {
   std::string shown;  // in the player's note names ("H", "Sib")
 };
 
+// The buttons of the header and of the strip.
+enum class ViewButton { None, DeviceSelector, KeySelector, Typing, Strip, Pin, Language, Update };
+
 // What a frame is built from.
 struct FrameInput {
   std::set<int> notes;
@@ -43,6 +46,7 @@ struct FrameInput {
   NameStyle names;       // the chord symbol style and the note names
   Transposition transposition = Transposition::Concert;  // shown as written for that instrument
   Theme theme = Theme::Light;
+  ViewButton focused = ViewButton::None;  // the button the keyboard is on
 };
 
 struct ViewFrame {
@@ -55,6 +59,7 @@ struct ViewFrame {
   bool strip = false;
   bool inHost = false;
   bool dimmed = false;  // the chord is the last one, kept after its notes ended
+  ViewButton focused = ViewButton::None;
   std::string versionText = kProgramVersion;
   std::string deviceText;     // the device selector: the input's name or "All Devices"
   std::string keyButtonText;  // the key selector: "Key: Auto" or the key's label

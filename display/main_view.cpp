@@ -215,6 +215,9 @@ void DrawKeyboard(DrawContext& c, float x, float y, float w, float h, const std:
   }
 }
 
+// A ring around the button the keyboard is on.
+void DrawFocusRing(DrawContext& c, const ViewLayout& layout, ViewButton focused);
+
 ViewLayout Render(const ViewFrame& frame, ViewResources& resources, DrawContext& c, float width, float height,
                   RenderLogSink log) {
   EnsureResources(resources, c);
@@ -232,7 +235,11 @@ ViewLayout Render(const ViewFrame& frame, ViewResources& resources, DrawContext&
   log("Render entry\r\n" + (line + list) + "\r\n  AnalyzeChord done");
 
   c.theme = frame.theme;
-  if (frame.strip) return RenderStrip(frame, resources, c, width, height);
+  if (frame.strip) {
+    const ViewLayout layout = RenderStrip(frame, resources, c, width, height);
+    DrawFocusRing(c, layout, frame.focused);
+    return layout;
+  }
   Clear(c, Pal(c).WindowBackground);
   DrawHeader(frame, resources, c, width);
   if (frame.HasChord()) {
@@ -266,7 +273,9 @@ ViewLayout Render(const ViewFrame& frame, ViewResources& resources, DrawContext&
   FillEllipse(c, 64, height - 119, 9, 9, frame.sustain ? Pal(c).SustainOnColor : Pal(c).MutedColor);
   DrawTextAt(c, UiText(frame.language, Text::Sustain), 78, height - 124, 88, 18, 11, Pal(c).InkColor, 0, kRegular);
   DrawKeyboard(c, 0, height - 94, width, 92, frame.notes, frame.highlightPc, frame.middleC, frame.noteNaming);
-  return ViewLayout{.inHost = frame.inHost, .keyboard = {0, height - 94, width, 92}};
+  const ViewLayout layout{.inHost = frame.inHost, .keyboard = {0, height - 94, width, 92}, .chord = {68, 110, width - 68 - 56, 248}};
+  DrawFocusRing(c, layout, frame.focused);
+  return layout;
 }
 
 std::span<const ButtonRect> HeaderButtons() { return kHeaderButtons; }
@@ -295,19 +304,32 @@ ButtonRect StripKeyBox(const ViewLayout& layout) {
   return {ViewButton::KeySelector, layout.stripToolbarX + 144 * k, top + 17, dw, 26};
 }
 
-ViewButton HitButton(const ViewLayout& layout, float x, float y) {
+std::vector<ButtonRect> LayoutButtons(const ViewLayout& layout) {
   const auto allowed = [&](ViewButton b) {
     return !layout.inHost || b == ViewButton::KeySelector || b == ViewButton::Language;
   };
+  std::vector<ButtonRect> buttons;
   if (layout.strip) {
+    if (layout.inHost) buttons.push_back(StripKeyBox(layout));
     for (const ButtonRect& r : StripToolButtons(layout))
-      if (allowed(r.button) && Inside(r, x, y)) return r.button;
-    if (layout.inHost && Inside(StripKeyBox(layout), x, y)) return ViewButton::KeySelector;
-    return ViewButton::None;
+      if (allowed(r.button)) buttons.push_back(r);
+    return buttons;
   }
   for (const ButtonRect& r : kHeaderButtons)
-    if (allowed(r.button) && Inside(r, x, y)) return r.button;
+    if (allowed(r.button)) buttons.push_back(r);
+  return buttons;
+}
+
+ViewButton HitButton(const ViewLayout& layout, float x, float y) {
+  for (const ButtonRect& r : LayoutButtons(layout))
+    if (Inside(r, x, y)) return r.button;
   return ViewButton::None;
+}
+
+void DrawFocusRing(DrawContext& c, const ViewLayout& layout, ViewButton focused) {
+  if (focused == ViewButton::None) return;
+  for (const ButtonRect& r : LayoutButtons(layout))
+    if (r.button == focused) StrokeRoundedRect(c, r.x - 3, r.y - 3, r.w + 6, r.h + 6, 7, Pal(c).FocusRing, 2);
 }
 
 }  // namespace veltrano

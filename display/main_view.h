@@ -44,6 +44,9 @@ struct ViewLayout {
   float stripHeight = 100;  // the strip's height at its last frame
   bool inHost = false;      // only the key and language buttons are there
   KeyboardBox keyboard;     // where the last frame drew the keys
+  struct {
+    float x = 0, y = 0, w = 0, h = 0;
+  } chord;                  // where it names the chord
 };
 
 // [Rendering]
@@ -78,7 +81,6 @@ std::string RecentChordsLine(const ViewFrame& frame, DrawContext& context, float
 
 // [Hit tests] (DIP)
 // The buttons a click can hit. The drawing and the hit tests read the same rectangles.
-enum class ViewButton { None, DeviceSelector, KeySelector, Typing, Strip, Pin, Language, Update };
 struct ButtonRect {
   ViewButton button;
   float x, y, w, h;
@@ -91,6 +93,9 @@ const ButtonRect& HeaderButton(ViewButton button);
 std::array<ButtonRect, 4> StripToolButtons(const ViewLayout& layout);
 // The strip's key box (a KeySelector button).
 ButtonRect StripKeyBox(const ViewLayout& layout);
+// The buttons a click can press in this layout, in the order the keyboard's Tab visits
+// them.
+std::vector<ButtonRect> LayoutButtons(const ViewLayout& layout);
 // The button under (x, y), edges included; None for none. The strip hits only its tool
 // buttons, the main view only its header's; inside a host, only the key and language.
 ViewButton HitButton(const ViewLayout& layout, float x, float y);

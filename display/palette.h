@@ -52,6 +52,7 @@ struct Palette {
   Color StaffInk;  // notes and signs on the staff
   Color StaffPaper;  // the staff's paper (the staff picture is drawn in dark ink)
   Color TypingKeyText;  // text on the virtual keyboard's caps and buttons
+  Color FocusRing;  // around the button the keyboard is on (the header and strip are dark)
   bool staffOnPaper;  // the staff gets a paper of its own inside its card
 };
 
@@ -99,6 +100,7 @@ inline constexpr Palette kLight{
     .StaffInk = {0.12f, 0.12f, 0.11f, 1},
     .StaffPaper = {0.995f, 0.995f, 0.995f, 1},
     .TypingKeyText = {0.12f, 0.12f, 0.11f, 1},
+    .FocusRing = {0.45f, 0.72f, 1.0f, 1},
     .staffOnPaper = false,
 };
 

@@ -218,6 +218,7 @@ ViewLayout RenderStrip(const ViewFrame& frame, ViewResources& resources, DrawCon
   PushClip(c, l.clipX0, 0, F, height);
   DrawKeyboard(c, l.keysX, K, l.keysW, 92 * B, frame.notes, frame.highlightPc, frame.middleC, frame.noteNaming);
   layout.keyboard = {l.keysX, K, l.keysW, 92 * B, l.clipX0, F};
+  layout.chord = {l.tx, 0, l.sbw, 69};
   PopClip(c);
   const float M = std::max(8 * B, 5.0f);
   FillEllipse(c, (30 * B - M) / 2 + C, K, M, M, frame.sustain ? Pal(c).SustainOnColor : Pal(c).StripMuted);

@@ -15,7 +15,9 @@ enum class Text {
   // Main view and strip
   Sustain, Alternate, Recent, RoleRoot, RoleBass, RoleTone,
   // Header selectors and menus
-  AllDevices, KeyAuto, KeyDetect, KeyDetected, KeyMajor, KeyMinor, DawStatusItem, DeviceInUse, RescanDevices, CopyChord, CopyNotes, ClearRecentChords, MiddleCC3, MiddleCC4, SteadyNames, KeepLastChord, NumeralFigures, StyleStandard, StyleLeadSheet, StyleJazz, NamesEnglish, NamesGerman, NamesSolfege, ConcertPitch, BbInstrument, EbInstrument, FInstrument, ThemeDesktop, ThemeLight, ThemeDark, WebView, WebViewInUse,
+  AllDevices, KeyAuto, KeyDetect, KeyDetected, KeyMajor, KeyMinor, DawStatusItem, DeviceInUse, RescanDevices, CopyChord, CopyNotes, ClearRecentChords, MiddleCC3, MiddleCC4, SteadyNames, KeepLastChord, NumeralFigures, StyleStandard, StyleLeadSheet, StyleJazz, NamesEnglish, NamesGerman, NamesSolfege, ConcertPitch, BbInstrument, EbInstrument, FInstrument, ThemeDesktop, ThemeLight, ThemeDark, WebView, WebViewInUse, Sound, SoundAllInputs, SoundUnavailable,
+  // What a screen reader finds
+  AccessibleChord, AccessibleInput, AccessibleKey,
   // The virtual keyboard window
   TypingInput, TypingHomeRow, TypingSustain, TypingOctave,
   // The DAW playback status box
@@ -31,6 +33,8 @@ enum class Text {
   // Words the chord engine writes
   WordSingleNote, WordUnclassified, WordRootPosition, WordFirstInversion, WordSecondInversion, WordThirdInversion,
   WordAlternateBass, WordMajor, WordMinor, WordDiminished, WordAugmented,
+  // The chord as a screen reader speaks it
+  SpokenNoNotes, SpokenNoteSharp, SpokenNoteFlat, SpokenNoteDoubleSharp, SpokenNoteDoubleFlat, SpokenSharp, SpokenFlat, SpokenMajor, SpokenMinor, SpokenDiminished, SpokenHalfDiminished, SpokenAugmented, SpokenSuspended, SpokenAdd, SpokenNo, SpokenOver, SpokenNumeral, SpokenOne, SpokenTwo, SpokenThree, SpokenFour, SpokenFive, SpokenSix, SpokenSeven, SpokenNine, SpokenEleven, SpokenThirteen, SpokenSecond, SpokenThird, SpokenFourth, SpokenFifth, SpokenSixth, SpokenSeventh, SpokenNinth, SpokenEleventh, SpokenThirteenth, SpokenComma,
   Count
 };
 

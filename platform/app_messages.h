@@ -15,6 +15,7 @@ constexpr std::uint32_t MsgDawPortStatus = 0x8004;       // wParam DawPortStatus
 constexpr std::uint32_t MsgDawPortReleased = 0x8005;
 constexpr std::uint32_t MsgMidiDevicesChanged = 0x8006;  // a MIDI port appeared or went away
 constexpr std::uint32_t MsgMidiServerEvent = 0x8007;     // wParam MidiServerEvent
+constexpr std::uint32_t MsgSoundOpened = 0x8008;         // wParam heap SoundOpened
 
 struct Window;
 

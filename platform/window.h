@@ -20,12 +20,14 @@ struct Rect {
   std::int32_t left = 0, top = 0, right = 0, bottom = 0;
   std::int32_t Width() const { return right - left; }
   std::int32_t Height() const { return bottom - top; }
+  bool operator==(const Rect&) const = default;
 };
 
 // ButtonUp and PointerMove are the left button's: its release (also when the window loses
 // the pointer it held), and moves while it is down, wherever the pointer goes.
 enum class EventKind {
-  Paint, Size, Close, Destroy, KeyDown, KeyUp, ButtonDown, ButtonUp, PointerMove, DpiChanged, FocusLost, Timer, App
+  Paint, Size, Close, Destroy, KeyDown, KeyUp, ButtonDown, ButtonUp, PointerMove, DpiChanged, FocusLost, Timer, App,
+  Activate  // assistive technology pressed a part (see SetAccessibleParts)
 };
 
 struct WindowEvent {
@@ -40,6 +42,7 @@ struct WindowEvent {
   Rect suggested;          // DpiChanged: a rectangle for the window at the new DPI
   int timerId = 0;
   AppMessage message{};    // App
+  int part = 0;            // Activate: the part's id
 };
 
 using WindowProc = bool (*)(Window* window, const WindowEvent& event, void* user);
@@ -105,8 +108,9 @@ struct MenuItem {
   std::string label;
   bool checked = false;
 };
-// A modal popup menu at the pointer; the chosen id, or 0 when dismissed.
-int ShowPopupMenu(Window* owner, const std::vector<MenuItem>& items);
+// A modal popup menu at the pointer, or below `at` (client pixels: a button opened from the
+// keyboard) with its first item selected; the chosen id, or 0 when dismissed.
+int ShowPopupMenu(Window* owner, const std::vector<MenuItem>& items, const Rect* at = nullptr);
 
 enum class BoxIcon { Information, Warning };
 enum class BoxButtons { Ok, YesNo };
@@ -122,6 +126,24 @@ struct Tooltip {
   std::string text;
 };
 void SetTooltips(Window* window, const std::vector<Tooltip>& tips);
+
+// What assistive technology (a screen reader) finds in a window the program draws itself:
+// its parts, each with a role, a name (a selector's name carries its value) and its place
+// in client pixels. A live part's changes are for speaking without moving the focus.
+enum class AccessibleRole { Label, Button, MenuButton };
+struct AccessiblePart {
+  int id = 0;  // the program's own number, never 0; Activate events carry it
+  AccessibleRole role = AccessibleRole::Button;
+  std::string name;
+  Rect area;
+  bool live = false;
+  bool operator==(const AccessiblePart&) const = default;
+};
+// Replaces the window's parts; `focused` is the id of the part the keyboard is on (0: none).
+void SetAccessibleParts(Window* window, const std::vector<AccessiblePart>& parts, int focused);
+// Has a screen reader say `text` politely (after what it is saying), as a live region's
+// change.
+void AnnounceText(Window* window, const std::string& text);
 
 // Whether the desktop asks programs for dark colours (its colour scheme or theme
 // preference). Every window is painted again when that preference changes.

@@ -1,7 +1,8 @@
 // The JACK bridge process (see jack_bridge.h). It looks for a server until one answers,
 // then serves the program's requests on its main thread. The process callback is
 // real-time: it allocates nothing, takes no lock and writes its notices into a
-// non-blocking pipe, dropping them only when the program is far behind. The bridge ends
+// non-blocking pipe, dropping them only when the program is far behind. The built-in
+// sound's synthesizer renders into two audio ports in the same callback. The bridge ends
 // without exit handlers when its server goes away or the program closes its end.
 #include "platform/linux/jack_bridge.h"
 
@@ -21,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/fluid_sound.h"
 #include "platform/midi_convert.h"
 
 namespace platform::jack {
@@ -37,6 +39,13 @@ struct Slot {
 jack_client_t* gClient = nullptr;
 Slot gSlots[kSlots];
 std::atomic<jack_port_t*> gDawPort{nullptr};
+
+// The sound: made and freed on the main thread; the process callback renders while it
+// finds the synthesizer, and says when it is not (so that it can be freed).
+fluid::Synth gSound;
+jack_port_t* gSoundPorts[2] = {nullptr, nullptr};
+std::atomic<fluid_synth_t*> gRendered{nullptr};
+std::atomic<bool> gRendering{false};
 
 // For the real-time thread: one write of whole notices, or nothing.
 void WriteNow(const Notice* notices, std::size_t count) {
@@ -85,6 +94,54 @@ int Process(jack_nframes_t frames, void*) {
   }
   if (jack_port_t* daw = gDawPort.load(std::memory_order_acquire)) Capture(daw, 0, frames, batch, used);
   WriteNow(batch, used);
+  gRendering.store(true, std::memory_order_seq_cst);
+  if (fluid_synth_t* synth = gRendered.load(std::memory_order_seq_cst)) {
+    auto* left = static_cast<float*>(jack_port_get_buffer(gSoundPorts[0], frames));
+    auto* right = static_cast<float*>(jack_port_get_buffer(gSoundPorts[1], frames));
+    fluid_synth_write_float(synth, static_cast<int>(frames), left, 0, 1, right, 0, 1);
+  }
+  gRendering.store(false, std::memory_order_release);
+  return 0;
+}
+
+void CloseSound() {
+  if (gSound.synth == nullptr) return;
+  gRendered.store(nullptr, std::memory_order_seq_cst);
+  // A callback that found it finishes its period first (a stuck server: it is kept).
+  for (int waited = 0; gRendering.load(std::memory_order_acquire); ++waited) {
+    if (waited == 1000) return;
+    usleep(1000);
+  }
+  for (jack_port_t*& port : gSoundPorts) {
+    if (port != nullptr) jack_port_unregister(gClient, port);
+    port = nullptr;
+  }
+  fluid::FreeSynth(gSound);
+}
+
+int OpenSound(const std::string& soundFont, std::string& why) {
+  CloseSound();
+  if (gSound.synth != nullptr) {
+    why = "the JACK server does not finish its periods";
+    return EBUSY;
+  }
+  if (!fluid::MakeSynth(soundFont, jack_get_sample_rate(gClient), gSound, why)) return EIO;
+  const char* names[2] = {"Sound L", "Sound R"};
+  for (int i = 0; i < 2; ++i) {
+    gSoundPorts[i] = jack_port_register(gClient, names[i], JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+    if (gSoundPorts[i] == nullptr) {
+      why = "the audio ports could not be made";
+      CloseSound();
+      return EEXIST;
+    }
+  }
+  // Heard at once where there are speakers: the first two playback ports (one takes both).
+  if (const char** playback = jack_get_ports(gClient, nullptr, JACK_DEFAULT_AUDIO_TYPE, JackPortIsPhysical | JackPortIsInput)) {
+    for (int i = 0; i < 2 && playback[0] != nullptr; ++i)
+      jack_connect(gClient, jack_port_name(gSoundPorts[i]), playback[playback[1] != nullptr ? i : 0]);
+    jack_free(playback);
+  }
+  gRendered.store(gSound.synth, std::memory_order_seq_cst);
   return 0;
 }
 
@@ -196,6 +253,14 @@ int Serve(const Request& request, const std::string& name, std::string& payload)
       return 0;
     case RequestKind::ClientName:
       payload = jack_get_client_name(gClient);
+      return 0;
+    case RequestKind::OpenSound: return OpenSound(name, payload);
+    case RequestKind::PlaySound:
+      if (gSound.synth == nullptr) return ENOENT;
+      fluid::PlayMessage(gSound.synth, static_cast<std::uint32_t>(request.key));
+      return 0;
+    case RequestKind::CloseSound:
+      CloseSound();
       return 0;
   }
   return EINVAL;

@@ -42,6 +42,10 @@ enum class RequestKind : std::uint32_t {
   OpenDaw,         // the port "Veltrano MIDI In"; status 0, or an errno
   CloseDaw,
   ClientName,      // reply: the client name
+  OpenSound,       // name: a sound font; the synthesizer on our audio ports "Sound L" and "Sound R",
+                   // connected to the first two playback ports; status 0, or an errno and the reason
+  PlaySound,       // key: a packed short message for the synthesizer
+  CloseSound,
 };
 struct Request {
   RequestKind kind;

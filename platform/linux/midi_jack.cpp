@@ -38,6 +38,7 @@ constexpr int kFirstAnswerMs = 5000;     // Open(): how long a bridge may take t
 constexpr int kAskedForAnswerMs = 10000; // the same when JACK was asked for: a loaded server may be slow
 constexpr int kAskedForTries = 3;        // and tries, half a second apart, before there is taken to be none
 constexpr int kReplyMs = 3000;           // a request the bridge has not answered by then ends it
+constexpr int kSoundFontMs = 60000;      // the same for loading a sound font (a large one, read cold)
 constexpr int kSilentMs = 10000;         // a bridge looking for a server says so twice a second
 constexpr int kRestartMs = 200;          // pause before the next bridge
 constexpr int kPipeBytes = 1 << 20;
@@ -142,7 +143,8 @@ void End(Bridge& bridge) {
 
 // One request to the bridge of the moment: its status (>= 0), or -1 when there is no
 // bridge with a server or it did not answer in time (it is then ended).
-int Ask(RequestKind kind, std::uint64_t key, const std::string& name, std::string* payload = nullptr) {
+int Ask(RequestKind kind, std::uint64_t key, const std::string& name, std::string* payload = nullptr,
+        int replyMs = kReplyMs) {
   std::lock_guard<std::mutex> hold(gLock);
   if (!gConnected.load() || gBridge.requests < 0) return -1;
   std::string packet(sizeof(Request), '\0');
@@ -155,7 +157,7 @@ int Ask(RequestKind kind, std::uint64_t key, const std::string& name, std::strin
   }
   pollfd wait{gBridge.requests, POLLIN, 0};
   int ready;
-  while ((ready = poll(&wait, 1, kReplyMs)) < 0 && errno == EINTR) {
+  while ((ready = poll(&wait, 1, replyMs)) < 0 && errno == EINTR) {
   }
   static std::vector<char> reply(kBridgePacketLimit);  // one for every request, under gLock
   const ssize_t size = ready == 1 ? recv(gBridge.requests, reply.data(), reply.size(), 0) : -1;
@@ -435,6 +437,18 @@ std::string ClientName() {
   std::string name;
   return Ask(RequestKind::ClientName, 0, "", &name) == 0 ? name : "";
 }
+
+bool OpenSound(const std::string& soundFont, std::string& why) {
+  std::string reason;
+  const int status = Ask(RequestKind::OpenSound, 0, soundFont, &reason, kSoundFontMs);
+  if (status == 0) return true;
+  why = status < 0 ? "the JACK bridge did not answer" : reason.empty() ? std::strerror(status) : reason;
+  return false;
+}
+
+void PlaySound(std::uint32_t message) { Ask(RequestKind::PlaySound, message, ""); }
+
+void CloseSound() { Ask(RequestKind::CloseSound, 0, ""); }
 
 void SetChangedHandler(void (*changed)(void*), void* user) {
   if (changed != nullptr) gChangedUser.store(user);

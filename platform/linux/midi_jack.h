@@ -26,5 +26,10 @@ void CloseDaw();
 std::string ClientName();
 void SetChangedHandler(void (*changed)(void*), void* user);
 void SetServerHandler(void (*handler)(MidiServerEvent, void*), void* user);
+// The built-in sound on the bridge of the moment (a new server needs it opened again):
+// false, with the reason, when it cannot sound.
+bool OpenSound(const std::string& soundFont, std::string& why);
+void PlaySound(std::uint32_t message);
+void CloseSound();
 
 }  // namespace platform::jack

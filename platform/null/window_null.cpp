@@ -187,6 +187,14 @@ bool DesktopPrefersDark() { return gPrefersDark; }
 void SetTooltips(Window* w, const std::vector<Tooltip>& tips) {
   if (w != nullptr) w->record.tooltips = tips;
 }
+void SetAccessibleParts(Window* w, const std::vector<AccessiblePart>& parts, int focused) {
+  if (w == nullptr) return;
+  w->record.accessibleParts = parts;
+  w->record.accessibleFocus = focused;
+}
+void AnnounceText(Window* w, const std::string& text) {
+  if (w != nullptr) w->record.announcements.push_back(text);
+}
 void MoveWindowTo(Window* w, int x, int y) {
   if (w == nullptr) return;
   const Rect r = w->record.outer;
@@ -244,13 +252,13 @@ void QuitMainLoop(int code) {
   gQuitCode = code;
 }
 
-int ShowPopupMenu(Window* owner, const std::vector<MenuItem>& items) {
+int ShowPopupMenu(Window* owner, const std::vector<MenuItem>& items, const Rect* at) {
   int chosen = 0;
   if (!gMenuAnswers.empty()) {
     chosen = gMenuAnswers.front();
     gMenuAnswers.pop_front();
   }
-  gMenus.push_back({owner, items, chosen});
+  gMenus.push_back({owner, items, chosen, at != nullptr});
   return chosen;
 }
 

@@ -24,12 +24,16 @@ struct WindowRecord {
   int invalidations = 0;
   std::vector<int> timers;  // ids of the running timers
   std::vector<Tooltip> tooltips;
+  std::vector<AccessiblePart> accessibleParts;
+  int accessibleFocus = 0;
+  std::vector<std::string> announcements;  // in order
 };
 
 struct MenuShown {
   Window* owner;
   std::vector<MenuItem> items;
   int chosen;
+  bool fromKeyboard = false;  // opened below a rectangle, its first item selected
 };
 
 struct BoxShown {

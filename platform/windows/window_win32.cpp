@@ -513,7 +513,7 @@ int RunMainLoop() {
 void QuitMainLoop(int code) { PostQuitMessage(code); }
 
 // [Menus and boxes]
-int ShowPopupMenu(Window* owner, const std::vector<MenuItem>& items) {
+int ShowPopupMenu(Window* owner, const std::vector<MenuItem>& items, const Rect* below) {
   HMENU menu = CreatePopupMenu();
   if (menu == nullptr) return 0;
   for (const MenuItem& item : items) {
@@ -525,6 +525,12 @@ int ShowPopupMenu(Window* owner, const std::vector<MenuItem>& items) {
   GetCursorPos(&at);
   HWND hwnd = owner != nullptr && !owner->destroyed ? owner->hwnd : nullptr;
   if (hwnd != nullptr) SetForegroundWindow(hwnd);
+  if (hwnd != nullptr && below != nullptr) {
+    // Opened from the keyboard: below the button, its first item selected for the arrows.
+    at = {below->left, below->bottom};
+    ClientToScreen(hwnd, &at);
+    PostMessageW(hwnd, WM_KEYDOWN, VK_DOWN, 0);
+  }
   const int chosen = static_cast<int>(
       TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, 0, hwnd, nullptr));
   DestroyMenu(menu);

@@ -403,6 +403,68 @@ TEST_F(AppWindow, IconButtonsHaveTooltips) {
   EXPECT_TRUE(found);
 }
 
+// What a screen reader finds (the backends show these parts: ATK on Linux, UI Automation
+// on Windows): the chord and the buttons, the focus Tab moves, presses from the keyboard
+// and from the reader, and a chord said once it has stood.
+TEST_F(AppWindow, ScreenReaderPartsFocusAndAnnouncements) {
+  const auto names = [&] {
+    std::vector<std::string> list;
+    for (const platform::AccessiblePart& part : Main().accessibleParts) list.push_back(part.name);
+    return list;
+  };
+  EXPECT_EQ(names(), (std::vector<std::string>{"no notes", "MIDI input: All Devices", "Key: Auto", "Virtual keyboard (Ctrl+K)",
+                                               "Strip mode (F11)", "Keep on top", "\u4e2d\u6587", "Check for updates"}));
+  ASSERT_FALSE(Main().accessibleParts.empty());
+  EXPECT_TRUE(Main().accessibleParts[0].live);
+  EXPECT_EQ(Main().accessibleParts[2].role, platform::AccessibleRole::MenuButton);
+  EXPECT_EQ(Main().accessibleParts[5].role, platform::AccessibleRole::Button);
+  const ButtonRect key = HeaderButton(ViewButton::KeySelector);
+  EXPECT_EQ(Main().accessibleParts[2].area.left, static_cast<int>(key.x));
+  // Tab goes round the buttons (Shift+Tab back); Enter opens the key menu from the keyboard.
+  Key(app.mainWindow, 0x09);
+  EXPECT_EQ(Main().accessibleFocus, kFirstButtonPart + static_cast<int>(ViewButton::DeviceSelector));
+  Key(app.mainWindow, 0x09, true, false, true);
+  EXPECT_EQ(Main().accessibleFocus, kFirstButtonPart + static_cast<int>(ViewButton::Update));
+  Key(app.mainWindow, 0x09);
+  Key(app.mainWindow, 0x09);
+  null::AnswerNextMenu(2);  // the first key
+  Key(app.mainWindow, 0x0D);
+  ASSERT_FALSE(null::MenusShown().empty());
+  EXPECT_TRUE(null::MenusShown().back().fromKeyboard);
+  ASSERT_NE(app.key, nullptr);
+  const std::string keyName = "Key: " + KeyLabelText(app.key, "en");
+  EXPECT_EQ(Main().accessibleParts[2].name, keyName);
+  ASSERT_FALSE(Main().announcements.empty());
+  EXPECT_EQ(Main().announcements.back(), keyName);  // the focused selector's new value
+  Key(app.mainWindow, 0x1B);
+  EXPECT_EQ(Main().accessibleFocus, 0);
+  // A reader's press is a click.
+  null::Send(app.mainWindow, {.kind = EventKind::Activate, .part = kFirstButtonPart + static_cast<int>(ViewButton::Pin)});
+  Pump();
+  EXPECT_TRUE(app.pinned);
+  // Each change of the chord restarts the wait; the timer says the one that stood.
+  app.key = nullptr;
+  const size_t said = Main().announcements.size();
+  Key(app.mainWindow, 0x4B, true, true);  // Ctrl+K
+  Key(app.mainWindow, 0x4B, false, true);
+  for (int k : {0x41, 0x44, 0x47}) Key(app.mainWindow, k);  // C, then C E, then C E G
+  EXPECT_EQ(Main().accessibleParts[0].name, "C major, root position");
+  EXPECT_EQ(Main().announcements.size(), said);
+  null::Send(app.mainWindow, {.kind = EventKind::Timer, .timerId = kTimerSpokenChord});
+  ASSERT_EQ(Main().announcements.size(), said + 1);
+  EXPECT_EQ(Main().announcements.back(), "C major, root position");
+  null::Send(app.mainWindow, {.kind = EventKind::Timer, .timerId = kTimerSpokenChord});
+  EXPECT_EQ(Main().announcements.size(), said + 1);  // said once
+  // Silence is named, not said; the strip has its own buttons.
+  for (int k : {0x41, 0x44, 0x47}) Key(app.mainWindow, k, false);
+  null::Send(app.mainWindow, {.kind = EventKind::Timer, .timerId = kTimerSpokenChord});
+  EXPECT_EQ(Main().accessibleParts[0].name, "no notes");
+  EXPECT_EQ(Main().announcements.size(), said + 1);
+  Key(app.mainWindow, 0x7A);
+  ASSERT_TRUE(app.strip);
+  EXPECT_EQ(Main().accessibleParts.size(), 5u);  // the chord and four tool buttons
+}
+
 TEST_F(AppWindow, TypingKeysCopyAndTheChordMenu) {
   Key(app.mainWindow, 0x4B, true, true);  // Ctrl+K
   ASSERT_TRUE(Typing().visible);

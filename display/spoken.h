@@ -1,0 +1,21 @@
+// The chord as a screen reader speaks it: note names with their accidentals as words ("C
+// sharp"), the quality read from the symbol ("C sharp minor seven flat five"), the
+// inversion and, in a key, the numeral; in Chinese with the catalog's words.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "display/frame.h"
+
+namespace veltrano {
+
+// "C sharp major seventh, root position, numeral one major seven"; "no notes" when silent.
+std::string SpokenChord(const ViewFrame& frame);
+// A note name as written ("C#", "Bbb", "Sib") with its accidentals as words.
+std::string SpokenNote(std::string_view name, std::string_view language);
+// A chord symbol's quality part ("m7b5", "maj9#11", "7(b9,#11)") as words. A number that
+// ends it right after its quality is an ordinal ("maj7": "major seventh").
+std::string SpokenSuffix(std::string_view suffix, std::string_view language);
+
+}  // namespace veltrano

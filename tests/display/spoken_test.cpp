@@ -1,0 +1,77 @@
+// The chord as a screen reader speaks it, in English and Chinese, from frames built as the
+// window builds them.
+#include "display/spoken.h"
+
+#include <gtest/gtest.h>
+
+namespace veltrano {
+namespace {
+
+std::string Spoken(std::set<int> notes, const char* keyId = "", const char* language = "en",
+                   NoteNaming naming = NoteNaming::English) {
+  FrameInput input;
+  input.notes = std::move(notes);
+  input.key = *keyId ? FindKey(keyId) : nullptr;
+  input.language = language;
+  input.names.notes = naming;
+  return SpokenChord(BuildFrame(input));
+}
+
+TEST(Spoken, ChordsAsWords) {
+  const struct {
+    std::set<int> notes;
+    const char* key;
+    const char* spoken;
+  } cases[] = {
+      {{}, "", "no notes"},
+      {{60, 64, 67, 71}, "", "C major seventh, root position"},
+      {{60, 64, 67, 71}, "C", "C major seventh, root position, numeral one major seven"},
+      {{61, 64, 67, 71}, "E", "C sharp minor seven flat five, root position, numeral six half-diminished seven"},
+      {{60, 64, 67}, "", "C major, root position"},
+      {{64, 67, 72}, "", "C major over E, 1st inversion"},
+      {{58, 62, 65}, "F", "B flat major, root position, numeral four"},
+      {{60, 64, 67, 70, 73}, "", "C seven flat nine, root position"},
+      {{60, 67}, "", "C five, root position"},
+      {{62, 67, 69}, "", "D suspended fourth, root position"},
+      {{60, 63, 66, 69}, "", "C diminished seventh, root position"},
+      {{60, 64, 67, 74}, "", "C add nine, root position"},
+      {{60, 64, 67, 69, 74}, "", "C six nine, root position"},
+      {{64}, "", "E 3, single note"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Spoken(c.notes, c.key), c.spoken) << c.spoken;
+}
+
+TEST(Spoken, NotesInEveryNaming) {
+  EXPECT_EQ(SpokenNote("C#", "en"), "C sharp");
+  EXPECT_EQ(SpokenNote("Bbb", "en"), "B double flat");
+  EXPECT_EQ(SpokenNote("F##", "en"), "F double sharp");
+  EXPECT_EQ(SpokenNote("Sib", "en"), "Si flat");
+  EXPECT_EQ(SpokenNote("C#", "zh"), "\u5347C");
+  EXPECT_EQ(Spoken({58, 62, 65}, "", "en", NoteNaming::Solfege), "Si flat major, root position");
+  EXPECT_EQ(Spoken({59, 63, 66}, "", "en", NoteNaming::German), "H major, root position");
+}
+
+TEST(Spoken, ChineseUsesTheCatalog) {
+  // C#m7b5 in D: sharp C, minor seven flat five; root position; the seventh degree's numeral.
+  EXPECT_EQ(Spoken({61, 64, 67, 71}, "D", "zh"),
+            "\u5347C\u5c0f\u4e03\u964d\u4e94\uff0c\u539f\u4f4d\uff0c\u4e03\u7ea7\u534a\u51cf\u4e03");
+  EXPECT_EQ(Spoken({}, "", "zh"), "\u65e0\u97f3\u7b26");
+  EXPECT_EQ(Spoken({60, 64, 67, 71}, "C", "zh"), "C\u5927\u4e03\uff0c\u539f\u4f4d\uff0c\u4e00\u7ea7\u5927\u4e03");
+}
+
+TEST(Spoken, SuffixesReadAsWords) {
+  const struct {
+    const char* suffix;
+    const char* spoken;
+  } cases[] = {
+      {"maj9#11", "major nine sharp eleven"}, {"7(b9,#11)", "seven flat nine sharp eleven"},
+      {"m(maj7)", "minor major seventh"},     {"add9(no3)", "add nine no third"},
+      {"13(no9)", "thirteen no ninth"},       {"m6/9", "minor six nine"},
+      {"7sus4", "seven suspended fourth"},    {"dim", "diminished"},
+      {"aug", "augmented"},                   {"m", "minor"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SpokenSuffix(c.suffix, "en"), c.spoken) << c.suffix;
+}
+
+}  // namespace
+}  // namespace veltrano
