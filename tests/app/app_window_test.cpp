@@ -15,6 +15,7 @@
 #include "app/settings.h"
 #include "platform/app_messages.h"
 #include "platform/null/window_null.h"
+#include "platform/sound.h"
 #include "tests/support/env.h"
 
 namespace veltrano {
@@ -463,6 +464,75 @@ TEST_F(AppWindow, ScreenReaderPartsFocusAndAnnouncements) {
   Key(app.mainWindow, 0x7A);
   ASSERT_TRUE(app.strip);
   EXPECT_EQ(Main().accessibleParts.size(), 5u);  // the chord and four tool buttons
+}
+
+// The built-in sound through a backend of the test's own: the typed notes go out as note
+// messages on a piano, a keyboard's only with "Sound: all inputs", nothing is left
+// sounding, and a synthesizer that cannot open leaves the menu saying so.
+struct FakeSound {
+  static inline std::vector<std::uint32_t> sent;
+  static inline bool opens = true;
+  static inline int closes = 0;
+  static bool Open(const platform::SoundSetup& setup, std::string& why, std::string& what) {
+    if (!opens) why = "no synthesizer here (" + setup.soundFont + ")";
+    else what = "the test's synthesizer";
+    return opens;
+  }
+  static void Send(std::uint32_t message) { sent.push_back(message); }
+  static void Close() { ++closes; }
+};
+constexpr platform::SoundBackend kFakeSound = {"fake", FakeSound::Open, FakeSound::Send, FakeSound::Close};
+
+TEST_F(AppWindow, TheBuiltInSoundPlaysTheTypedNotes) {
+  platform::SetSoundBackend(&kFakeSound);
+  FakeSound::sent.clear();
+  FakeSound::opens = true;
+  FakeSound::closes = 0;
+  constexpr int kSoundItem = 23, kAllInputsItem = 24;
+  const auto waitReady = [&](SoundState state) {
+    for (int i = 0; i < 500 && app.soundState != state; ++i) {
+      Pump();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return app.soundState == state;
+  };
+  null::AnswerNextMenu(kSoundItem);
+  Click(700, 150, 3);
+  ASSERT_TRUE(waitReady(SoundState::Ready));
+  EXPECT_EQ(FakeSound::sent, std::vector<std::uint32_t>{0xC0});  // the piano
+  Key(app.mainWindow, 0x4B, true, true);  // Ctrl+K
+  Key(app.mainWindow, 0x4B, false, true);
+  for (int key : {0x41, 0x44}) Key(app.mainWindow, key);  // C, E
+  Key(app.mainWindow, 0x41, false);
+  EXPECT_EQ(FakeSound::sent, (std::vector<std::uint32_t>{0xC0, 0x603C90, 0x604090, 0x3C80}));
+  // A keyboard's notes are its own sound until all inputs are chosen.
+  app.noteState.sources[4242];
+  ApplyMidiMessage(app.noteState, 0x644890, 4242);  // note on 72
+  EXPECT_EQ(FakeSound::sent.size(), 4u);
+  null::AnswerNextMenu(kAllInputsItem);
+  Click(700, 150, 3);
+  EXPECT_EQ(FakeSound::sent.back(), 0x604890u);
+  // Off: what sounds ends, and the synthesizer closes.
+  null::AnswerNextMenu(kSoundItem);
+  Click(700, 150, 3);
+  EXPECT_FALSE(app.soundOn);
+  const std::vector<std::uint32_t> last(FakeSound::sent.end() - 3, FakeSound::sent.end());
+  EXPECT_EQ(last, (std::vector<std::uint32_t>{0x4080, 0x4880, 0x7BB0}));
+  EXPECT_GE(FakeSound::closes, 1);
+  EXPECT_TRUE(null::MenusShown().back().items.back().checked);  // all inputs, shown before the last choice
+  // One that cannot open: the menu says so.
+  FakeSound::opens = false;
+  app.soundFont = "piano.sf2";
+  null::AnswerNextMenu(kSoundItem);
+  Click(700, 150, 3);
+  ASSERT_TRUE(waitReady(SoundState::Unavailable));
+  null::AnswerNextMenu(0);
+  Click(700, 150, 3);
+  const std::vector<platform::MenuItem>& items = null::MenusShown().back().items;
+  ASSERT_GE(items.size(), 2u);
+  EXPECT_EQ(items[items.size() - 2].label, "Sound unavailable");
+  EXPECT_TRUE(items[items.size() - 2].checked);
+  platform::SetSoundBackend(nullptr);
 }
 
 TEST_F(AppWindow, TypingKeysCopyAndTheChordMenu) {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <sstream>
 
 #include "tests/e2e/gui_session.h"
@@ -334,6 +335,103 @@ TEST_F(JackGui, InputsBeyondTheLimitAreNamedInTheTrace) {
 
 // The server stops while a note sounds, 30 times: the window always answers afterwards and
 // closes with exit code 0.
+// The built-in sound on the program's own JACK ports, measured by a peer's meter: a typed
+// chord sounds while it is held and falls silent after; a keyboard's notes sound only with
+// "Sound: all inputs"; a sound font that is not there leaves the sound unavailable and
+// everything else as it was.
+struct JackSound : JackGui {
+  std::string levels = dir.File("levels.txt");
+  std::unique_ptr<Peer> meter;
+  std::unique_ptr<RunningApp> Start(const std::string& settings) {
+    test::MakeDirectory(dir.File("config"));
+    test::WriteTextFile(dir.File("config/settings.json"), settings);
+    return std::make_unique<RunningApp>(desktop, std::vector<std::string>{server.Env(), "VELTRANO_MIDI=jack",
+                                                                         "VELTRANO_CONFIG_DIR=" + dir.File("config")});
+  }
+  void Meter() {
+    meter = std::make_unique<Peer>(server, dir, "meter",
+                                   "wait Veltrano:Sound L\nmeter level " + levels + "\nconnect Veltrano:Sound L|meter:level\nhold\n");
+  }
+  std::vector<double> Levels() const {
+    std::vector<double> all;
+    std::istringstream in(test::ReadFile(levels));
+    for (double level; in >> level;) all.push_back(level);
+    return all;
+  }
+  // The loudest of the levels measured after the first `from`.
+  double Loudest(size_t from) const {
+    const std::vector<double> all = Levels();
+    double loudest = 0;
+    for (size_t i = from; i < all.size(); ++i) loudest = std::max(loudest, all[i]);
+    return loudest;
+  }
+  bool WaitSound(size_t from) const { return test::WaitFor([&] { return Loudest(from) > 0.01; }, 5000); }
+  // Half a second of levels below the noise floor.
+  bool WaitSilence() const {
+    return test::WaitFor([&] {
+      const std::vector<double> all = Levels();
+      if (all.size() < 25) return false;
+      return std::all_of(all.end() - 25, all.end(), [](double level) { return level < 1e-4; });
+    }, 10000);
+  }
+};
+
+TEST_F(JackSound, ATypedChordSoundsAndEnds) {
+  Peer keys(server, dir, "keys", "port Keys\nlinked Keys\nawait " + dir.File("go") + "\nsend Keys 90 48 64\nhold\n");
+  auto app = Start("{\"sound\": true}\n");
+  ASSERT_TRUE(app->started) << app->Output();
+  ASSERT_TRUE(app->WaitTrace("Sound: FluidSynth on JACK, ")) << app->Trace();
+  Meter();
+  ASSERT_TRUE(WaitSilence()) << test::ReadFile(levels);
+  // The program's ports reach the speakers by themselves.
+  const std::vector<std::string> left = server.Connections("Veltrano:Sound L");
+  EXPECT_NE(std::find(left.begin(), left.end(), "system:playback_1"), left.end());
+  EXPECT_EQ(server.Connections("Veltrano:Sound R"), std::vector<std::string>{"system:playback_2"});
+  ASSERT_TRUE(app->ShowTyping());
+  size_t before = Levels().size();
+  desktop.X({"xdotool", "keydown", "a", "keydown", "d", "keydown", "g"});
+  ASSERT_TRUE(app->WaitRender("notes=3 60 64 67\r\n")) << app->LastNotes();
+  EXPECT_TRUE(WaitSound(before)) << test::ReadFile(levels);
+  desktop.X({"xdotool", "keyup", "a", "keyup", "d", "keyup", "g"});
+  EXPECT_TRUE(WaitSilence()) << test::ReadFile(levels);
+  // A keyboard's note is shown, not sounded: it has its own sound.
+  before = Levels().size();
+  test::WriteTextFile(dir.File("go"), "");
+  ASSERT_TRUE(app->WaitRender("notes=1 72\r\n", 8000)) << app->Trace();
+  test::Settle(500, "a note sent to the synthesizer sounds within a period");
+  EXPECT_LT(Loudest(before), 1e-4);
+}
+
+TEST_F(JackSound, AllInputsSoundTheKeyboardToo) {
+  Peer keys(server, dir, "keys", "port Keys\nlinked Keys\nawait " + dir.File("go") + "\nsend Keys 90 48 64\nawait " +
+                                     dir.File("stop") + "\nsend Keys 80 48 00\nhold\n");
+  auto app = Start("{\"sound\": true, \"soundAllInputs\": true}\n");
+  ASSERT_TRUE(app->started) << app->Output();
+  ASSERT_TRUE(app->WaitTrace("Sound: FluidSynth on JACK, ")) << app->Trace();
+  Meter();
+  ASSERT_TRUE(WaitSilence()) << test::ReadFile(levels);
+  const size_t before = Levels().size();
+  test::WriteTextFile(dir.File("go"), "");
+  ASSERT_TRUE(app->WaitRender("notes=1 72\r\n", 8000)) << app->Trace();
+  EXPECT_TRUE(WaitSound(before)) << test::ReadFile(levels);
+  test::WriteTextFile(dir.File("stop"), "");
+  EXPECT_TRUE(WaitSilence()) << test::ReadFile(levels);
+}
+
+TEST_F(JackSound, AMissingSoundFontLeavesTheRestAsItWas) {
+  auto app = Start("{\"sound\": true, \"soundFont\": \"/nonexistent/piano.sf2\"}\n");
+  ASSERT_TRUE(app->started) << app->Output();
+  ASSERT_TRUE(app->WaitTrace("Sound unavailable: the sound font /nonexistent/piano.sf2 (the settings' soundFont) is not a file\n"))
+      << app->Trace();
+  EXPECT_TRUE(server.Connections("Veltrano:Sound L").empty());
+  EXPECT_EQ(test::RunProcess({"jack_lsp"}, "", {server.Env()}).out.find("Veltrano:Sound"), std::string::npos);
+  ASSERT_TRUE(app->ShowTyping());
+  desktop.X({"xdotool", "keydown", "a", "keydown", "d", "keydown", "g"});
+  EXPECT_TRUE(app->WaitRender("notes=3 60 64 67\r\n")) << app->LastNotes();
+  desktop.X({"xdotool", "keyup", "a", "keyup", "d", "keyup", "g"});
+  EXPECT_TRUE(app->WaitTrace("DAW MIDI In: status=1 hr=0x00000000\n")) << app->Trace();
+}
+
 TEST_F(JackGui, StoppingTheServerNeverHangs) {
   for (int round = 0; round < 30; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));

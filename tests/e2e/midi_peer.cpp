@@ -5,14 +5,17 @@
 //   batch NAME FRAME B1 [B2 ...] (up to 32 bytes at that frame of the next cycle, with every
 //   other batch line up to `go`) | go | listen NAME FILE (an input port whose events are
 //   written to FILE, a line each: "FRAME B1 B2 ..." in hex, with "cycle" between cycles
-//   that had any)
+//   that had any) | meter NAME FILE (an audio input port whose loudest sample since the last
+//   line is written to FILE every 20 ms, a line each)
 // Usage: midi_peer CLIENT SCRIPT
 #include <jack/jack.h>
 #include <jack/midiport.h>
 #include <jack/ringbuffer.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -40,6 +43,8 @@ std::map<std::string, int> gIndex;
 jack_ringbuffer_t* gRing = nullptr;
 std::atomic<jack_port_t*> gListenPort{nullptr};
 jack_ringbuffer_t* gHeard = nullptr;  // Event records of what the listening port got
+std::atomic<jack_port_t*> gMeterPort{nullptr};
+std::atomic<float> gPeak{0};  // the loudest sample the meter heard since it was last read
 
 int Process(jack_nframes_t frames, void*) {
   void* buffers[kPorts] = {};
@@ -77,7 +82,25 @@ int Process(jack_nframes_t frames, void*) {
       jack_ringbuffer_write(gHeard, reinterpret_cast<const char*>(&mark), sizeof mark);
     }
   }
+  if (jack_port_t* meter = gMeterPort.load()) {
+    const auto* samples = static_cast<const float*>(jack_port_get_buffer(meter, frames));
+    float peak = 0;
+    for (jack_nframes_t i = 0; i < frames; ++i) peak = std::max(peak, std::fabs(samples[i]));
+    float was = gPeak.load();
+    while (peak > was && !gPeak.compare_exchange_weak(was, peak)) {
+    }
+  }
   return 0;
+}
+
+void Measure(std::string path) {
+  std::FILE* file = std::fopen(path.c_str(), "w");
+  if (file == nullptr) return;
+  while (true) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::fprintf(file, "%.6f\n", static_cast<double>(gPeak.exchange(0)));
+    std::fflush(file);
+  }
 }
 
 // Writes what the listening port heard to `path` until the program ends.
@@ -190,6 +213,11 @@ int main(int argc, char** argv) {
       in >> std::quoted(name) >> std::quoted(path);
       gListenPort.store(jack_port_register(gClient, name.c_str(), JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0));
       std::thread(Record, path).detach();
+    } else if (command == "meter") {
+      std::string name, path;
+      in >> std::quoted(name) >> std::quoted(path);
+      gMeterPort.store(jack_port_register(gClient, name.c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0));
+      std::thread(Measure, path).detach();
     } else if (command == "flood") {
       std::string name;
       int count = 0;
