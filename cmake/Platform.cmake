@@ -79,11 +79,13 @@ elseif(WIN32)
     ${CMAKE_SOURCE_DIR}/platform/windows/crash_windows.cpp
     ${CMAKE_SOURCE_DIR}/platform/windows/http_winhttp.cpp
     ${CMAKE_SOURCE_DIR}/platform/windows/midi_winmm.cpp
+    ${CMAKE_SOURCE_DIR}/platform/windows/sound_winmm.cpp
     ${CMAKE_SOURCE_DIR}/platform/windows/daw_port_windows.cpp
     ${CMAKE_SOURCE_DIR}/platform/windows/net_winsock.cpp)
   set(VELTRANO_PLATFORM_LIBRARIES d2d1 dwrite windowscodecs ole32 uuid gdi32 winmm winhttp crypt32 runtimeobject ws2_32)
-  set(VELTRANO_WINDOW_SOURCES ${CMAKE_SOURCE_DIR}/platform/windows/window_win32.cpp)
-  set(VELTRANO_WINDOW_LIBRARIES user32 gdi32 d2d1 imm32 shell32 comctl32)
+  set(VELTRANO_WINDOW_SOURCES ${CMAKE_SOURCE_DIR}/platform/windows/window_win32.cpp
+      ${CMAKE_SOURCE_DIR}/platform/windows/accessible_uia.cpp)
+  set(VELTRANO_WINDOW_LIBRARIES user32 gdi32 d2d1 imm32 shell32 comctl32 oleaut32 ole32)
   # The wide entry point, and the resource script (icon, pictures, version), for the
   # program's executables and the tests that read resources.
   # The icon file is made when the build is configured (again whenever an icon changes).

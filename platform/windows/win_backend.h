@@ -2,6 +2,8 @@
 #pragma once
 
 #include <windows.h>
+#include <ole2.h>
+#include <uiautomationcore.h>
 
 #include <cstdint>
 
@@ -13,5 +15,10 @@ namespace platform {
 HMODULE ThisModule();
 // Tells the MIDI layer that devices came or went (WM_DEVICECHANGE).
 void NotifyMidiDevicesChanged();
+struct Window;
+// The window's UI Automation root (a reference of the caller's); null before it has parts.
+IRawElementProviderSimple* AccessibleRoot(Window* window);
+// The window's handle.
+HWND WindowHandle(Window* window);
 
 }  // namespace platform

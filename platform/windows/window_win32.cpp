@@ -19,6 +19,7 @@
 #include "platform/key_positions.h"
 #include "platform/resource_ids.h"
 #include "platform/window.h"
+#include "platform/windows/accessible_uia.h"
 #include "platform/windows/wide.h"
 #include "platform/windows/win_backend.h"
 
@@ -34,6 +35,7 @@ struct Window {
   DrawTarget* target = nullptr;
   HWND tips = nullptr;         // the tooltip control, made with the first tips
   UINT tipCount = 0;
+  uia::Tree* accessible = nullptr;  // made with the first parts (SetAccessibleParts)
 };
 
 namespace {
@@ -134,8 +136,21 @@ LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
       return 0;
     case WM_DESTROY:
       w->destroyed = true;
+      uia::FreeTree(w->accessible);
+      w->accessible = nullptr;
       Dispatch(w, {.kind = EventKind::Destroy});
       return 0;
+    case WM_GETOBJECT: {
+      LRESULT result = 0;
+      if (uia::AnswerGetObject(w->accessible, wParam, lParam, result)) return result;
+      break;
+    }
+    case uia::kActivatePartMessage: {
+      WindowEvent event{.kind = EventKind::Activate};
+      event.part = static_cast<int>(wParam);
+      Dispatch(w, event);
+      return 0;
+    }
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
     case WM_KEYUP:
@@ -546,6 +561,20 @@ BoxResult ShowMessageBox(Window* owner, const std::string& title, const std::str
   if (answer == IDYES) return BoxResult::Yes;
   if (answer == IDNO) return BoxResult::No;
   return BoxResult::Ok;
+}
+
+void SetAccessibleParts(Window* w, const std::vector<AccessiblePart>& parts, int focused) {
+  if (w == nullptr || w->destroyed) return;
+  if (w->accessible == nullptr) w->accessible = uia::MakeTree(w->hwnd);
+  uia::SetParts(w->accessible, parts, focused);
+}
+
+IRawElementProviderSimple* AccessibleRoot(Window* w) { return w != nullptr ? uia::RootProvider(w->accessible) : nullptr; }
+
+HWND WindowHandle(Window* w) { return w != nullptr ? w->hwnd : nullptr; }
+
+void AnnounceText(Window* w, const std::string& text) {
+  if (w != nullptr && !w->destroyed) uia::Announce(w->accessible, text);
 }
 
 void SetTooltips(Window* w, const std::vector<Tooltip>& tips) {

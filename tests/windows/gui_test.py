@@ -220,6 +220,20 @@ class Interactive(unittest.TestCase):
         self.assertTrue(wait_for(lambda: self.app.render_log().endswith("notes=0\r\n  AnalyzeChord done\r\n")))
         x("xdotool", "keyup", "j")
 
+    def test_the_sound_says_why_it_is_unavailable(self):
+        # Wine's MIDI mapper has no synthesizer here (its ALSA and Pulse drivers are off):
+        # the sound says why it is unavailable, and the typed notes still show.
+        self.app.close()
+        self.app = RunningApp(settings={"sound": True})
+        self.assertTrue(self.app.started)
+        self.assertTrue(self.app.wait_trace("Sound unavailable: the system's MIDI synthesizer did not open: "),
+                        self.app.trace())
+        self.assertTrue(self.app.key_until(["ctrl+k"], "ToggleTyping: show at "), self.app.trace())
+        self.app.activate()
+        x("xdotool", "keydown", "a", "keydown", "d", "keydown", "g")
+        self.assertTrue(self.app.wait_render("  strip=0 notes=3 60 64 67\r\n"), self.app.render_log()[-300:])
+        x("xdotool", "keyup", "a", "keyup", "d", "keyup", "g")
+
     def test_pin_strip_and_its_exact_restore_and_language(self):
         # The pin (Wine tells the window manager of topmost windows only at times: the trace
         # line is the check here).
