@@ -124,15 +124,25 @@ struct Tree {
 
 namespace {
 
-// A provider of the tree; after the window has gone (tree null) it answers so.
+// A provider of the tree: its count of references, and after the window has gone (tree
+// null) it answers so. Its providers are server-side and called on the window's thread.
 class Node {
  public:
   explicit Node(Tree* tree) : tree_(tree) {}
   virtual ~Node() = default;
   void Orphan() { tree_ = nullptr; }
-  Tree* tree() const { return tree_; }
 
  protected:
+  ULONG Hold() { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
+  ULONG Drop() {
+    const LONG left = InterlockedDecrement(&refs_);
+    if (left == 0) delete this;
+    return static_cast<ULONG>(left);
+  }
+  static HRESULT Options(ProviderOptions* options) {
+    *options = static_cast<ProviderOptions>(ProviderOptions_ServerSideProvider | ProviderOptions_UseComThreading);
+    return S_OK;
+  }
   LONG refs_ = 1;
   Tree* tree_;
 };
@@ -157,17 +167,10 @@ class Root final : public IRawElementProviderSimple, public IRawElementProviderF
     AddRef();
     return S_OK;
   }
-  ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const LONG left = InterlockedDecrement(&refs_);
-    if (left == 0) delete this;
-    return static_cast<ULONG>(left);
-  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return Hold(); }
+  ULONG STDMETHODCALLTYPE Release() override { return Drop(); }
   // IRawElementProviderSimple
-  HRESULT STDMETHODCALLTYPE get_ProviderOptions(ProviderOptions* options) override {
-    *options = static_cast<ProviderOptions>(ProviderOptions_ServerSideProvider | ProviderOptions_UseComThreading);
-    return S_OK;
-  }
+  HRESULT STDMETHODCALLTYPE get_ProviderOptions(ProviderOptions* options) override { return Options(options); }
   HRESULT STDMETHODCALLTYPE GetPatternProvider(PATTERNID, IUnknown** out) override {
     *out = nullptr;
     return S_OK;
@@ -233,17 +236,10 @@ class Part final : public IRawElementProviderSimple, public IRawElementProviderF
     AddRef();
     return S_OK;
   }
-  ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&refs_)); }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const LONG left = InterlockedDecrement(&refs_);
-    if (left == 0) delete this;
-    return static_cast<ULONG>(left);
-  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return Hold(); }
+  ULONG STDMETHODCALLTYPE Release() override { return Drop(); }
   // IRawElementProviderSimple
-  HRESULT STDMETHODCALLTYPE get_ProviderOptions(ProviderOptions* options) override {
-    *options = static_cast<ProviderOptions>(ProviderOptions_ServerSideProvider | ProviderOptions_UseComThreading);
-    return S_OK;
-  }
+  HRESULT STDMETHODCALLTYPE get_ProviderOptions(ProviderOptions* options) override { return Options(options); }
   HRESULT STDMETHODCALLTYPE GetPatternProvider(PATTERNID pattern, IUnknown** out) override {
     *out = nullptr;
     if (tree_ == nullptr) return kElementNotAvailable;
