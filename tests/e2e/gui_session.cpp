@@ -47,6 +47,7 @@ RunningApp::RunningApp(const Desktop& d, std::vector<std::string> env, std::vect
   // Defaults first: the test's own variables replace them.
   env.insert(env.begin(), {"DISPLAY=" + d.display, "VELTRANO_MIDI=none",
                            "NO_AT_BRIDGE=1",  // no accessibility bus in the test desktop: keep GTK quiet
+                           "DBUS_SESSION_BUS_ADDRESS=disabled:",  // nor a session bus started for it
                            "VELTRANO_CONFIG_DIR=" + dir.File("config")});  // settings of this run only
   std::vector<std::string> argv = {exe};
   argv.insert(argv.end(), args.begin(), args.end());
