@@ -7,7 +7,9 @@
 #                                       toolkit keeps memory until exit on purpose), but
 #                                       the ALSA tests in their VM
 #   tools/test-sanitizers.sh thread     ThreadSanitizer in build-tsan/, the tests that cross
-#                                       threads (labels threads and gui)
+#                                       threads (labels threads and gui) but the screen-reader
+#                                       ones (Accessibility.*: the threads they add are GLib's
+#                                       D-Bus threads, which it cannot see into)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mode=${1:-address}
@@ -27,7 +29,7 @@ case "$mode" in
     dir=build-tsan
     flags="-fsanitize=thread"
     link="-fsanitize=thread"
-    tests=(-L 'threads|gui')
+    tests=(-L 'threads|gui' -E '^Accessibility[.]')
     export TSAN_OPTIONS="suppressions=$PWD/tools/tsan.supp log_path=$reports/tsan second_deadlock_stack=1"
     ;;
   *) echo "usage: tools/test-sanitizers.sh [address|thread]" >&2; exit 2 ;;

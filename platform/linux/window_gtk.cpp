@@ -11,6 +11,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 #ifdef GDK_WINDOWING_X11
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <gdk/gdkx.h>
 #endif
@@ -361,8 +362,41 @@ gboolean ReassertPlacement(gpointer data) {
 constexpr int kAwayStates = GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_ICONIFIED | GDK_WINDOW_STATE_FULLSCREEN |
                             GDK_WINDOW_STATE_TILED | GDK_WINDOW_STATE_WITHDRAWN;
 
+// Whether the window manager has put the window in a maximized, full-screen or hidden
+// state, as the X server holds it now: the window manager may configure the new size
+// before the state event that says why reaches the toolkit.
+bool ServerSaysAway(Window* w) {
+#ifdef GDK_WINDOWING_X11
+  GdkWindow* gdk = gtk_widget_get_window(w->window);
+  GdkDisplay* display = gdk != nullptr ? gdk_window_get_display(gdk) : nullptr;
+  if (display == nullptr || !GDK_IS_X11_DISPLAY(display)) return false;
+  Display* x = GDK_DISPLAY_XDISPLAY(display);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(x, GDK_WINDOW_XID(gdk), gdk_x11_get_xatom_by_name_for_display(display, "_NET_WM_STATE"), 0, 64,
+                         False, XA_ATOM, &type, &format, &count, &after, &data) != Success ||
+      data == nullptr)
+    return false;
+  bool away = false;
+  const auto* atoms = reinterpret_cast<const Atom*>(data);
+  for (const char* name : {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ", "_NET_WM_STATE_FULLSCREEN",
+                           "_NET_WM_STATE_HIDDEN"}) {
+    const Atom wanted = gdk_x11_get_xatom_by_name_for_display(display, name);
+    for (unsigned long i = 0; i < count && format == 32; ++i) away = away || atoms[i] == wanted;
+  }
+  XFree(data);
+  return away;
+#else
+  (void)w;
+  return false;
+#endif
+}
+
 void NoteNormalRect(Window* w) {
   if ((w->state & kAwayStates) != 0 || w->borderless || w->maximizeAsked || !gtk_widget_get_mapped(w->window)) return;
+  if (ServerSaysAway(w)) return;
   w->normal = OuterRect(w);
   w->haveNormal = true;
 }

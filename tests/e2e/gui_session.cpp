@@ -47,7 +47,8 @@ RunningApp::RunningApp(const Desktop& d, std::vector<std::string> env, std::vect
   // Defaults first: the test's own variables replace them.
   env.insert(env.begin(), {"DISPLAY=" + d.display, "VELTRANO_MIDI=none",
                            "NO_AT_BRIDGE=1",  // no accessibility bus in the test desktop: keep GTK quiet
-                           "DBUS_SESSION_BUS_ADDRESS=disabled:",  // nor a session bus started for it
+                           "DBUS_SESSION_BUS_ADDRESS=disabled:",  // nor a session bus started for it,
+                           "GSETTINGS_BACKEND=memory",  // nor the machine's desktop settings
                            "VELTRANO_CONFIG_DIR=" + dir.File("config")});  // settings of this run only
   std::vector<std::string> argv = {exe};
   argv.insert(argv.end(), args.begin(), args.end());

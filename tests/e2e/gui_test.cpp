@@ -698,7 +698,8 @@ TEST_F(Gui, ReadOnlyProgramFolderWorksWithoutLogs) {
   ASSERT_TRUE(test::MakeReadOnly(folder));
   std::vector<std::string> argv = test::UnprivilegedPrefix();
   argv.push_back(folder + "/veltrano");
-  const int pid = test::Spawn(argv, {"DISPLAY=" + desktop.display, "VELTRANO_MIDI=none", "HOME=/tmp"});
+  const int pid = test::Spawn(argv, {"DISPLAY=" + desktop.display, "VELTRANO_MIDI=none", "HOME=/tmp", "NO_AT_BRIDGE=1",
+                                     "DBUS_SESSION_BUS_ADDRESS=disabled:", "GSETTINGS_BACKEND=memory"});
   ASSERT_TRUE(test::WaitFor([&] { return !desktop.X({"xdotool", "search", "--name", "^Veltrano$"}).out.empty(); }, 10000));
   test::Settle(500, "the program would have written its first log lines by now");
   EXPECT_FALSE(test::FileExists(folder + "/trace.log"));
