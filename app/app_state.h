@@ -209,7 +209,7 @@ bool PlaceMainWindowAt(AppState& app, const platform::Rect& work, int w, int h, 
 
 // Settings kept between runs.
 void ApplySettingsBeforeShowing(AppState& app);  // language, key, middle C, recent chords, place
-void ApplySettingsAfterShowing(AppState& app);   // device, pin, typing window
+void ApplySettingsAfterShowing(AppState& app);   // device, pin, typing window, sound
 void KeepSettings(AppState& app);                // writes them when they changed
 
 // Copying, recent chords and the right-click menu.

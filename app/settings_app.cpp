@@ -66,7 +66,6 @@ void ApplySettingsBeforeShowing(AppState& app) {
   SetWebView(app, s.webView);
   app.soundAllInputs = s.soundAllInputs;
   app.soundFont = s.soundFont;
-  SetSound(app, s.sound);
   app.recentChords = s.recentChords;
   app.pendingSettings = s;
   if (s.hasPosition && app.mainWindow != nullptr) {
@@ -106,6 +105,8 @@ void ApplySettingsAfterShowing(AppState& app) {
   }
   if (s.pinned != app.pinned) TogglePinned(app);
   if (s.typingShown) ToggleTyping(app);
+  // Last: with JACK the sound font loads in the bridge, which answers nothing else meanwhile.
+  SetSound(app, s.sound);
   app.settingsReady = true;
   app.keptSettings = CurrentSettings(app);
   app.writtenSettings = SettingsJson(app.keptSettings);

@@ -388,6 +388,8 @@ void Let(Part* part) {
 
 void FreeTree(Tree* tree) {
   if (tree == nullptr) return;
+  // The system lets go of what it holds of the window's providers.
+  if (TheCore().returnProvider != nullptr) TheCore().returnProvider(tree->hwnd, 0, 0, nullptr);
   for (Part* part : tree->parts) Let(part);
   tree->parts.clear();
   tree->root->Orphan();
