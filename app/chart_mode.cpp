@@ -678,6 +678,12 @@ int RunChartMode(int argc, char** argv, int optionIndex) {
   for (int c = 0; c < 16; ++c) options.channels[static_cast<size_t>(c)] = channelsGiven ? listed[static_cast<size_t>(c)] : c != 9;
   if (drums) options.channels[9] = true;
 
+  // An output is a file of its own: a device, a FIFO or a folder there is refused before
+  // anything is read or written.
+  for (const auto& [option, out] : {std::pair{"--midi-out", &midiOut}, std::pair{"--musicxml", &musicXmlOut}}) {
+    if (out->empty()) continue;
+    if (const std::string why = RefusedOutput(*out); !why.empty()) return Fail(std::string(option) + " " + Printable(*out) + ": " + why);
+  }
   const std::string path = argv[fileIndex];
   std::string bytes, error;
   if (!platform::ReadWholeFile(path, kMidiFileLimit, bytes, error)) return Fail(Printable(path) + ": " + error);

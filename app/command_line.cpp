@@ -83,7 +83,10 @@ int RunSelfTestMode(const SelfTestExpectations& expectations) {
   const SelfTestReport report = RunSelfTestWith(expectations);
   platform::WriteErrorText(report.groupFailures);
   platform::WriteConsoleText(std::string(report.verdict) + "\n");
-  platform::WriteWholeFile(platform::FileBesideProgram("self_test_result.txt"), std::string(report.verdict) + "\r\n");
+  // The verdict and exit code stand even when the file cannot be written; that is said.
+  const std::string resultFile = platform::FileBesideProgram("self_test_result.txt");
+  if (!platform::WriteWholeFile(resultFile, std::string(report.verdict) + "\r\n"))
+    ReportError("--self-test: the result file " + Printable(resultFile) + " cannot be written; the verdict is the line above");
   return report.passed ? 0 : 1;
 }
 

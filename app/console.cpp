@@ -18,4 +18,12 @@ std::string Printable(std::string_view text) {
   return out;
 }
 
+std::string RefusedOutput(const std::string& path) {
+  switch (platform::KindOfPath(path)) {
+    case platform::PathKind::Folder: return "it is a folder";
+    case platform::PathKind::Other: return "it is not a regular file (a device, a FIFO or a socket), which is not replaced";
+    default: return "";
+  }
+}
+
 }  // namespace veltrano

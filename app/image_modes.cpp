@@ -21,8 +21,8 @@ constexpr int kTypingWidth = 608;
 constexpr int kTypingHeight = 198;
 
 bool Save(DrawContext& context, const std::string& path) {
-  std::string error;
-  if (SavePng(context, path, error)) return true;
+  std::string error = RefusedOutput(path);
+  if (error.empty() && SavePng(context, path, error)) return true;
   ReportError("cannot write " + path + ": " + error);
   return false;
 }

@@ -16,6 +16,16 @@ using Json = nlohmann::json;
 
 constexpr size_t kMaxRecent = 8;
 constexpr int kMaxCoordinate = 1 << 20;  // beyond any screen: an absurd place
+
+// A whole number from `low` to `high`, read without overflow whatever the file holds
+// (a number past the signed range is unsigned in the parser and is compared as such).
+bool IntegerIn(const Json& v, long long low, long long high) {
+  if (v.is_number_unsigned()) {
+    const unsigned long long u = v.get<unsigned long long>();
+    return high >= 0 && u <= static_cast<unsigned long long>(high) && (low <= 0 || u >= static_cast<unsigned long long>(low));
+  }
+  return v.is_number_integer() && v.get<long long>() >= low && v.get<long long>() <= high;
+}
 constexpr std::uint64_t kMaxFile = 1 << 20;
 
 
@@ -64,7 +74,7 @@ Settings ParseSettings(std::string_view text, std::vector<std::string>& problems
   member("theme", [](const Json& v) { return v == "desktop" || v == "light" || v == "dark"; },
          [&](const Json& v) { s.theme = v == "dark" ? ThemeChoice::Dark : v == "light" ? ThemeChoice::Light : ThemeChoice::Desktop; });
   member("webView", [](const Json& v) { return v.is_boolean(); }, [&](const Json& v) { s.webView = v.get<bool>(); });
-  member("webViewPort", [](const Json& v) { return v.is_number_integer() && v.get<long long>() >= 1024 && v.get<long long>() <= 65535; },
+  member("webViewPort", [](const Json& v) { return IntegerIn(v, 1024, 65535); },
          [&](const Json& v) { s.webViewPort = v.get<int>(); });
   member("sound", [](const Json& v) { return v.is_boolean(); }, [&](const Json& v) { s.sound = v.get<bool>(); });
   member("soundAllInputs", [](const Json& v) { return v.is_boolean(); }, [&](const Json& v) { s.soundAllInputs = v.get<bool>(); });
@@ -83,8 +93,7 @@ Settings ParseSettings(std::string_view text, std::vector<std::string>& problems
              if (!v.is_object() || !v.contains("x") || !v.contains("y")) return false;
              const Json& vx = v["x"];
              const Json& vy = v["y"];
-             return vx.is_number_integer() && vy.is_number_integer() && std::abs(vx.get<long long>()) <= kMaxCoordinate &&
-                    std::abs(vy.get<long long>()) <= kMaxCoordinate;
+             return IntegerIn(vx, -kMaxCoordinate, kMaxCoordinate) && IntegerIn(vy, -kMaxCoordinate, kMaxCoordinate);
            },
            [&](const Json& v) {
              has = true;

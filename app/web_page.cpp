@@ -31,6 +31,7 @@ std::string_view WebViewPage() {
   #keyboard .black { background: #222; height: 64%; z-index: 1; }
   #keyboard .on { background: var(--accent); }
   .dimmed #symbol { opacity: 0.5; }
+  #status { position: fixed; right: 16px; bottom: 12px; font-size: 20px; opacity: 0.7; }
   .hidden { display: none !important; }
 </style>
 </head>
@@ -42,6 +43,7 @@ std::string_view WebViewPage() {
   <div id="notes"></div>
   <div id="keyboard"></div>
 </div>
+<div id="status" class="hidden" role="status">reconnecting</div>
 <script>
 "use strict";
 const query = new URLSearchParams(location.search);
@@ -95,8 +97,27 @@ function show(state) {
   chord.classList.toggle("dimmed", !!state.dimmed);
   document.body.dataset.symbol = state.symbol || "";
 }
-const stream = new EventSource("/events");
-stream.onmessage = event => show(JSON.parse(event.data));
+// The stream comes back by itself whatever ended it: a browser gives up on an answer that
+// is not a stream (a 503, say), so the page opens a new one, waiting longer after each
+// failure (1 s doubling to 10 s) and again 1 s once a stream opened. The classroom layout
+// says so meanwhile; the overlay stays transparent.
+const status = document.getElementById("status");
+const reconnecting = on => status.classList.toggle("hidden", !(on && classroom));
+let wait = 1000, retry = 0;
+function connect() {
+  retry = 0;
+  const stream = new EventSource("/events");
+  stream.onopen = () => { wait = 1000; reconnecting(false); };
+  stream.onmessage = event => show(JSON.parse(event.data));
+  stream.onerror = () => {
+    reconnecting(true);
+    if (stream.readyState !== EventSource.CLOSED) return;  // the browser tries again itself
+    stream.close();
+    if (!retry) retry = setTimeout(connect, wait);
+    wait = Math.min(wait * 2, 10000);
+  };
+}
+connect();
 </script>
 </body>
 </html>

@@ -62,8 +62,27 @@ struct Connection {
   bool streaming = false;      // an event stream
   bool closing = false;        // closed once `out` is sent
   Clock::time_point since;     // when it came (a request) or last wrote (a stream)
+  Clock::time_point opened;    // when it came
+  Clock::time_point stalled;   // since when its output waits (a stream), or the epoch
   std::uint64_t version = 0;   // the chord it was sent last
 };
+
+// The connection a newcomer replaces when the table is full (see WebViewLimits), or -1.
+std::ptrdiff_t Replaceable(const std::vector<std::unique_ptr<Connection>>& connections) {
+  const auto oldest = [&](auto&& fits) {
+    std::ptrdiff_t found = -1;
+    for (std::size_t i = 0; i < connections.size(); ++i) {
+      const Connection& c = *connections[i];
+      if (fits(c) && (found < 0 || c.opened < connections[static_cast<std::size_t>(found)]->opened))
+        found = static_cast<std::ptrdiff_t>(i);
+    }
+    return found;
+  };
+  std::ptrdiff_t found = oldest([](const Connection& c) { return !c.streaming && !c.closing; });
+  if (found < 0) found = oldest([](const Connection& c) { return c.streaming && c.stalled != Clock::time_point(); });
+  if (found < 0) found = oldest([](const Connection& c) { return c.streaming; });
+  return found;
+}
 
 }  // namespace
 
@@ -220,9 +239,14 @@ void WebView::Run() {
           c.out.erase(0, static_cast<std::size_t>(sent));
           c.since = now;
         }
+        // A stream whose socket takes nothing for long is read by nobody.
+        if (c.out.empty()) c.stalled = {};
+        else if (sent > 0 || c.stalled == Clock::time_point()) c.stalled = now;
+        else if (c.streaming && now - c.stalled > std::chrono::milliseconds(limits_.stallMs)) gone = true;
       }
       if (!gone && c.closing && c.out.empty()) gone = true;
-      if (!gone && !c.streaming && now - c.since > std::chrono::milliseconds(limits_.requestMs)) {
+      const bool headLate = !c.closing && now - c.opened > std::chrono::milliseconds(limits_.headMs);
+      if (!gone && !c.streaming && (headLate || now - c.since > std::chrono::milliseconds(limits_.requestMs))) {
         // A request that never ends (told so, as far as it takes it), or an answer nobody takes.
         if (!c.closing) {
           const std::string late = Answer(408, "text/plain", "Request Timeout\n");
@@ -238,18 +262,25 @@ void WebView::Run() {
         --i;
       }
     }
-    // New connections; past the limit they are told so and closed.
+    // New connections; with the table full one takes the place of another (or, when every
+    // one is finishing an answer, is told so and closed).
     if (entries[0].readable) {
       for (net::Socket s; (s = net::Accept(listener_)) != net::kNoSocket;) {
         if (static_cast<int>(connections.size()) >= limits_.maxConnections) {
-          const std::string busy = Answer(503, "text/plain", "too many connections\n");
-          net::Send(s, busy.data(), busy.size());
-          net::Close(s);
-          continue;
+          const std::ptrdiff_t victim = Replaceable(connections);
+          if (victim < 0) {
+            const std::string busy = Answer(503, "text/plain", "too many connections\n");
+            net::Send(s, busy.data(), busy.size());
+            net::Close(s);
+            continue;
+          }
+          if (connections[static_cast<std::size_t>(victim)]->streaming) streams_.fetch_sub(1);
+          net::Close(connections[static_cast<std::size_t>(victim)]->socket);
+          connections.erase(connections.begin() + victim);
         }
         auto c = std::make_unique<Connection>();
         c->socket = s;
-        c->since = now;
+        c->since = c->opened = now;
         connections.push_back(std::move(c));
       }
     }

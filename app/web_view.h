@@ -33,12 +33,18 @@ struct RequestHead {
 // Reads a request's head (up to and without the blank line) for a server on `port`.
 RequestHead ReadRequestHead(std::string_view head, int port);
 
-// The limits that keep the server small whatever the browsers do.
+// The limits that keep the server small whatever the browsers do. Every peer shares the
+// loopback address, so connections are judged by age and progress: a head must come
+// quickly, a stream whose output stops moving goes, and when the table is full the newest
+// comer takes the place of the oldest one that is still sending its head, else of the
+// oldest stalled stream, else of the oldest stream (a page reconnects by itself).
 struct WebViewLimits {
   std::size_t maxRequestBytes = 4096;     // a request head larger is 431
-  int maxConnections = 64;                // more at once are 503 and closed
-  int requestMs = 5000;                   // a request not complete by then is 408
+  int maxConnections = 768;               // a full table makes room as said above
+  int headMs = 1000;                      // a head not complete by then is 408
+  int requestMs = 5000;                   // an answer not taken by then is dropped
   std::size_t maxPendingBytes = 256 * 1024;  // a stream that reads nothing past this is closed
+  int stallMs = 10000;                    // a stream whose socket takes nothing that long is closed
   int heartbeatMs = 15000;                // a comment line on quiet streams
 };
 

@@ -159,7 +159,7 @@ void ToggleTyping(AppState& app) {
   if (typing == nullptr) return;
   if (platform::IsAppWindowVisible(typing)) {
     HideTyping(app);
-    WriteTrace("ToggleTyping: hide");
+    WriteTrace("ToggleTyping: hide\n");
   } else {
     const platform::Rect t = platform::OuterRect(typing);
     int x = 0, y = 0;

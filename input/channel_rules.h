@@ -2,7 +2,8 @@
 // a channel's notes: the program's (sets, main thread) and the plug-in's (fixed bits, the
 // audio thread, which must not allocate). A channel type provides Hold(note),
 // Release(note) (true when the note was held), Sustain(note), ClearSustained(),
-// ClearAll() and a `pedalDown` flag.
+// ClearAll(), ReleaseAllHeld() (every key let go: the pedal keeps holding what it holds)
+// and a `pedalDown` flag.
 #pragma once
 
 #include "platform/midi_bytes.h"
@@ -15,7 +16,9 @@ inline bool ClearsEveryChannel(int status) {
 }
 
 // Note on, note off (and note on at velocity 0), the sustain pedal (down from 64), reset
-// all controllers, all sound off and all notes off; everything else leaves the channel.
+// all controllers, all sound off (silence at once, the pedal lifted) and all notes off
+// (every key released: with the pedal down the notes sound on until it lifts, as the MIDI
+// rule has it); everything else leaves the channel.
 template <class Channel>
 void ApplyToChannel(Channel& channel, int kind, int data1, int data2) {
   using namespace platform::midi;
@@ -34,9 +37,11 @@ void ApplyToChannel(Channel& channel, int kind, int data1, int data2) {
         channel.ClearSustained();
         break;
       case kAllSoundOff:
-      case kAllNotesOff:
         channel.ClearAll();
         channel.pedalDown = false;
+        break;
+      case kAllNotesOff:
+        channel.ReleaseAllHeld();
         break;
       default:
         break;

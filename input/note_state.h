@@ -35,6 +35,10 @@ struct ChannelState {
     held.clear();
     sustained.clear();
   }
+  void ReleaseAllHeld() {
+    if (pedalDown) sustained.insert(held.begin(), held.end());
+    held.clear();
+  }
 };
 
 using ChannelMap = std::map<int, ChannelState>;

@@ -38,11 +38,12 @@ struct PollEntry {
 // Waits up to `timeoutMs` for one of the entries to be ready; false on an error of the poll itself.
 bool Poll(std::vector<PollEntry>& entries, int timeoutMs);
 
-// A datagram socket on 127.0.0.1 that another thread pokes (Poke) to wake a Poll that
-// watches it for reading; Drain empties it.
+// A private channel that another thread pokes (Poke) to wake a Poll that watches `socket`
+// for reading; Drain empties it. Nothing outside the process can write to it: a pipe on
+// POSIX, a connected pair of sockets whose ends were checked against each other on Winsock.
 struct Waker {
-  Socket socket = kNoSocket;
-  int port = 0;
+  Socket socket = kNoSocket;   // the end that Poll watches
+  Socket writer = kNoSocket;   // the end Poke writes to
 };
 bool OpenWaker(Waker& waker);
 void Poke(const Waker& waker);

@@ -33,6 +33,10 @@ struct FixedChannel {
     held.reset();
     sustained.reset();
   }
+  void ReleaseAllHeld() {
+    if (pedalDown) sustained |= held;
+    held.reset();
+  }
 };
 
 class NoteTracker {

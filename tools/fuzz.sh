@@ -12,7 +12,7 @@ cmake --build build-fuzz -j"$(nproc)" >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 status=0
-for target in path readers midi chords update convert midifile; do
+for target in path readers midi chords update convert midifile webrequest; do
   mkdir -p "$work/$target"
   cp tests/fuzz/corpus/"$target"/* "$work/$target/"
   maxlen=512

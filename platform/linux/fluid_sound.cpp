@@ -33,6 +33,11 @@ bool IsFile(const std::string& path) {
   return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+std::uint64_t FileBytes(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+}
+
 }  // namespace
 
 std::string LastError() {
@@ -42,13 +47,21 @@ std::string LastError() {
 
 std::string FindSoundFont(const std::string& chosen, std::string& why) {
   if (!chosen.empty()) {
-    if (IsFile(chosen)) return chosen;
-    why = "the sound font " + chosen + " (the settings' soundFont) is not a file";
-    return "";
+    if (!IsFile(chosen)) {
+      why = "the sound font " + chosen + " (the settings' soundFont) is not a file";
+      return "";
+    }
+    if (FileBytes(chosen) > kMaxSoundFontBytes) {
+      why = "the font is larger than " + std::to_string(kMaxSoundFontBytes >> 20) + " MB (" + chosen + ")";
+      return "";
+    }
+    return chosen;
   }
-  for (const char* path : {"/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/sounds/sf2/FluidR3_GM.sf2",
-                           "/usr/share/sounds/sf2/TimGM6mb.sf2"})
-    if (IsFile(path)) return path;
+  // The small font first: the large one takes its size in memory again in every process
+  // that sounds, for little a chord needs.
+  for (const char* path : {"/usr/share/sounds/sf2/TimGM6mb.sf2", "/usr/share/sounds/sf2/default-GM.sf2",
+                           "/usr/share/sounds/sf2/FluidR3_GM.sf2"})
+    if (IsFile(path) && FileBytes(path) <= kMaxSoundFontBytes) return path;
   why = "no General MIDI sound font is installed (Debian: fluid-soundfont-gm or timgm6mb-soundfont)";
   return "";
 }

@@ -10,9 +10,13 @@
 
 namespace platform::fluid {
 
+// The largest sound font loaded: FluidSynth keeps a whole font in memory.
+inline constexpr std::uint64_t kMaxSoundFontBytes = std::uint64_t{512} << 20;
+
 // The sound font to use: `chosen` when given, else the first installed General MIDI font
-// (Debian's default link, then the fonts of fluid-soundfont-gm and timgm6mb-soundfont);
-// empty, with the reason, when there is none.
+// (the small one of timgm6mb-soundfont, then Debian's default link, then the font of
+// fluid-soundfont-gm); empty, with the reason, when there is none or the font is larger
+// than kMaxSoundFontBytes.
 std::string FindSoundFont(const std::string& chosen, std::string& why);
 
 struct Synth {

@@ -17,9 +17,11 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/linux/fluid_sound.h"
@@ -46,6 +48,17 @@ fluid::Synth gSound;
 jack_port_t* gSoundPorts[2] = {nullptr, nullptr};
 std::atomic<fluid_synth_t*> gRendered{nullptr};
 std::atomic<bool> gRendering{false};
+
+// A sound font loads on a thread of its own (a large one takes seconds), so that the main
+// thread goes on answering and beating. The loader owns `loaded` and `loadWhy` until it
+// sets `loadDone`; the main thread takes them over from there.
+std::thread gLoader;
+std::atomic<bool> gLoadDone{false};
+bool gLoadAbandoned = false;
+fluid::Synth gLoaded;
+std::string gLoadWhy;
+int gSoundStatus = ENOENT;     // what SoundStatus answers once no load is running
+std::string gSoundWhy;
 
 // For the real-time thread: one write of whole notices, or nothing.
 void WriteNow(const Notice* notices, std::size_t count) {
@@ -119,13 +132,10 @@ void CloseSound() {
   fluid::FreeSynth(gSound);
 }
 
-int OpenSound(const std::string& soundFont, std::string& why) {
-  CloseSound();
-  if (gSound.synth != nullptr) {
-    why = "the JACK server does not finish its periods";
-    return EBUSY;
-  }
-  if (!fluid::MakeSynth(soundFont, jack_get_sample_rate(gClient), gSound, why)) return EIO;
+// Puts a loaded synthesizer on our audio ports; 0, or an errno and the reason.
+int StartSound(std::string& why) {
+  gSound = gLoaded;
+  gLoaded = {};
   const char* names[2] = {"Sound L", "Sound R"};
   for (int i = 0; i < 2; ++i) {
     gSoundPorts[i] = jack_port_register(gClient, names[i], JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
@@ -143,6 +153,53 @@ int OpenSound(const std::string& soundFont, std::string& why) {
   }
   gRendered.store(gSound.synth, std::memory_order_seq_cst);
   return 0;
+}
+
+// Takes over a load that has finished: plays it, or frees it when it is no longer wanted.
+void FinishLoad() {
+  if (!gLoader.joinable() || !gLoadDone.load(std::memory_order_acquire)) return;
+  gLoader.join();
+  gLoadDone.store(false);
+  if (gLoadAbandoned) {
+    fluid::FreeSynth(gLoaded);
+    gSoundStatus = ENOENT;
+    gSoundWhy.clear();
+  } else if (gLoaded.synth == nullptr) {
+    gSoundStatus = EIO;
+    gSoundWhy = gLoadWhy;
+  } else {
+    gSoundWhy.clear();
+    gSoundStatus = StartSound(gSoundWhy);
+  }
+  gLoadAbandoned = false;
+}
+
+int OpenSound(const std::string& soundFont, std::string& why) {
+  FinishLoad();
+  if (gLoader.joinable()) {
+    why = "another sound font is loading";
+    return EBUSY;
+  }
+  CloseSound();
+  if (gSound.synth != nullptr) {
+    why = "the JACK server does not finish its periods";
+    return EBUSY;
+  }
+  gSoundStatus = EINPROGRESS;
+  gSoundWhy.clear();
+  const double rate = jack_get_sample_rate(gClient);
+  gLoader = std::thread([soundFont, rate] {
+    if (!fluid::MakeSynth(soundFont, rate, gLoaded, gLoadWhy)) gLoaded = {};
+    gLoadDone.store(true, std::memory_order_release);
+  });
+  return 0;
+}
+
+int SoundStatus(std::string& why) {
+  FinishLoad();
+  if (gLoader.joinable()) return EINPROGRESS;
+  why = gSoundWhy;
+  return gSoundStatus;
 }
 
 bool IsOwn(jack_client_t* client, const char* name) {
@@ -260,8 +317,12 @@ int Serve(const Request& request, const std::string& name, std::string& payload)
       fluid::PlayMessage(gSound.synth, static_cast<std::uint32_t>(request.key));
       return 0;
     case RequestKind::CloseSound:
+      if (gLoader.joinable()) gLoadAbandoned = true;
       CloseSound();
+      gSoundStatus = ENOENT;
+      gSoundWhy.clear();
       return 0;
+    case RequestKind::SoundStatus: return SoundStatus(payload);
   }
   return EINVAL;
 }
@@ -312,7 +373,20 @@ int RunBridge() {
   Send(NoticeKind::Connected);
 
   std::vector<char> packet(kBridgePacketLimit);
+  using Clock = std::chrono::steady_clock;
+  auto beat = Clock::now();
   while (true) {
+    // The heartbeat comes from this loop, so that it stops when the bridge stops
+    // answering, whatever stopped it.
+    if (Clock::now() - beat >= std::chrono::milliseconds(kHeartbeatMs)) {
+      Send(NoticeKind::Heartbeat);
+      beat = Clock::now();
+    }
+    FinishLoad();
+    pollfd wait{kBridgeRequestFd, POLLIN, 0};
+    const int ready = poll(&wait, 1, kHeartbeatMs / 2);
+    if (ready < 0 && errno != EINTR) _exit(0);
+    if (ready <= 0) continue;
     const ssize_t size = recv(kBridgeRequestFd, packet.data(), packet.size(), 0);
     if (size < 0 && errno == EINTR) continue;
     if (size <= 0) _exit(0);  // the program closed its end

@@ -25,7 +25,11 @@ enum class NoticeKind : std::uint32_t {
   PortsChanged,   // another client's MIDI output came or went, or a DAW (dis)connected
   DawReleased,    // the last sender let go of the DAW port
   ServerGone,     // the server shut the client down; the bridge ends now
+  Heartbeat,      // written every kHeartbeatMs while connected: the bridge is alive and answering
 };
+// A connected bridge not heard from for kHeartbeatLostMs (stopped, or stuck) is replaced.
+inline constexpr int kHeartbeatMs = 500;
+inline constexpr int kHeartbeatLostMs = 2000;
 struct Notice {
   NoticeKind kind;
   std::uint32_t message;
@@ -42,10 +46,13 @@ enum class RequestKind : std::uint32_t {
   OpenDaw,         // the port "Veltrano MIDI In"; status 0, or an errno
   CloseDaw,
   ClientName,      // reply: the client name
-  OpenSound,       // name: a sound font; the synthesizer on our audio ports "Sound L" and "Sound R",
-                   // connected to the first two playback ports; status 0, or an errno and the reason
+  OpenSound,       // name: a sound font, loaded on a thread of the bridge's while it goes on
+                   // answering; status 0 once the load started, EBUSY while another one loads
   PlaySound,       // key: a packed short message for the synthesizer
-  CloseSound,
+  CloseSound,      // also abandons a load
+  SoundStatus,     // EINPROGRESS while the font loads; 0 once the synthesizer plays on our
+                   // audio ports "Sound L" and "Sound R", connected to the first two playback
+                   // ports; else an errno and the reason
 };
 struct Request {
   RequestKind kind;

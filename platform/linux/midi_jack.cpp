@@ -191,16 +191,20 @@ bool Follow(const Bridge& bridge, bool connected, bool& stopping) {
   auto heard = Clock::now();
   while (true) {
     pollfd waits[2] = {{bridge.notices, POLLIN, 0}, {gStop[0], POLLIN, 0}};
-    if (poll(waits, 2, 1000) < 0 && errno != EINTR) return connected;
+    if (poll(waits, 2, 500) < 0 && errno != EINTR) return connected;
     if (waits[1].revents) {
       stopping = true;
       return connected;
     }
-    if (!connected && Clock::now() - heard > std::chrono::milliseconds(kSilentMs)) {
-      kill(bridge.pid, SIGKILL);  // stuck while looking for a server
-      return false;
+    if (!waits[0].revents) {
+      // Stuck while looking for a server, or silent while connected (stopped, or hung):
+      // ended, and the supervisor starts another.
+      if (Clock::now() - heard > std::chrono::milliseconds(connected ? kHeartbeatLostMs : kSilentMs)) {
+        kill(bridge.pid, SIGKILL);
+        return connected;
+      }
+      continue;
     }
-    if (!waits[0].revents) continue;
     char* bytes = reinterpret_cast<char*>(notices.data());
     const ssize_t size = read(bridge.notices, bytes + pending, notices.size() * sizeof(Notice) - pending);
     if (size < 0 && errno == EINTR) continue;
@@ -233,7 +237,8 @@ bool Follow(const Bridge& bridge, bool connected, bool& stopping) {
           break;
         case NoticeKind::ServerGone: kill(bridge.pid, SIGKILL); break;
         case NoticeKind::Attempt:
-        case NoticeKind::NoServer: break;
+        case NoticeKind::NoServer:
+        case NoticeKind::Heartbeat: break;
       }
     }
     pending = total - count * sizeof(Notice);
@@ -439,9 +444,29 @@ std::string ClientName() {
 }
 
 bool OpenSound(const std::string& soundFont, std::string& why) {
+  // The bridge loads the font on a thread of its own and answers meanwhile: ask until the
+  // load is done, each question under the lock only for its own round trip.
+  const auto deadline = Clock::now() + std::chrono::milliseconds(kSoundFontMs);
   std::string reason;
-  const int status = Ask(RequestKind::OpenSound, 0, soundFont, &reason, kSoundFontMs);
+  int status = EBUSY;
+  bool started = false;
+  while (Clock::now() < deadline) {
+    reason.clear();
+    status = started ? Ask(RequestKind::SoundStatus, 0, "", &reason) : Ask(RequestKind::OpenSound, 0, soundFont, &reason);
+    if (status < 0) break;
+    if (!started && status == 0) {
+      started = true;
+      continue;
+    }
+    if (status != EINPROGRESS && status != EBUSY) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
   if (status == 0) return true;
+  if (status == EINPROGRESS || status == EBUSY) {
+    Ask(RequestKind::CloseSound, 0, "");  // given up on: the bridge frees it when it is loaded
+    why = "the sound font did not load within " + std::to_string(kSoundFontMs / 1000) + " s";
+    return false;
+  }
   why = status < 0 ? "the JACK bridge did not answer" : reason.empty() ? std::strerror(status) : reason;
   return false;
 }

@@ -117,33 +117,29 @@ bool Poll(std::vector<PollEntry>& entries, int timeoutMs) {
 }
 
 bool OpenWaker(Waker& waker) {
-  const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) return false;
-  const sockaddr_in address = Loopback(0);
-  if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-    close(fd);
-    return false;
-  }
-  waker.socket = fd;
-  waker.port = LocalPort(fd);
-  return waker.port != 0;
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+  waker.socket = ends[0];
+  waker.writer = ends[1];
+  return true;
 }
 
 void Poke(const Waker& waker) {
-  if (waker.socket == kNoSocket) return;
-  const sockaddr_in address = Loopback(waker.port);
+  if (waker.writer == kNoSocket) return;
   const char byte = 1;
-  sendto(static_cast<int>(waker.socket), &byte, 1, MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  // A full pipe already wakes the poll: the byte that does not fit is not needed.
+  [[maybe_unused]] const ssize_t written = write(static_cast<int>(waker.writer), &byte, 1);
 }
 
 void Drain(const Waker& waker) {
   char bytes[64];
-  while (recv(static_cast<int>(waker.socket), bytes, sizeof bytes, 0) > 0) {
+  while (read(static_cast<int>(waker.socket), bytes, sizeof bytes) > 0) {
   }
 }
 
 void CloseWaker(Waker& waker) {
   Close(waker.socket);
+  Close(waker.writer);
   waker = {};
 }
 

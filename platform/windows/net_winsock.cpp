@@ -133,24 +133,50 @@ bool Poll(std::vector<PollEntry>& entries, int timeoutMs) {
 }
 
 bool OpenWaker(Waker& waker) {
+  // Winsock has no pipe a poll can watch: a TCP pair on the loopback, made through a
+  // listener that lives only for this call. The accepted end is kept only when its peer is
+  // the very socket that connected (another program may race for the listener's port).
   if (!Startup()) return false;
-  SOCKET s = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
-  if (s == INVALID_SOCKET) return false;
-  const sockaddr_in address = Loopback(0);
-  if (bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || !NonBlocking(s)) {
-    closesocket(s);
+  SOCKET listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  if (listener == INVALID_SOCKET) return false;
+  SOCKET writer = INVALID_SOCKET, reader = INVALID_SOCKET;
+  const auto fail = [&] {
+    if (reader != INVALID_SOCKET) closesocket(reader);
+    if (writer != INVALID_SOCKET) closesocket(writer);
+    closesocket(listener);
     return false;
+  };
+  const BOOL exclusive = TRUE;
+  setsockopt(listener, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&exclusive), sizeof exclusive);
+  sockaddr_in address = Loopback(0);
+  if (bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || listen(listener, 1) != 0) return fail();
+  address = Loopback(LocalPort(listener));
+  writer = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  if (writer == INVALID_SOCKET || connect(writer, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return fail();
+  sockaddr_in mine{};
+  int mineLength = sizeof mine;
+  if (getsockname(writer, reinterpret_cast<sockaddr*>(&mine), &mineLength) != 0) return fail();
+  for (int tries = 0; tries < 8 && reader == INVALID_SOCKET; ++tries) {
+    sockaddr_in peer{};
+    int peerLength = sizeof peer;
+    SOCKET s = accept(listener, reinterpret_cast<sockaddr*>(&peer), &peerLength);
+    if (s == INVALID_SOCKET) return fail();
+    if (peer.sin_port == mine.sin_port && peer.sin_addr.s_addr == mine.sin_addr.s_addr) reader = s;
+    else closesocket(s);  // somebody else's connection
   }
-  waker.socket = static_cast<Socket>(s);
-  waker.port = LocalPort(s);
-  return waker.port != 0;
+  if (reader == INVALID_SOCKET || !NonBlocking(reader) || !NonBlocking(writer)) return fail();
+  closesocket(listener);
+  const BOOL on = TRUE;  // each poke goes out at once, not held back behind the last
+  setsockopt(writer, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on);
+  waker.socket = static_cast<Socket>(reader);
+  waker.writer = static_cast<Socket>(writer);
+  return true;
 }
 
 void Poke(const Waker& waker) {
-  if (waker.socket == kNoSocket) return;
-  const sockaddr_in address = Loopback(waker.port);
+  if (waker.writer == kNoSocket) return;
   const char byte = 1;
-  sendto(Native(waker.socket), &byte, 1, 0, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  send(Native(waker.writer), &byte, 1, 0);  // a full buffer already wakes the poll
 }
 
 void Drain(const Waker& waker) {
@@ -161,6 +187,7 @@ void Drain(const Waker& waker) {
 
 void CloseWaker(Waker& waker) {
   Close(waker.socket);
+  Close(waker.writer);
   waker = {};
 }
 

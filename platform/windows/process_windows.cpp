@@ -182,4 +182,21 @@ bool ReplaceFileWith(const std::string& from, const std::string& to) {
 }
 bool RemoveFile(const std::string& path) { return DeleteFileW(Wide(path).c_str()) != 0; }
 
+PathKind KindOfPath(const std::string& path) {
+  // Opened with no access, which any file allows, to ask its type: NUL, CON, COM1, pipes
+  // and consoles are not disk files.
+  HANDLE file = CreateFileW(Wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD why = GetLastError();
+    return why == ERROR_FILE_NOT_FOUND || why == ERROR_PATH_NOT_FOUND ? PathKind::Missing : PathKind::Other;
+  }
+  const DWORD type = GetFileType(file);
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool known = type == FILE_TYPE_DISK && GetFileInformationByHandle(file, &info);
+  CloseHandle(file);
+  if (!known) return PathKind::Other;
+  return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? PathKind::Folder : PathKind::File;
+}
+
 }  // namespace platform

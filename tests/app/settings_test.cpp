@@ -101,6 +101,10 @@ TEST(Settings, BadFilesKeepTheDefaults) {
       {"a middle C of another octave", "{\"middleC\": \"C5\"}", 1, ""},
       {"an absurd position", "{\"position\": {\"x\": 99999999999, \"y\": 0}, \"key\": \"Eb\"}", 1, "Eb"},
       {"a position without y", "{\"position\": {\"x\": 10}}", 1, ""},
+      // The extremes of the parser's integers: no overflow, no wrap-around to a small value.
+      {"the smallest integer", "{\"position\": {\"x\": -9223372036854775808, \"y\": 0}}", 1, ""},
+      {"the largest unsigned integer", "{\"position\": {\"x\": 0, \"y\": 18446744073709551615}}", 1, ""},
+      {"a port past the range", "{\"webViewPort\": 18446744073709551615, \"key\": \"G\"}", 1, "G"},
       {"too many recent chords", "{\"recentChords\": [\"1\",\"2\",\"3\",\"4\",\"5\",\"6\",\"7\",\"8\",\"9\"]}", 1, ""},
       {"a recent chord that is no text", "{\"recentChords\": [\"C\", 5]}", 1, ""},
       {"Key: Detect", "{\"key\": \"detect\", \"steadyNames\": \"yes\"}", 1, "detect"},

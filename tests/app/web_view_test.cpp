@@ -154,7 +154,7 @@ TEST(WebView, ThePageAndTheChordStream) {
 TEST(WebView, LimitsKeepItSmall) {
   WebViewLimits limits;
   limits.maxConnections = 4;
-  limits.requestMs = 300;
+  limits.headMs = 300;
   limits.maxPendingBytes = 64 * 1024;
   WebView view(limits);
   std::string error;
@@ -174,18 +174,18 @@ TEST(WebView, LimitsKeepItSmall) {
   slow.Send("GET / HTTP/1.1\r\n");
   EXPECT_TRUE(slow.WaitFor("HTTP/1.1 408 "));
 
-  // More connections than the bound: the extra one is told and closed.
+  // More connections than the bound: the newcomer is served in the place of the oldest
+  // stream, which is closed (a page opens a new one by itself).
   std::vector<std::unique_ptr<Client>> streams;
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < 5; ++i) {
     streams.push_back(std::make_unique<Client>());
     ASSERT_TRUE(streams.back()->Connect(port));
     streams.back()->Send(Get(port, "/events"));
     ASSERT_TRUE(streams.back()->WaitFor("retry: 1000"));
   }
-  Client extra;
-  ASSERT_TRUE(extra.Connect(port));
-  EXPECT_TRUE(extra.WaitFor("HTTP/1.1 503 "));
-  EXPECT_TRUE(extra.Closed());
+  EXPECT_TRUE(streams[0]->Closed());
+  ASSERT_TRUE(WaitUntil([&] { return view.Streams() == 4; }));
+  streams.erase(streams.begin());
 
   // A stream that never reads is dropped once its backlog passes the bound; the one that
   // reads still gets every chord.
@@ -198,6 +198,69 @@ TEST(WebView, LimitsKeepItSmall) {
   EXPECT_TRUE(WaitUntil([&] { return view.Streams() < 4; }));
   view.Publish("{\"last\":1}");
   EXPECT_TRUE(streams[0]->WaitFor("{\"last\":1}", 10000));
+}
+
+// What any program on the machine can do to the server: heads that never end and streams
+// that never read, as many as the table holds. Real requests and streams still get through.
+TEST(WebView, StalledHeadsAndUnreadStreamsLeaveRoomForRealClients) {
+  WebViewLimits limits;
+  limits.maxConnections = 16;
+  WebView view(limits);
+  std::string error;
+  ASSERT_EQ(view.Start(0, error), net::ListenResult::Listening) << error;
+  const int port = view.Port();
+  std::vector<std::unique_ptr<Client>> attack;
+  for (int i = 0; i < 32; ++i) {
+    attack.push_back(std::make_unique<Client>());
+    ASSERT_TRUE(attack.back()->Connect(port));
+    if (i % 2 == 0) attack.back()->Send("GET / HTTP/1.1\r\nHost: 127.0.0.1:");  // and nothing more
+    else attack.back()->Send(Get(port, "/events"));                               // and never read
+  }
+  for (int round = 0; round < 3; ++round) {
+    Client page;
+    ASSERT_TRUE(page.Connect(port));
+    page.Send(Get(port, "/"));
+    EXPECT_TRUE(page.WaitFor("</html>")) << page.received;
+    EXPECT_EQ(page.received.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << page.received;
+  }
+  Client stream;
+  ASSERT_TRUE(stream.Connect(port));
+  stream.Send(Get(port, "/events"));
+  ASSERT_TRUE(stream.WaitFor("retry: 1000"));
+  view.Publish(R"({"symbol":"F#m7"})");
+  EXPECT_TRUE(stream.WaitFor("F#m7"));
+  // A head that never ends is let go long before a full request time.
+  Client slow;
+  ASSERT_TRUE(slow.Connect(port));
+  slow.Send("GET /");
+  EXPECT_TRUE(slow.WaitFor("HTTP/1.1 408 ", 3000));
+}
+
+// A stream whose socket buffer stays full (its reader stopped reading) is dropped after a
+// while even when its backlog is small against the byte bound.
+TEST(WebView, AStreamWhoseSocketStaysFullIsDropped) {
+  WebViewLimits limits;
+  limits.maxPendingBytes = std::size_t{1} << 30;
+  limits.stallMs = 1000;
+  WebView view(limits);
+  std::string error;
+  ASSERT_EQ(view.Start(0, error), net::ListenResult::Listening) << error;
+  const int port = view.Port();
+  Client reader, idle;
+  for (Client* c : {&reader, &idle}) {
+    ASSERT_TRUE(c->Connect(port));
+    c->Send(Get(port, "/events"));
+    ASSERT_TRUE(c->WaitFor("retry: 1000"));
+  }
+  const std::string pad(64000, 'x');
+  for (int i = 0; i < 3000 && view.Streams() == 2; ++i) {
+    view.Publish("{\"n\":" + std::to_string(i) + ",\"pad\":\"" + pad + "\"}");
+    reader.Drain();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_TRUE(WaitUntil([&] { return view.Streams() == 1; }));
+  view.Publish("{\"last\":1}");
+  EXPECT_TRUE(reader.WaitFor("{\"last\":1}", 10000));
 }
 
 TEST(WebView, APortInUseIsSaid) {

@@ -74,51 +74,84 @@ class DevTools:
                 return reply.get("result", {})
 
 
-def main():
-    url, shot, wants = sys.argv[1], sys.argv[2], sys.argv[3:]
-    home = tempfile.mkdtemp(prefix="veltrano-browser-")
-    env = dict(os.environ, XDG_CONFIG_HOME=home, XDG_CACHE_HOME=home, HOME=home)
-    browser = subprocess.Popen(["chromium", "--headless", "--no-sandbox", "--disable-gpu", "--user-data-dir=" + home,
-                                "--remote-debugging-port=0", "--no-first-run", "about:blank"],
-                               env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    try:
-        port_file = os.path.join(home, "DevToolsActivePort")
+class Browser:
+    """Headless Chromium with a profile of its own and one page read through DevTools."""
+
+    def __init__(self):
+        self.home = tempfile.mkdtemp(prefix="veltrano-browser-")
+        env = dict(os.environ, XDG_CONFIG_HOME=self.home, XDG_CACHE_HOME=self.home, HOME=self.home)
+        self.process = subprocess.Popen(["chromium", "--headless", "--no-sandbox", "--disable-gpu",
+                                         "--user-data-dir=" + self.home, "--remote-debugging-port=0",
+                                         "--no-first-run", "about:blank"],
+                                        env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.page = None
+
+    def open(self, url):
+        port_file = os.path.join(self.home, "DevToolsActivePort")
         deadline = time.monotonic() + 60
         while not (os.path.exists(port_file) and open(port_file).read().strip()):
             if time.monotonic() > deadline:
-                print("no DevTools port", flush=True)
-                return 1
+                return False
             time.sleep(0.1)
         port = open(port_file).read().split()[0]
         pages = json.load(urllib.request.urlopen("http://127.0.0.1:%s/json" % port))
-        page = DevTools([p for p in pages if p.get("type") == "page"][0]["webSocketDebuggerUrl"])
-        page.call("Page.enable")
-        page.call("Page.navigate", url=url)
+        self.page = DevTools([p for p in pages if p.get("type") == "page"][0]["webSocketDebuggerUrl"])
+        self.page.call("Page.enable")
+        self.page.call("Page.navigate", url=url)
+        return True
+
+    def evaluate(self, expression):
+        result = self.page.call("Runtime.evaluate", expression=expression, returnByValue=True)
+        return result.get("result", {}).get("value")
+
+    def wait_for(self, expression, want, seconds=30):
+        """Waits until the expression gives `want`; the last value, or None when it came."""
+        deadline = time.monotonic() + seconds
+        have = None
+        while have != want:
+            if time.monotonic() > deadline:
+                return "never %r, last %r" % (want, have)
+            have = self.evaluate(expression)
+            time.sleep(0.05)
+        return None
+
+    def close(self):
+        try:
+            if self.page:
+                self.page.call("Browser.close")
+                self.process.wait(20)
+        finally:
+            if self.process.poll() is None:
+                self.process.kill()
+                self.process.wait()
+            shutil.rmtree(self.home, ignore_errors=True)
+
+
+SYMBOL = "document.getElementById('symbol') && document.getElementById('symbol').textContent"
+
+
+def main():
+    url, shot, wants = sys.argv[1], sys.argv[2], sys.argv[3:]
+    browser = Browser()
+    try:
+        if not browser.open(url):
+            print("no DevTools port", flush=True)
+            return 1
         for want in wants:
-            deadline = time.monotonic() + 30
-            have = None
-            while have != want:
-                if time.monotonic() > deadline:
-                    print("never %r, last %r" % (want, have), flush=True)
-                    return 1
-                result = page.call("Runtime.evaluate", expression="document.getElementById('symbol') && "
-                                   "document.getElementById('symbol').textContent", returnByValue=True)
-                have = result.get("result", {}).get("value")
-                time.sleep(0.05)
+            failure = browser.wait_for(SYMBOL, want)
+            if failure:
+                print(failure, flush=True)
+                return 1
             print("have %s" % want, flush=True)
+        page = browser.page
         page.call("Emulation.setDeviceMetricsOverride", width=800, height=400, deviceScaleFactor=1, mobile=False)
         page.call("Emulation.setDefaultBackgroundColorOverride", color={"r": 0, "g": 0, "b": 0, "a": 0})
         picture = page.call("Page.captureScreenshot", format="png")
         with open(shot, "wb") as f:
             f.write(base64.b64decode(picture["data"]))
-        page.call("Browser.close")
-        browser.wait(20)
         return 0
     finally:
-        if browser.poll() is None:
-            browser.kill()
-            browser.wait()
-        shutil.rmtree(home, ignore_errors=True)
+        browser.close()
 
 
 if __name__ == "__main__":

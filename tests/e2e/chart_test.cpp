@@ -1,6 +1,8 @@
 // --chart through the real binary: files made by a small writer here (each row: events
 // in, chart out), files made by abc2midi from tunes with chord symbols, and bad files.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -318,6 +320,34 @@ TEST_F(Chart, MidiAndMusicXmlFiles) {
   ASSERT_TRUE(platform::ReadWholeFile(mid, 1000, bytes, error));
   EXPECT_EQ(bytes, "before");
   EXPECT_EQ(Run(File(1, kQ, {song}), {"--midi-out"}).exitCode, 2);
+
+  // A FIFO, a link to one, and a character device are not files to replace: exit 2, one
+  // line, and they stay what they were (a FIFO of the test's own stands in for a device
+  // node, which a faulty run as root would have replaced).
+  const std::string fifo = dir.File("pipe"), link = dir.File("link");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_EQ(symlink(fifo.c_str(), link.c_str()), 0);
+  for (const std::string option : {"--midi-out", "--musicxml"}) {
+    for (const std::string& target : {fifo, link}) {
+      run = Run(File(1, kQ, {song}), {option, target});
+      EXPECT_EQ(run.exitCode, 2) << option << " " << target;
+      EXPECT_EQ(run.out, "");
+      EXPECT_NE(run.err.find("it is not a regular file"), std::string::npos) << run.err;
+      EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+      struct stat info {};
+      ASSERT_EQ(lstat(fifo.c_str(), &info), 0);
+      EXPECT_TRUE(S_ISFIFO(info.st_mode));
+      ASSERT_EQ(lstat(link.c_str(), &info), 0);
+      EXPECT_TRUE(S_ISLNK(info.st_mode));
+    }
+  }
+  // The picture modes refuse them too.
+  run = test::RunProcess({VELTRANO_BINARY, "--screenshot", fifo, "--notes", "60,64,67"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("it is not a regular file"), std::string::npos) << run.err;
+  struct stat info {};
+  ASSERT_EQ(lstat(fifo.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
 TEST_F(Chart, HeaderKeysTempoAndJson) {

@@ -57,6 +57,9 @@ TEST(SelfTestMode, UnwritableDirectoryKeepsVerdictAndExitCode) {
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.out, "Chord engine self-test passed\n");
   EXPECT_FALSE(test::FileExists(sub + "/self_test_result.txt"));
+  // ...and says so in one line.
+  EXPECT_EQ(run.err, "veltrano: --self-test: the result file " + sub +
+                         "/self_test_result.txt cannot be written; the verdict is the line above\n");
 }
 
 TEST(Dispatch, Precedence) {

@@ -586,7 +586,7 @@ TEST_F(Gui, StripModePinAndTheTraceRectangles) {
   ASSERT_TRUE(app.WaitTrace("ToggleTyping: hide"));
   test::Settle(600, "two clicks this far apart are not a double click");
   app.Click(820, 40);
-  EXPECT_TRUE(app.WaitTrace("ToggleTyping: hideLBtnDown: raw=(820,40) scale=1.00 logical=(820,40) strip=0\n"
+  EXPECT_TRUE(app.WaitTrace("ToggleTyping: hide\nLBtnDown: raw=(820,40) scale=1.00 logical=(820,40) strip=0\n"
                             "TogglePinned: pinned=1 stripMode=0\n"))
       << app.Trace();
 }

@@ -309,6 +309,31 @@ TEST_F(JackGui, AStuckBridgeIsReplaced) {
   EXPECT_EQ(std::count(now.begin(), now.end(), '\n'), 1) << "one bridge at a time: " << now;
 }
 
+// The bridge is stopped (SIGSTOP) while a key is held and the program asks it nothing:
+// its heartbeat stops, so it is replaced within seconds by itself, the held chord ends
+// with it, and the new bridge hears the keyboard.
+TEST_F(JackGui, AStoppedBridgeIsReplacedByItsSilence) {
+  const std::string go = dir.File("go");
+  Peer keys(server, dir, "keys", "port Keys\nlinked Keys\nsleep 200\nsend Keys 90 3C 64\nawait " + go +
+                                     "\nlinked Keys\nsleep 200\nsend Keys 90 40 64\nhold\n");
+  RunningApp app(desktop, {server.Env(), "VELTRANO_MIDI=jack"});
+  ASSERT_TRUE(app.started) << app.Output();
+  ASSERT_TRUE(WaitNotes(app, "notes=1 60", 10000)) << LastNotes(app) << app.Trace();
+  const std::vector<std::string> before = server.Connections("keys:Keys");
+  const std::string bridge = test::RunProcess({"pgrep", "-P", std::to_string(app.pid), "-f", "jack-bridge"}).out;
+  ASSERT_FALSE(bridge.empty());
+  ASSERT_EQ(test::RunProcess({"kill", "-STOP", bridge.substr(0, bridge.find('\n'))}).exitCode, 0);
+  EXPECT_TRUE(WaitNotes(app, "notes=0", 10000)) << LastNotes(app) << app.Trace();
+  ASSERT_TRUE(app.WaitTrace("JACK server found again\n", 10000)) << app.Trace();
+  // The keyboard is heard through the new bridge's port once it is connected.
+  ASSERT_TRUE(test::WaitFor([&] {
+    const std::vector<std::string> now = server.Connections("keys:Keys");
+    return now.size() == 1 && now != before;
+  }, 10000)) << test::RunProcess({"jack_lsp", "-c"}, "", {server.Env()}).out;
+  test::WriteTextFile(go, "");
+  EXPECT_TRUE(WaitNotes(app, "notes=1 64", 10000)) << LastNotes(app) << app.Trace();
+}
+
 TEST_F(JackGui, ThirtyRestartsWithRescan) { RestartThirtyTimes(*this, true); }
 TEST_F(JackGui, ThirtyRestartsFoundByThemselves) { RestartThirtyTimes(*this, false); }
 
@@ -430,6 +455,20 @@ TEST_F(JackSound, AMissingSoundFontLeavesTheRestAsItWas) {
   EXPECT_TRUE(app->WaitRender("notes=3 60 64 67\r\n")) << app->LastNotes();
   desktop.X({"xdotool", "keyup", "a", "keyup", "d", "keyup", "g"});
   EXPECT_TRUE(app->WaitTrace("DAW MIDI In: status=1 hr=0x00000000\n")) << app->Trace();
+}
+
+// A sound font past the size limit is not loaded (FluidSynth keeps all of it in memory):
+// the reason is said and the rest goes on. The file is sparse: it takes no disk.
+TEST_F(JackSound, AFontTooLargeIsRefused) {
+  const std::string font = dir.File("huge.sf2");
+  ASSERT_EQ(test::RunProcess({"truncate", "-s", "600M", font}).exitCode, 0);
+  auto app = Start("{\"sound\": true, \"soundFont\": \"" + font + "\"}\n");
+  ASSERT_TRUE(app->started) << app->Output();
+  EXPECT_TRUE(app->WaitTrace("Sound unavailable: the font is larger than 512 MB (" + font + ")\n")) << app->Trace();
+  ASSERT_TRUE(app->ShowTyping());
+  desktop.X({"xdotool", "keydown", "a"});
+  EXPECT_TRUE(app->WaitRender("notes=1 60\r\n")) << app->LastNotes();
+  desktop.X({"xdotool", "keyup", "a"});
 }
 
 TEST_F(JackGui, StoppingTheServerNeverHangs) {

@@ -117,13 +117,17 @@ TEST_F(WebViewE2e, AnswersOnlyWhatItShouldAndStaysResponsive) {
   ASSERT_TRUE(leaving.WaitFor("retry: 1000"));
   close(leaving.fd);
   leaving.fd = -1;
+  // What any program on the machine can do: 64 heads that never end and 64 streams that
+  // never read. Real requests and a new stream still get through.
   std::vector<std::unique_ptr<Peer>> crowd;
-  for (int i = 0; i < 70; ++i) crowd.push_back(std::make_unique<Peer>(port));
-  EXPECT_TRUE(test::WaitFor([&] {
-    for (auto& peer : crowd)
-      if (peer->WaitFor("HTTP/1.1 503 ", 0)) return true;
-    return false;
-  }, 5000));
+  for (int i = 0; i < 128; ++i) {
+    crowd.push_back(std::make_unique<Peer>(port));
+    crowd.back()->Send(i % 2 ? events : std::string("GET / HTTP/1.1\r\nHost: 127"));
+  }
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Curl({Url()}).out, "200");
+  Peer late(port);
+  late.Send(events);
+  EXPECT_TRUE(late.WaitFor("retry: 1000"));
   crowd.clear();
   EXPECT_TRUE(unfinished.WaitFor("HTTP/1.1 408 ", 10000));
 
@@ -187,6 +191,23 @@ TEST_F(WebViewE2e, ThePageInABrowser) {
   for (int y = 0; y < 200; y += 2)
     for (int x = 0; x < 400; x += 2) ink += (png.At(x, y) >> 24) > 0x80;
   EXPECT_GT(ink, 100);  // the symbol and the chips
+}
+
+// The program's page when its stream fails (a server busy or gone answers 503, which a
+// browser takes as final): it opens a new stream by itself and says so in the classroom
+// layout, never on the overlay.
+TEST_F(WebViewE2e, ThePageReconnectsWhateverTheAnswer) {
+  ASSERT_TRUE(desktop.Ready());
+  auto app = Start();
+  ASSERT_TRUE(app->started) << app->Output();
+  ASSERT_TRUE(app->WaitTrace("web view: serving"));
+  const std::string page = app->dir.File("page.html");
+  ASSERT_EQ(test::RunProcess({"curl", "-s", "--max-time", "10", "-o", page, Url()}).exitCode, 0);
+  for (const char* layout : {"classroom", "overlay"}) {
+    const test::ProcessResult run =
+        test::RunProcess({"/usr/bin/python3", VELTRANO_SOURCE_DIR "/tests/e2e/page_reconnect.py", page, layout});
+    EXPECT_EQ(run.exitCode, 0) << layout << "\n" << run.out << run.err;
+  }
 }
 
 }  // namespace

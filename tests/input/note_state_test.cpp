@@ -75,15 +75,31 @@ TEST_F(NoteStateTest, ControllersOneTwentyToOneTwentyThree) {
   Send(11, 0xB0, 121, 0);  // ends sustained notes, keeps held ones
   EXPECT_EQ(Notes(), std::set<int>{64});
   EXPECT_FALSE(state.sources[11][0].pedalDown);
-  for (int controller : {120, 123}) {
-    Send(11, 0xB0, 64, 127);
-    Send(11, 0x90, 67, 80);
-    Send(11, 0x80, 67, 80);
-    Send(11, 0x90, 72, 80);
-    Send(11, 0xB0, controller, 0);
-    EXPECT_TRUE(Notes().empty()) << controller;
-    EXPECT_FALSE(state.sources[11][0].pedalDown) << controller;
-  }
+  // All sound off: silence at once, the pedal lifted.
+  Send(11, 0xB0, 64, 127);
+  Send(11, 0x90, 67, 80);
+  Send(11, 0x80, 67, 80);
+  Send(11, 0x90, 72, 80);
+  Send(11, 0xB0, 120, 0);
+  EXPECT_TRUE(Notes().empty());
+  EXPECT_FALSE(state.sources[11][0].pedalDown);
+  // All notes off releases the keys; the pedal still holds them, and what it held, until
+  // it lifts. Without the pedal the notes end at once.
+  Send(11, 0xB0, 64, 127);
+  Send(11, 0x90, 67, 80);
+  Send(11, 0x80, 67, 80);
+  Send(11, 0x90, 72, 80);
+  Send(11, 0xB0, 123, 0);
+  EXPECT_EQ(Notes(), (std::set<int>{67, 72}));
+  EXPECT_TRUE(state.sources[11][0].pedalDown);
+  EXPECT_TRUE(state.sources[11][0].held.empty());
+  Send(11, 0x80, 72, 0);  // its key is already up: nothing changes
+  EXPECT_EQ(Notes(), (std::set<int>{67, 72}));
+  Send(11, 0xB0, 64, 0);
+  EXPECT_TRUE(Notes().empty());
+  Send(11, 0x90, 60, 80);
+  Send(11, 0xB0, 123, 0);
+  EXPECT_TRUE(Notes().empty());
   Send(11, 0xB5, 7, 100);  // any other controller still makes the channel entry
   EXPECT_EQ(state.sources[11].count(5), 1u);
 }

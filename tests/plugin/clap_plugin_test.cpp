@@ -106,6 +106,11 @@ TEST_F(ClapPlugin, TheOutputParametersNameTheChordLikeTheProgram) {
   EXPECT_EQ(Facts(), (std::vector<int>{0, 7, power, 1, 2}));  // G C: C5/G
   Run(256, {Msg(0, 0xFF)});  // reset: nothing sounds
   EXPECT_EQ(Facts(), (std::vector<int>{-1, -1, -1, -1, 0}));
+  // All notes off with the pedal down: the pedal holds the note until it lifts.
+  Run(256, {Msg(0, 0xB0, 64, 127), Msg(1, 0x90, 60, 90), Msg(2, 0xB0, 123, 0)});
+  EXPECT_EQ(Facts()[4], 1);
+  Run(256, {Msg(0, 0xB0, 64, 0)});
+  EXPECT_EQ(Facts()[4], 0);
 
   // Random sets of up to six notes: the same root, bass, quality and inversion as the
   // program's analysis of those notes.
