@@ -197,7 +197,6 @@ NoteMask NoteMask::Of(const std::set<int>& notes) {
 
 SoundingSetReader::SoundingSetReader(const MidiFile& file, const std::array<bool, 16>& channels)
     : reader_(file), time_(std::make_unique<MidiTimeMap>(file)), channels_(channels) {
-  state_.sources[kSource];
 }
 
 SoundingSetReader::~SoundingSetReader() = default;
@@ -213,11 +212,20 @@ bool SoundingSetReader::Next(SoundingSet& set) {
     bool touched = false;
     for (std::uint32_t message : messages_) {
       if (!channels_[message & 0x0F]) continue;
-      ApplyMidiMessage(state_, message, kSource);
+      const int status = static_cast<int>(message & 0xFF);
+      if (ClearsEveryChannel(status)) {
+        for (FixedChannel& channel : state_) channel = {};
+      } else if (ChangesNotes(status & platform::midi::kKindMask)) {
+        ApplyToChannel(state_[static_cast<std::size_t>(status & platform::midi::kChannelMask)], status & platform::midi::kKindMask,
+                       static_cast<int>((message >> 8) & platform::midi::kDataMask),
+                       static_cast<int>((message >> 16) & platform::midi::kDataMask));
+      }
       touched = true;
     }
     if (!touched) continue;
-    const NoteMask notes = NoteMask::Of(CurrentNotes(state_));
+    std::bitset<128> all;
+    for (const FixedChannel& channel : state_) all |= channel.held | channel.sustained;
+    const NoteMask notes{(all & std::bitset<128>(~std::uint64_t{0})).to_ullong(), (all >> 64).to_ullong()};
     if (notes == last_) continue;
     last_ = notes;
     set = {tick, time_->Seconds(tick), notes};

@@ -15,6 +15,7 @@
 #include "engine/name_style.h"
 #include "engine/transposition.h"
 #include "input/midi_file.h"
+#include "input/channel_rules.h"
 #include "input/note_state.h"
 
 namespace veltrano {
@@ -107,11 +108,10 @@ class SoundingSetReader {
   bool Next(SoundingSet& set);  // false after the last
 
  private:
-  static constexpr std::uintptr_t kSource = 1;
   MidiChannelReader reader_;
   std::unique_ptr<MidiTimeMap> time_;
   std::array<bool, 16> channels_;
-  NoteState state_;
+  std::array<FixedChannel, 16> state_{};  // the live program's note rules, on bits
   std::vector<std::uint32_t> messages_;
   NoteMask last_;
   bool first_ = true;

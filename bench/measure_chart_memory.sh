@@ -2,7 +2,8 @@
 # Peak memory and time of `veltrano --chart` on the worst files it accepts or refuses:
 # a 64 MiB file whose every event (one tick apart, running status) changes the sounding
 # notes, with the default minimum and with --min-ms 0 (refused: more chords than a chart
-# lists), and a file of just under the chart's most chords, as text and as JSON.
+# lists), with key detection and both files written, beside the same events all at one
+# tick; and a file of just under the chart's most chords, as text and as JSON.
 # The goal: at most 1 GiB for any file.
 # Usage: bench/measure_chart_memory.sh [build directory]
 set -euo pipefail
@@ -26,6 +27,7 @@ for i in range(48):
     cycle += bytes([1, 60 + i % 24, 64 if (i // 24) % 2 == 0 else 0])
 body = bytearray(b'\x00\x90\x3c\x40') + cycle * ((n - 1) // 48)
 write('dense.mid', body, 96)
+write('onetick.mid', bytearray(b'\x00\x90\x3c\x40') + bytes(0 if i % 3 == 0 else b for i, b in enumerate(cycle)) * ((n - 1) // 48), 96)
 # Many chords: C and G major in turn, 100 ms each, 499,000 of them.
 chords = [(60, 64, 67), (55, 59, 62)]
 body = bytearray()
@@ -43,5 +45,7 @@ run() {
 }
 run "64 MiB, every event a change" "$work/dense.mid"
 run "64 MiB, every event a change, --min-ms 0" "$work/dense.mid" --min-ms 0
+run "64 MiB dense, key detect, MusicXML, MIDI" "$work/dense.mid" --key detect --musicxml "$work/o.xml" --midi-out "$work/o.mid"
+run "64 MiB at one tick, the same" "$work/onetick.mid" --key detect --musicxml "$work/o.xml" --midi-out "$work/o.mid"
 run "499,000 chords" "$work/chords.mid"
 run "499,000 chords, --json" "$work/chords.mid" --json

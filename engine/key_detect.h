@@ -23,6 +23,12 @@ struct KeyDetectorOptions {
   double margin = 0.05;        // a key leads clearly when its correlation is this much higher
   double holdSeconds = 3;       // and keeps that lead this long before the shown key moves
   double minimumSeconds = 1;   // note time heard before any key is named
+  // The profile is matched against the keys once this much time has passed since the
+  // last match (every Add of a set at least this long): a passage of sets shorter than
+  // that (a roll, grace notes, a file that changes every tick) is judged by its last
+  // match, which is all a key that must lead for seconds needs, and costs 24 correlations
+  // per span instead of per set.
+  double matchEverySeconds = 0.05;
 };
 
 // The key a pitch-class profile correlates best with, and that correlation, with the
@@ -61,6 +67,11 @@ class KeyDetector {
   int candidateTonic_ = -1;
   bool candidateMinor_ = false;
   double candidateSeconds_ = 0;
+  // The last match: which key led, and whether clearly; the time since it was made.
+  int matchTonic_ = -1;
+  bool matchMinor_ = false;
+  bool matchLeads_ = false;
+  double sinceMatch_ = -1;  // below zero: none yet, or the shown key changed since
   double spellingLean_ = 0;  // sharps above zero, flats below, the recent ones weighing most
   bool preferFlats_ = false;
   const KeyInfo* key_ = nullptr;

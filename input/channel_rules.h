@@ -6,9 +6,38 @@
 // and a `pedalDown` flag.
 #pragma once
 
+#include <bitset>
+#include <cstddef>
+
 #include "platform/midi_bytes.h"
 
 namespace veltrano {
+
+// A channel's notes as fixed bits: no allocation (the plug-in's audio thread) and cheap
+// enough for every event of a long file (the chart).
+struct FixedChannel {
+  std::bitset<128> held, sustained;
+  bool pedalDown = false;
+  void Hold(int note) {
+    held.set(static_cast<std::size_t>(note));
+    sustained.reset(static_cast<std::size_t>(note));
+  }
+  bool Release(int note) {
+    const bool was = held.test(static_cast<std::size_t>(note));
+    held.reset(static_cast<std::size_t>(note));
+    return was;
+  }
+  void Sustain(int note) { sustained.set(static_cast<std::size_t>(note)); }
+  void ClearSustained() { sustained.reset(); }
+  void ClearAll() {
+    held.reset();
+    sustained.reset();
+  }
+  void ReleaseAllHeld() {
+    if (pedalDown) sustained |= held;
+    held.reset();
+  }
+};
 
 // True for the messages that clear every channel: stop and reset.
 inline bool ClearsEveryChannel(int status) {

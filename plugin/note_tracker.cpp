@@ -21,17 +21,6 @@ std::uint16_t NoteMask::PitchClasses() const {
   return classes;
 }
 
-void FixedChannel::Hold(int note) {
-  held.set(static_cast<std::size_t>(note));
-  sustained.reset(static_cast<std::size_t>(note));
-}
-
-bool FixedChannel::Release(int note) {
-  const bool was = held.test(static_cast<std::size_t>(note));
-  held.reset(static_cast<std::size_t>(note));
-  return was;
-}
-
 bool NoteTracker::Apply(const std::uint8_t* data, std::size_t size) {
   using namespace platform::midi;
   if (data == nullptr || size == 0) return false;

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "input/channel_rules.h"
+
 namespace veltrano {
 
 // The sounding notes as 128 bits: bit n for MIDI note n.
@@ -20,23 +22,6 @@ struct NoteMask {
   int Lowest() const;  // -1 when empty
   std::uint16_t PitchClasses() const;
   bool operator==(const NoteMask&) const = default;
-};
-
-struct FixedChannel {
-  std::bitset<128> held, sustained;
-  bool pedalDown = false;
-  void Hold(int note);
-  bool Release(int note);
-  void Sustain(int note) { sustained.set(static_cast<std::size_t>(note)); }
-  void ClearSustained() { sustained.reset(); }
-  void ClearAll() {
-    held.reset();
-    sustained.reset();
-  }
-  void ReleaseAllHeld() {
-    if (pedalDown) sustained |= held;
-    held.reset();
-  }
 };
 
 class NoteTracker {

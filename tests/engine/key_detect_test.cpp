@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace veltrano {
@@ -65,6 +68,35 @@ TEST(KeyDetector, FollowsModulationsButNotAPassingChromaticChord) {
   // And to E minor, G's relative.
   for (int i = 0; i < 6; ++i) Play(detector, Transpose(kCadenceAm, 7), 1);
   EXPECT_EQ(detector.Key()->id, "Em");
+}
+
+// The same music cut into sets far shorter than the match interval (a file that changes
+// every millisecond) gives the same keys as in whole chords, each change within a chord
+// of where the whole chords make it.
+TEST(KeyDetector, ShortSetsAreJudgedAsTheirSpan) {
+  KeyDetector whole, cut;
+  std::vector<Chord> music;
+  for (int i = 0; i < 4; ++i) music.insert(music.end(), kCadenceC.begin(), kCadenceC.end());
+  for (int i = 0; i < 6; ++i) {
+    const std::vector<Chord> g = Transpose(kCadenceC, 7);
+    music.insert(music.end(), g.begin(), g.end());
+  }
+  std::vector<std::string> wholeKeys, cutKeys;
+  const auto id = [](const KeyInfo* key) { return key == nullptr ? std::string("-") : key->id; };
+  for (const Chord& chord : music) {
+    whole.Add(chord, 1);
+    for (int ms = 0; ms < 1000; ++ms) cut.Add(chord, 0.001);
+    wholeKeys.push_back(id(whole.Key()));
+    cutKeys.push_back(id(cut.Key()));
+  }
+  const auto firstOf = [](const std::vector<std::string>& keys, const std::string& key) {
+    return std::find(keys.begin(), keys.end(), key) - keys.begin();
+  };
+  for (const char* key : {"C", "G"}) {
+    EXPECT_LT(firstOf(wholeKeys, key), static_cast<std::ptrdiff_t>(music.size())) << key;
+    EXPECT_LE(std::abs(firstOf(cutKeys, key) - firstOf(wholeKeys, key)), 1) << key;
+  }
+  EXPECT_EQ(cutKeys.back(), "G");
 }
 
 TEST(KeyDetector, NoKeyBeforeOneLeadsClearly) {
