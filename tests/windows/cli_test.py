@@ -306,6 +306,22 @@ class BadInput(unittest.TestCase):
             if expected != 0 and "OUT" in [a if a != out else "OUT" for a in args]:
                 self.assertFalse(os.path.exists(out), args)
 
+    def test_outputs_that_are_devices_are_refused(self):
+        # NUL is a device on Windows, not a file to replace: one line, and a nonzero exit.
+        song = os.path.join(self.app.root, "song.mid")
+        track = bytes([0, 0x90, 60, 90, 0, 64, 90, 0, 67, 90, 0x83, 0x60, 0x80, 60, 0, 0, 64, 0, 0, 67, 0, 0, 0xFF, 0x2F, 0])
+        with open(song, "wb") as f:
+            f.write(b"MThd" + (6).to_bytes(4, "big") + bytes([0, 0, 0, 1, 1, 0xE0]) + b"MTrk" + len(track).to_bytes(4, "big") + track)
+        for args, expected in ((["--chart", song, "--musicxml", "NUL"], 2), (["--chart", song, "--midi-out", "NUL"], 2),
+                               (["--screenshot", "NUL"], 1)):
+            code, out, err = self.app.run(*args)
+            self.assertEqual(code, expected, (args, err))
+            self.assertIn("it is not a regular file", err, args)
+            self.assertEqual(err.count("\n"), 1, err)
+        code, out, _ = self.app.run("--chart", song)
+        self.assertEqual(code, 0)
+        self.assertIn("C", out)
+
 
 if __name__ == "__main__":
     EXE = os.path.abspath(sys.argv.pop(1))
