@@ -41,8 +41,9 @@ bool ReadWholeFile(const std::string& path, std::uint64_t limit, std::string& by
 // Renames `from` to `to`, replacing a file already there.
 bool ReplaceFileWith(const std::string& from, const std::string& to);
 bool RemoveFile(const std::string& path);
-// What a path names now (links followed): nothing, a regular file, a folder, or anything
-// else (a device, a FIFO, a socket, a console), which a program must not replace.
+// What a path names now (links followed): nothing (or nothing that can be looked at), a
+// regular file, a folder, or anything else (a device, a FIFO, a socket, a console), which
+// a program must not replace.
 enum class PathKind { Missing, File, Folder, Other };
 PathKind KindOfPath(const std::string& path);
 // Creates `path`, which must not exist yet (a link or reparse point there is not followed:

@@ -50,8 +50,8 @@ std::atomic<fluid_synth_t*> gRendered{nullptr};
 std::atomic<bool> gRendering{false};
 
 // A sound font loads on a thread of its own (a large one takes seconds), so that the main
-// thread goes on answering and beating. The loader owns `loaded` and `loadWhy` until it
-// sets `loadDone`; the main thread takes them over from there.
+// thread goes on answering and beating. The loader owns gLoaded and gLoadWhy until it
+// sets gLoadDone; the main thread takes them over from there.
 std::thread gLoader;
 std::atomic<bool> gLoadDone{false};
 bool gLoadAbandoned = false;

@@ -145,7 +145,9 @@ bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
 PathKind KindOfPath(const std::string& path) {
   struct stat info;
-  if (::stat(path.c_str(), &info) != 0) return errno == ENOENT || errno == ENOTDIR ? PathKind::Missing : PathKind::Other;
+  // Not there, or not to be looked at (a folder on the way that is not ours): the write
+  // that follows reports its own failure.
+  if (::stat(path.c_str(), &info) != 0) return PathKind::Missing;
   if (S_ISREG(info.st_mode)) return PathKind::File;
   return S_ISDIR(info.st_mode) ? PathKind::Folder : PathKind::Other;
 }

@@ -187,10 +187,9 @@ PathKind KindOfPath(const std::string& path) {
   // and consoles are not disk files.
   HANDLE file = CreateFileW(Wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    const DWORD why = GetLastError();
-    return why == ERROR_FILE_NOT_FOUND || why == ERROR_PATH_NOT_FOUND ? PathKind::Missing : PathKind::Other;
-  }
+  // Not there, or not to be opened now (held by another program): the write that follows
+  // reports its own failure.
+  if (file == INVALID_HANDLE_VALUE) return PathKind::Missing;
   const DWORD type = GetFileType(file);
   BY_HANDLE_FILE_INFORMATION info{};
   const bool known = type == FILE_TYPE_DISK && GetFileInformationByHandle(file, &info);
