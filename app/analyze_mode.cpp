@@ -97,7 +97,8 @@ std::string AnalyzeJsonLine(const std::vector<int>& notes, std::string_view keyI
   Add(line, "notes", notes);
   Add(line, "key", std::string(keyId));
   Add(line, "keyLabel", KeyLabelText(FindKey(keyId), "en"));
-  const std::optional<ChordResult> chord = AnalyzeChord(std::span<const int>(notes));
+  const ChordStyle reading = style ? style->chords : ChordStyle::Standard;
+  const std::optional<ChordResult> chord = NameChord(std::span<const int>(notes), reading);
   Add(line, "chord", chord ? ChordJson(notes, keyId, *chord, figures, style) : OrderedJson(nullptr));
   if (transposition != Transposition::Concert) {
     const std::set<int> writtenSet = WrittenNotes(std::set<int>(notes.begin(), notes.end()), transposition);
@@ -107,7 +108,7 @@ std::string AnalyzeJsonLine(const std::vector<int>& notes, std::string_view keyI
     Add(w, "instrument", std::string(TranspositionId(transposition)));
     Add(w, "notes", written);
     Add(w, "key", key != nullptr ? key->id : std::string());
-    const std::optional<ChordResult> shown = AnalyzeChord(std::span<const int>(written));
+    const std::optional<ChordResult> shown = NameChord(std::span<const int>(written), reading);
     if (shown) {
       const std::string root = RootSpellingInKey(*shown, key).name;
       Add(w, "display", DisplaySymbol(*shown, key, root));

@@ -336,7 +336,7 @@ std::string ChartMusicXml(const Chart& chart, std::string_view title) {
       const ChartChord& c = chart.chords[next];
       // A single note or a set without a name is no harmony; silence is N.C. once a chord
       // has been named.
-      const std::optional<ChordResult> result = c.notes.empty() ? std::nullopt : AnalyzeChord(std::span<const int>(c.notes));
+      const std::optional<ChordResult> result = c.notes.empty() ? std::nullopt : NameChord(std::span<const int>(c.notes), ChordStyle::Standard);
       if (c.notes.empty() ? !named : !result || result->kind != ChordKind::Named) continue;
       named = true;
       // On the grid of the shortest written rest; a later chord there replaces an earlier.

@@ -245,6 +245,7 @@ std::vector<SoundingSet> SoundingSets(const MidiFile& file, const std::array<boo
 Chart BuildChart(const MidiFile& file, const ChartOptions& options) {
   Chart chart;
   chart.figures = options.figures;
+  chart.style = options.names.chords;
   chart.transposition = options.transposition;
   const TimeMap time(file);
   const BarMap bars(file, time);
@@ -415,7 +416,7 @@ Chart BuildChart(const MidiFile& file, const ChartOptions& options) {
     auto known = symbols.find({naming, keyId});
     if (known == symbols.end()) {
       const std::vector<int> list = naming.Notes();
-      const std::optional<ChordResult> result = AnalyzeChord(std::span<const int>(list));
+      const std::optional<ChordResult> result = NameChord(std::span<const int>(list), options.names.chords);
       Spelled spelled{"N.C.", "", false, ""};
       if (result && options.transposition == Transposition::Concert) {
         spelled = {DisplaySymbol(*result, keyId, options.names), SpellRootInKey(*result, keyId), result->kind == ChordKind::Named,
@@ -424,7 +425,7 @@ Chart BuildChart(const MidiFile& file, const ChartOptions& options) {
         // Written for a transposing instrument, in its key; the root that Key: Detect hears
         // stays the one that sounds.
         const std::set<int> written = WrittenNotes(std::set<int>(list.begin(), list.end()), options.transposition);
-        const std::optional<ChordResult> writtenChord = AnalyzeChord(std::vector<int>(written.begin(), written.end()));
+        const std::optional<ChordResult> writtenChord = NameChord(std::vector<int>(written.begin(), written.end()), options.names.chords);
         const KeyInfo* writtenKey = WrittenKey(FindKey(keyId), options.transposition);
         if (writtenChord) {
           const RootSpelling root = RootSpellingInKey(*writtenChord, writtenKey);
@@ -600,7 +601,7 @@ std::string ChartJsonLines(const Chart& chart) {
     Add(line, "beat", c.beat);
     Add(line, "notes", c.notes);
     if (detected) Add(line, "key", c.keyId.empty() ? OrderedJson(nullptr) : OrderedJson(c.keyId));
-    const std::optional<ChordResult> result = AnalyzeChord(std::span<const int>(c.notes));
+    const std::optional<ChordResult> result = NameChord(std::span<const int>(c.notes), chart.style);
     Add(line, "chord", result ? ChordJson(c.notes, detected ? c.keyId : chart.keyId, *result, chart.figures) : OrderedJson(nullptr));
     lines += Dump(line) + "\n";
   }

@@ -70,6 +70,7 @@ struct Chart {
   bool cut = false;  // the music goes on past kMaxChartBars
   bool tooManyChords = false;  // more than kMaxChartChords: the chart is not made
   bool figures = false;        // numerals with inversion figures
+  ChordStyle style = ChordStyle::Standard;  // the chords are read for this style
   Transposition transposition = Transposition::Concert;  // the symbols are written for that instrument
 };
 

@@ -68,7 +68,7 @@ ViewFrame BuildFrame(const FrameInput& input) {
   frame.notes = input.notes;
   frame.sustain = input.sustain;
   frame.key = key;
-  frame.chord = AnalyzeChord(written);
+  frame.chord = NameChord(written, input.names.chords);
   if (!frame.chord) return frame;
   const ChordResult& chord = *frame.chord;
   const RootSpelling root = RootSpellingInKey(chord, key);

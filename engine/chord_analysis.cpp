@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 
 #include "engine/call_counts.h"
+#include "engine/chord_degrees.h"
 #include "engine/chord_dictionary.h"
 #include "engine/note_names.h"
 
@@ -373,6 +375,125 @@ std::optional<ChordResult> AnalyzeChord(std::span<const int> notes) {
   if (winner.root < 0) winner = ConstructivePass(pcMask, bass);
   if (winner.root < 0) return Unclassified(pcMask, bass);
   return Assemble(std::move(winner), pcMask, bass, pcCount);
+}
+
+
+// [Musician's reading]
+namespace {
+
+// A dictionary quality that fits the set from `root` with only its perfect fifth left out
+// (not the qualities that are a fifth and little else: no-third chords, the power chord).
+Winner FifthLeftOut(std::uint16_t pcMask, int root) {
+  Winner found;
+  const std::uint16_t s = RotateToRoot(pcMask, root);
+  if (!Has(s, 0) || Has(s, 7)) return found;
+  const int index = ExactQualityIndex(static_cast<std::uint16_t>(s | (1u << 7)));
+  if (index < 0) return found;
+  const ChordQuality& quality = ChordDictionary()[static_cast<size_t>(index)];
+  if ((quality.flags & kNoThird) != 0 || quality.intervals.size() < 4) return found;
+  found.root = root;
+  found.score = static_cast<int>(quality.intervals.size());
+  // A shell leaves out what it likes: "(no9)" is not written for it.
+  found.suffix = quality.suffix;
+  if (found.suffix.ends_with("(no9)")) found.suffix.resize(found.suffix.size() - 5);
+  found.name = quality.name;
+  found.flags = quality.flags;
+  found.word = quality.word;
+  return found;
+}
+
+// The suffix with its extensions as one number (see NameChord).
+std::string OneNumber(const std::string& suffix, ChordStyle style) {
+  const bool chart = style != ChordStyle::Standard;
+  if (chart) {
+    for (const char* tail : {"13(no9)", "11(no9)"})
+      if (suffix.size() >= std::strlen(tail) && suffix.compare(suffix.size() - std::strlen(tail), std::string::npos, tail) == 0)
+        return suffix.substr(0, suffix.size() - 5);
+    if (suffix == "add9(no3)") return "sus2";
+  }
+  const size_t open = suffix.find('(');
+  if (open == std::string::npos || suffix.back() != ')') return suffix;
+  std::string base = suffix.substr(0, open);
+  std::vector<std::string> labels;
+  for (size_t at = open + 1; at < suffix.size() - 1;) {
+    const size_t comma = std::min(suffix.find(',', at), suffix.size() - 1);
+    labels.push_back(suffix.substr(at, comma - at));
+    at = comma + 1;
+  }
+  const auto has = [&](const char* label) { return std::find(labels.begin(), labels.end(), label) != labels.end(); };
+  // A list no chart prints: natural extensions in parentheses after a seventh, or a fifth.
+  const size_t seven = base.find('7');
+  const bool seventh = seven != std::string::npos && base != "m7b5";
+  const bool natural = has("9") || has("11") || has("13");
+  if (!has("5") && !(seventh && natural) && !(chart && (base == "6" || base == "m6") && has("9"))) return suffix;
+  labels.erase(std::remove(labels.begin(), labels.end(), "5"), labels.end());
+  if (seventh && natural) {
+    const char* top = has("13") ? "13" : has("11") ? "11" : "9";
+    base.replace(seven, 1, top);
+    labels.erase(std::remove_if(labels.begin(), labels.end(), [](const std::string& l) { return l == "9" || l == "11" || l == "13"; }),
+                 labels.end());
+  } else if ((base == "6" || base == "m6") && has("9")) {
+    base += "/9";
+    labels.erase(std::remove(labels.begin(), labels.end(), "9"), labels.end());
+  }
+  if (labels.empty()) return base;
+  std::string joined;
+  for (const std::string& label : labels) joined += (joined.empty() ? "" : ",") + label;
+  return base + "(" + joined + ")";
+}
+
+// With no key: a black-key root whose flat name needs a double accidental on a chord tone
+// is spelled with its sharp name.
+void CleanSpelling(ChordResult& result) {
+  const int r = result.rootPc;
+  if (!IsBlackKey(r)) return;
+  const std::string& flat = FlatNames()[static_cast<size_t>(r)];
+  if (result.symbol.rfind(flat, 0) != 0) return;
+  const auto strained = [&](const std::string& root) {
+    for (const ChordTone& tone : result.tones) {
+      const std::string name = SpellChordTone(root, tone.pc, result);
+      if (name.find("bb") != std::string::npos || name.find("##") != std::string::npos) return true;
+      if (name == "Fb" || name == "Cb" || name == "E#" || name == "B#") return true;  // a white key by another name
+    }
+    return false;
+  };
+  const std::string& sharp = SharpNames()[static_cast<size_t>(r)];
+  if (!strained(flat) || strained(sharp)) return;
+  result.symbol = sharp + result.suffix;
+  if (result.bassPc != r) result.symbol += "/" + SpellChordTone(sharp, result.bassPc, result);
+}
+
+}  // namespace
+
+std::optional<ChordResult> NameChord(std::span<const int> notes, ChordStyle style) {
+  if (notes.empty()) return std::nullopt;
+  CountCall(EngineCalls().analyses);
+  const int bass = PitchClass(*std::min_element(notes.begin(), notes.end()));
+  std::uint16_t pcMask = 0;
+  for (int n : notes) pcMask |= static_cast<std::uint16_t>(1u << PitchClass(n));
+  const int pcCount = std::popcount(pcMask);
+  if (pcCount == 1) return SingleNote(bass);
+  Winner winner = ExactPass(pcMask, bass);
+  if (winner.root < 0) winner = ConstructivePass(pcMask, bass);
+  // The fifth left out: on the bass over a reading from another root without its third
+  // or suspended; from any root where nothing else names the set.
+  const bool weak = winner.root >= 0 && winner.root != bass && (winner.flags & (kNoThird | kSuspended)) != 0;
+  if (winner.root < 0 || weak) {
+    Winner shell = FifthLeftOut(pcMask, bass);
+    for (int r = 0; r < 12 && shell.root < 0 && winner.root < 0; ++r)
+      if (r != bass && Has(pcMask, r)) shell = FifthLeftOut(pcMask, r);
+    if (shell.root >= 0) winner = std::move(shell);
+  }
+  if (winner.root < 0) return Unclassified(pcMask, bass);
+  winner.suffix = OneNumber(winner.suffix, style);
+  ChordResult result = Assemble(std::move(winner), pcMask, bass, pcCount);
+  CleanSpelling(result);
+  return result;
+}
+
+std::optional<ChordResult> NameChord(const std::set<int>& notes, ChordStyle style) {
+  std::vector<int> list(notes.begin(), notes.end());
+  return NameChord(std::span<const int>(list), style);
 }
 
 }  // namespace veltrano

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/name_style.h"
+
 namespace veltrano {
 
 // A chord tone: its pitch class, its degree label ("R", "b3", "#11") and the letter step
@@ -62,6 +64,21 @@ struct ChordResult {
 
 std::optional<ChordResult> AnalyzeChord(std::span<const int> notes);
 std::optional<ChordResult> AnalyzeChord(const std::set<int>& notes);
+
+// The chord as musicians name it, for every text the program shows: AnalyzeChord's name
+// wherever it is one a chart prints, else the musician's reading.
+//  - The fifth is optional: where the analysis finds no chord, or names it from another
+//    root without its third or as a sus chord, a dictionary chord on the bass with only
+//    its fifth left out is the name (C E Bb: C7; C Eb Bb: Cm7; C Bb Eb F: Cm11).
+//  - Extensions as one number: the highest natural extension of a seventh chord names it
+//    and only altered or added tones stay in parentheses (C9, G13, Bb13(#11)); a "5" is a
+//    chord tone, never an extension. In Standard this rewrites only such lists; in the
+//    Lead sheet and Jazz styles also the dictionary's "(no9)" names and add9(no3) (sus2).
+//  - With no key, a black-key root is spelled so that no chord tone needs a double flat
+//    or sharp, or names a white key by another letter (F#m, not Gbm with Bbb; C#m, not
+//    Dbm with Fb), unless the other spelling needs them too.
+std::optional<ChordResult> NameChord(std::span<const int> notes, ChordStyle style);
+std::optional<ChordResult> NameChord(const std::set<int>& notes, ChordStyle style);
 // The inversion of a bass interval among the chord's intervals (in any order): "Root
 // position", "1st inversion", ...; "Alternate bass" when the bass is not among them.
 std::string InversionText(std::vector<int> intervals, int bassInterval);

@@ -8,10 +8,10 @@ namespace veltrano {
 
 namespace {
 
-// The two degrees shown under another name: #11 of a diminished triad reads as b5, 13 of
-// a diminished seventh as bb7.
+// The two degrees shown under another name: #11 of a diminished triad or seventh reads
+// as b5, 13 of a diminished seventh as bb7.
 bool ShownAsFlatFive(const ChordTone& tone, const ChordResult& chord) {
-  return tone.label == "#11" && (chord.qualityFlags & kDiminishedTriad);
+  return tone.label == "#11" && (chord.qualityFlags & (kDiminishedTriad | kDiminishedSeventh));
 }
 bool ShownAsDoubleFlatSeven(const ChordTone& tone, const ChordResult& chord) {
   return tone.label == "13" && (chord.qualityFlags & kDiminishedSeventh);

@@ -103,7 +103,7 @@ ChordFactsTable::ChordFactsTable() : entries_(4096 * 12, Entry{-1, -1, -1}) {
       notes.assign(1, 48 + bass);
       for (int pc = 0; pc < 12; ++pc)
         if (pc != bass && (mask & (1 << pc))) notes.push_back(60 + pc);
-      const std::optional<ChordResult> chord = AnalyzeChord(std::span<const int>(notes));
+      const std::optional<ChordResult> chord = NameChord(std::span<const int>(notes), ChordStyle::Standard);
       Entry& entry = entries_[static_cast<size_t>(mask * 12 + bass)];
       if (!chord || chord->kind != ChordKind::Named) continue;
       entry.root = static_cast<std::int8_t>(chord->rootPc);

@@ -682,11 +682,12 @@ TEST_F(AppWindow, ChordStylesNoteNamesAndInstrumentsFromTheMenu) {
     return std::any_of(items.begin(), items.end(), [&](const platform::MenuItem& item) { return item.id == id && item.checked; });
   };
   EXPECT_TRUE(checked(11) && checked(12) && !checked(13));  // shown before the second choice
-  // Names for a B-flat instrument: E G B D is written F# A C# E (with no key a black root reads flat).(with no key, a black root reads flat).
+  // Names for a B-flat instrument: E G B D is written F# A C# E (with no key a black root
+  // reads sharp where its flat name would need a double flat: Gbm7 is Gb Bbb Db Fb).
   null::AnswerNextMenu(16);
   Click(700, 150, 3);
   EXPECT_EQ(app.transposition, Transposition::Bb);
-  EXPECT_EQ(CurrentFrame(app).symbol, "Gb\u22127");
+  EXPECT_EQ(CurrentFrame(app).symbol, "F#\u22127");
   EXPECT_EQ(CurrentFrame(app).transposeMark, "B\u266d");
   for (int key : {0x44, 0x47, 0x4A, 0x4C}) Key(app.mainWindow, key, false);
   KeepSettings(app);

@@ -32,7 +32,7 @@ TEST(ChartExport, HarmonyKindsAndDegrees) {
       {{48, 55}, "<kind text=\"5\">power</kind>"},
       {{55, 59, 62, 65, 69}, "<kind text=\"9\">dominant-ninth</kind>"},
       {{60, 64, 67, 71, 74}, "<kind text=\"maj9\">major-ninth</kind>"},
-      {{55, 59, 65, 69, 76}, "<kind text=\"7(9,13)\">dominant-13th</kind>\n        <degree><degree-value>11</degree-value>"
+      {{55, 59, 65, 69, 76}, "<kind text=\"13\">dominant-13th</kind>\n        <degree><degree-value>11</degree-value>"
                              "<degree-alter>0</degree-alter><degree-type>subtract</degree-type></degree>"},
   };
   Chart chart;

@@ -449,7 +449,7 @@ TEST(StripView, NoNotesAndCompactShrink) {
   longer.notes = {60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71};
   Scene small(1280, 100);
   RenderInput(longer, small.context, 1280, 100);
-  const std::string symbol = DisplaySymbol(*AnalyzeChord(longer.notes), "");
+  const std::string symbol = DisplaySymbol(*NameChord(longer.notes, ChordStyle::Standard), "");
   ASSERT_GT(symbol.size(), 12u);
   const DrawRecord* drawn = small.recorder.FindText(symbol);
   ASSERT_TRUE(drawn);
@@ -510,7 +510,7 @@ TEST(StripView, NarrowWidthsNeverOverlap) {
       }
 
     // The chord panel: symbol box, staff card, text column, left to right, inside the window.
-    const std::optional<ChordResult> result = AnalyzeChord(std::vector<int>(r.notes.begin(), r.notes.end()));
+    const std::optional<ChordResult> result = NameChord(std::vector<int>(r.notes.begin(), r.notes.end()), ChordStyle::Standard);
     const std::string symbol = r.notes.empty() ? "\u2014" : DisplaySymbol(*result, "");
     const DrawRecord* drawn = scene.recorder.FindText(symbol);
     ASSERT_TRUE(drawn) << symbol;

@@ -129,8 +129,9 @@ TEST(AnalyzeMode, KeyAlternatesAndDiminishedLabels) {
   nlohmann::json j = nlohmann::json::parse(Veltrano({"--analyze", "61,65,66,71", "--key", "D"}).out);
   EXPECT_EQ(j["key"], "D");
   EXPECT_EQ(j["keyLabel"], "D major");
-  EXPECT_EQ(j["chord"]["symbol"], "Gbmaj7sus4/Db");
-  EXPECT_EQ(j["chord"]["display"], "F#maj7sus4/C#");
+  // Read on the bass with its fifth left out, not as a sus chord from another root.
+  EXPECT_EQ(j["chord"]["symbol"], "Db11");
+  EXPECT_EQ(j["chord"]["display"], "C#11");
   EXPECT_EQ(j["chord"]["noteNames"], (std::vector<std::string>{"C#", "E#", "F#", "B"}));
 
   j = nlohmann::json::parse(Veltrano({"--key", "Ab", "--analyze", "55,59,63,65,68"}).out);

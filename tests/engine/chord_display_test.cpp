@@ -60,7 +60,7 @@ TEST(ChordDisplay, SpellChordNote) {
   const ChordResult dim7 = Chord("60 63 66 69");
   EXPECT_EQ(SpellChordNote(0, "", dim7), "C");
   EXPECT_EQ(SpellChordNote(3, "", dim7), "Eb");
-  EXPECT_EQ(SpellChordNote(6, "", dim7), "F#");
+  EXPECT_EQ(SpellChordNote(6, "", dim7), "Gb");  // the diminished fifth, on its letter
   EXPECT_EQ(SpellChordNote(9, "", dim7), "Bbb");
   // A pitch class outside the chord falls back to the key, or to the root's table.
   EXPECT_EQ(SpellChordNote(1, "", cm7), "C#");

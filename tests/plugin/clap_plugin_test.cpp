@@ -122,7 +122,7 @@ TEST_F(ClapPlugin, TheOutputParametersNameTheChordLikeTheProgram) {
     std::vector<MidiMessage> in = {Msg(0, 0xB0, 123, 0)};
     for (int n : notes) in.push_back(Msg(1, 0x90, static_cast<std::uint8_t>(n), 80));
     Run(128, in);
-    const std::optional<ChordResult> chord = AnalyzeChord(notes);
+    const std::optional<ChordResult> chord = NameChord(notes, ChordStyle::Standard);
     const std::vector<int> facts = Facts();
     const bool named = chord->kind == ChordKind::Named;
     EXPECT_EQ(facts[0], named ? chord->rootPc : -1);
