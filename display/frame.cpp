@@ -82,8 +82,13 @@ ViewFrame BuildFrame(const FrameInput& input) {
   frame.symbol = DisplaySymbol(chord, key, root.name, input.names);
   frame.standardSymbol = input.names == NameStyle{} ? frame.symbol : DisplaySymbol(chord, key, root.name);
   if (IsNamedChord(chord)) frame.numeral = RomanNumeral(chord, key, root, input.figures);
-  frame.nameLine = ShownWord(input.language, chord.nameWord, chord.name) + "  " +
-                   ShownWord(input.language, chord.inversionWord, chord.inversion);
+  // Over a bass that is none of its tones, the bass as the symbol spells it.
+  const std::string inversion =
+      chord.inversionWord == ChordWord::OverBass
+          ? FillText(UiText(input.language, Text::WordOverBass),
+                     NamedNote(SpellChordNote(chord.bassPc, key, chord, root.name), input.names.notes))
+          : ShownWord(input.language, chord.inversionWord, chord.inversion);
+  frame.nameLine = ShownWord(input.language, chord.nameWord, chord.name) + "  " + inversion;
   frame.tonesLine = ChordTonesLine(chord, written, input.language);
   frame.alternatesLine = AlternatesLine(DisplayAlternates(chord, key, root.name, input.names), input.language);
   frame.highlightPc = PitchClass(chord.rootPc - shift);  // the root among the keys that sound

@@ -181,7 +181,8 @@ std::string SpokenChord(const ViewFrame& frame) {
     out = Join({out, FillText(UiText(language, Text::SpokenOver),
                               SpokenNote(NamedNote(symbol.substr(slash + 1), frame.noteNaming), language))},
                language);
-  out += comma + AfterComma(ShownWord(language, chord.inversionWord, chord.inversion), language);
+  if (chord.inversionWord != ChordWord::OverBass)  // "over G" is said with the bass above
+    out += comma + AfterComma(ShownWord(language, chord.inversionWord, chord.inversion), language);
   if (!frame.numeral.empty()) out += comma + SpokenNumeral(frame.numeral, language);
   return out;
 }

@@ -175,6 +175,18 @@ constexpr TextRow kRows[] = {
      "\u51cf\u4e09\u548c\u5f26"},
     {Text::WordAugmented, "Augmented",
      "\u589e\u4e09\u548c\u5f26"},
+    {Text::WordOverBass, "over {}",
+     "\u4f4e\u97f3 {}"},
+    {Text::WordMinorSecond, "Minor second", "\u5c0f\u4e8c\u5ea6"},
+    {Text::WordMajorSecond, "Major second", "\u5927\u4e8c\u5ea6"},
+    {Text::WordMinorThird, "Minor third", "\u5c0f\u4e09\u5ea6"},
+    {Text::WordMajorThird, "Major third", "\u5927\u4e09\u5ea6"},
+    {Text::WordPerfectFourth, "Perfect fourth", "\u7eaf\u56db\u5ea6"},
+    {Text::WordTritone, "Tritone", "\u4e09\u5168\u97f3"},
+    {Text::WordMinorSixth, "Minor sixth", "\u5c0f\u516d\u5ea6"},
+    {Text::WordMajorSixth, "Major sixth", "\u5927\u516d\u5ea6"},
+    {Text::WordMinorSeventh, "Minor seventh", "\u5c0f\u4e03\u5ea6"},
+    {Text::WordMajorSeventh, "Major seventh", "\u5927\u4e03\u5ea6"},
     {Text::SpokenNoNotes, "no notes",
      "\u65e0\u97f3\u7b26"},
     {Text::SpokenNoteSharp, "{} sharp",
@@ -275,6 +287,17 @@ std::string ShownWord(std::string_view language, ChordWord word, std::string_vie
     case ChordWord::Minor: return UiText(language, Text::WordMinor);
     case ChordWord::Diminished: return UiText(language, Text::WordDiminished);
     case ChordWord::Augmented: return UiText(language, Text::WordAugmented);
+    case ChordWord::OverBass: break;  // the bass as spelled: the caller fills in Text::WordOverBass
+    case ChordWord::MinorSecond: return UiText(language, Text::WordMinorSecond);
+    case ChordWord::MajorSecond: return UiText(language, Text::WordMajorSecond);
+    case ChordWord::MinorThird: return UiText(language, Text::WordMinorThird);
+    case ChordWord::MajorThird: return UiText(language, Text::WordMajorThird);
+    case ChordWord::PerfectFourth: return UiText(language, Text::WordPerfectFourth);
+    case ChordWord::Tritone: return UiText(language, Text::WordTritone);
+    case ChordWord::MinorSixth: return UiText(language, Text::WordMinorSixth);
+    case ChordWord::MajorSixth: return UiText(language, Text::WordMajorSixth);
+    case ChordWord::MinorSeventh: return UiText(language, Text::WordMinorSeventh);
+    case ChordWord::MajorSeventh: return UiText(language, Text::WordMajorSeventh);
   }
   return std::string(english);
 }

@@ -32,7 +32,9 @@ enum class Text {
   UpdateFailed, UpdateNewerTitle, UpdateNewerBody, UpdateRefused, UpdateCurrent,
   // Words the chord engine writes
   WordSingleNote, WordUnclassified, WordRootPosition, WordFirstInversion, WordSecondInversion, WordThirdInversion,
-  WordAlternateBass, WordMajor, WordMinor, WordDiminished, WordAugmented,
+  WordAlternateBass, WordMajor, WordMinor, WordDiminished, WordAugmented, WordOverBass,
+  WordMinorSecond, WordMajorSecond, WordMinorThird, WordMajorThird, WordPerfectFourth, WordTritone, WordMinorSixth,
+  WordMajorSixth, WordMinorSeventh, WordMajorSeventh,
   // The chord as a screen reader speaks it
   SpokenNoNotes, SpokenNoteSharp, SpokenNoteFlat, SpokenNoteDoubleSharp, SpokenNoteDoubleFlat, SpokenSharp, SpokenFlat, SpokenMajor, SpokenMinor, SpokenDiminished, SpokenHalfDiminished, SpokenAugmented, SpokenSuspended, SpokenAdd, SpokenNo, SpokenOver, SpokenNumeral, SpokenOne, SpokenTwo, SpokenThree, SpokenFour, SpokenFive, SpokenSix, SpokenSeven, SpokenNine, SpokenEleven, SpokenThirteen, SpokenSecond, SpokenThird, SpokenFourth, SpokenFifth, SpokenSixth, SpokenSeventh, SpokenNinth, SpokenEleventh, SpokenThirteenth, SpokenComma,
   Count

@@ -381,6 +381,74 @@ std::optional<ChordResult> AnalyzeChord(std::span<const int> notes) {
 // [Musician's reading]
 namespace {
 
+// Two notes other than a fifth: the interval from the lower, its upper note spelled on its
+// letter ("C-Eb", "C-F#").
+ChordResult Interval(std::uint16_t pcMask, int bass) {
+  static const char* const kNames[12] = {"", "Minor second", "Major second", "Minor third", "Major third", "Perfect fourth",
+                                         "Tritone", "", "Minor sixth", "Major sixth", "Minor seventh", "Major seventh"};
+  static const ChordWord kWords[12] = {ChordWord::None, ChordWord::MinorSecond, ChordWord::MajorSecond, ChordWord::MinorThird,
+                                       ChordWord::MajorThird, ChordWord::PerfectFourth, ChordWord::Tritone, ChordWord::None,
+                                       ChordWord::MinorSixth, ChordWord::MajorSixth, ChordWord::MinorSeventh, ChordWord::MajorSeventh};
+  static const int kSteps[12] = {0, 1, 1, 2, 2, 3, 3, 4, 5, 5, 6, 6};
+  const int upper = [&] {
+    for (int pc = 0; pc < 12; ++pc)
+      if (pc != bass && Has(pcMask, pc)) return pc;
+    return bass;
+  }();
+  const int interval = Mod(upper - bass, 12);
+  ChordResult result;
+  result.kind = ChordKind::Interval;
+  result.rootPc = result.bassPc = bass;
+  result.name = kNames[interval];
+  result.nameWord = kWords[interval];
+  result.tones.push_back({bass, "R", 0});
+  result.tones.push_back({upper, DegreeLabel(interval), kSteps[interval]});
+  // A black key reads flat unless its upper note would then be a white key by another
+  // letter or need a double flat (Db-Fb is C#-E).
+  std::string root = (IsBlackKey(bass) ? FlatNames() : SharpNames())[static_cast<size_t>(bass)];
+  std::string top = SpellChordTone(root, upper, result);
+  if (IsBlackKey(bass) && (top.size() > 2 || top == "Fb" || top == "Cb")) {
+    root = SharpNames()[static_cast<size_t>(bass)];
+    top = SpellChordTone(root, upper, result);
+  }
+  result.symbol = root + "\u2013" + top;
+  return result;
+}
+
+// A triad or seventh chord of the notes above the bass (which are all but the bass's pitch
+// class), when the bass is a tension of the reading from `root`: the slash chord, or none.
+Winner SlashChord(std::span<const int> notes, std::uint16_t pcMask, int bass, int root) {
+  Winner none;
+  const int interval = Mod(bass - root, 12);
+  const std::uint16_t rooted = RotateToRoot(pcMask, root);
+  const bool tension = interval == 1 || interval == 2 || interval == 5 || ((interval == 6 || interval == 8) && Has(rooted, 7)) ||
+                       (interval == 9 && (Has(rooted, 10) || Has(rooted, 11)));
+  if (!tension) return none;
+  const int lowest = *std::min_element(notes.begin(), notes.end());
+  std::uint16_t upper = 0;
+  for (int n : notes)
+    if (n != lowest) upper |= static_cast<std::uint16_t>(1u << PitchClass(n));
+  if (Has(upper, bass) || std::popcount(upper) < 3 || std::popcount(upper) > 4) return none;
+  for (int r = 0; r < 12; ++r) {
+    if (!Has(upper, r)) continue;
+    const int index = ExactQualityIndex(RotateToRoot(upper, r));
+    if (index < 0) continue;
+    const ChordQuality& quality = ChordDictionary()[static_cast<size_t>(index)];
+    static const char* const kPlain[] = {"maj", "m", "dim", "aug", "7", "maj7", "m7", "m7b5", "dim7", "m(maj7)"};
+    if (std::find_if(std::begin(kPlain), std::end(kPlain), [&](const char* s) { return quality.suffix == s; }) == std::end(kPlain))
+      continue;
+    Winner w;
+    w.root = r;
+    w.score = static_cast<int>(quality.intervals.size());
+    w.suffix = quality.suffix;
+    w.name = quality.name;
+    w.flags = quality.flags;
+    w.word = quality.word;
+    return w;
+  }
+  return none;
+}
+
 // A dictionary quality that fits the set from `root` with only its perfect fifth left out
 // (not the qualities that are a fifth and little else: no-third chords, the power chord).
 Winner FifthLeftOut(std::uint16_t pcMask, int root) {
@@ -405,12 +473,12 @@ Winner FifthLeftOut(std::uint16_t pcMask, int root) {
 // The suffix with its extensions as one number (see NameChord).
 std::string OneNumber(const std::string& suffix, ChordStyle style) {
   const bool chart = style != ChordStyle::Standard;
-  if (chart) {
-    for (const char* tail : {"13(no9)", "11(no9)"})
-      if (suffix.size() >= std::strlen(tail) && suffix.compare(suffix.size() - std::strlen(tail), std::string::npos, tail) == 0)
-        return suffix.substr(0, suffix.size() - 5);
-    if (suffix == "add9(no3)") return "sus2";
-  }
+  // An 11th or 13th chord leaves out its 9th as it likes: no chart writes "(no9)". In
+  // Standard the dominant 13th keeps it, as the engine's reference rows name it, and C D G
+  // stays add9(no3).
+  if (suffix == "m11(no9)" || suffix == "11(no9)" || suffix == "m13(no9)" || (chart && suffix == "13(no9)"))
+    return suffix.substr(0, suffix.size() - 5);
+  if (chart && suffix == "add9(no3)") return "sus2";
   const size_t open = suffix.find('(');
   if (open == std::string::npos || suffix.back() != ')') return suffix;
   std::string base = suffix.substr(0, open);
@@ -473,11 +541,17 @@ std::optional<ChordResult> NameChord(std::span<const int> notes, ChordStyle styl
   for (int n : notes) pcMask |= static_cast<std::uint16_t>(1u << PitchClass(n));
   const int pcCount = std::popcount(pcMask);
   if (pcCount == 1) return SingleNote(bass);
+  if (pcCount == 2 && !Has(RotateToRoot(pcMask, bass), 7)) return Interval(pcMask, bass);
   Winner winner = ExactPass(pcMask, bass);
-  if (winner.root < 0) winner = ConstructivePass(pcMask, bass);
-  // The fifth left out: on the bass over a reading from another root without its third
-  // or suspended; from any root where nothing else names the set.
-  const bool weak = winner.root >= 0 && winner.root != bass && (winner.flags & (kNoThird | kSuspended)) != 0;
+  bool constructive = false;
+  if (winner.root < 0) {
+    winner = ConstructivePass(pcMask, bass);
+    constructive = winner.root >= 0;
+  }
+  // The fifth left out: on the bass over a reading from another root that is built up,
+  // has no third, is suspended or adds a tone; from any root where nothing else names the set.
+  const bool weak = winner.root >= 0 && winner.root != bass &&
+                    (constructive || (winner.flags & (kNoThird | kSuspended)) != 0 || Contains(winner.suffix, "add"));
   if (winner.root < 0 || weak) {
     Winner shell = FifthLeftOut(pcMask, bass);
     for (int r = 0; r < 12 && shell.root < 0 && winner.root < 0; ++r)
@@ -485,9 +559,22 @@ std::optional<ChordResult> NameChord(std::span<const int> notes, ChordStyle styl
     if (shell.root >= 0) winner = std::move(shell);
   }
   if (winner.root < 0) return Unclassified(pcMask, bass);
+  bool slash = false;
+  if (winner.root != bass) {
+    Winner upper = SlashChord(notes, pcMask, bass, winner.root);
+    if (upper.root >= 0) {
+      winner = std::move(upper);
+      slash = true;
+    }
+  }
   winner.suffix = OneNumber(winner.suffix, style);
   ChordResult result = Assemble(std::move(winner), pcMask, bass, pcCount);
   CleanSpelling(result);
+  if (slash) {
+    const std::string& symbol = result.symbol;
+    result.inversion = "over " + symbol.substr(symbol.rfind('/') + 1);
+    result.inversionWord = ChordWord::OverBass;
+  }
   return result;
 }
 

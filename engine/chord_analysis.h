@@ -31,14 +31,18 @@ struct AlternateName {
   std::string symbolRoot, symbolSuffix, symbolBass;
 };
 
-// A single pitch class, a chord with a root and quality, or a set with no reliable name.
-enum class ChordKind { SingleNote, Named, Unclassified };
+// A single pitch class, a chord with a root and quality, a set with no reliable name, or
+// two notes named by their interval (NameChord only).
+enum class ChordKind { SingleNote, Named, Unclassified, Interval };
 
 // The name or inversion of a result as a word the user interface translates; None where
 // the text is shown as the engine writes it.
 enum class ChordWord : std::uint8_t {
   None, SingleNote, Unclassified, RootPosition, FirstInversion, SecondInversion, ThirdInversion, AlternateBass,
-  Major, Minor, Diminished, Augmented
+  Major, Minor, Diminished, Augmented,
+  OverBass,  // a chord over a bass that is none of its tones: "over G", the bass as spelled
+  MinorSecond, MajorSecond, MinorThird, MajorThird, PerfectFourth, Tritone, MinorSixth, MajorSixth, MinorSeventh,
+  MajorSeventh
 };
 
 // The quality word a named chord's suffix starts with, which the numeral turns into its
@@ -74,6 +78,9 @@ std::optional<ChordResult> AnalyzeChord(const std::set<int>& notes);
 //    and only altered or added tones stay in parentheses (C9, G13, Bb13(#11)); a "5" is a
 //    chord tone, never an extension. In Standard this rewrites only such lists; in the
 //    Lead sheet and Jazz styles also the dictionary's "(no9)" names and add9(no3) (sus2).
+//  - A triad or seventh chord over a bass that the reading would take for its 9th, 11th or
+//    13th is that chord over the bass (F/G, Bb/C), its inversion "over" the bass.
+//  - Two notes are their interval ("C-E", Major third); a fifth stays the power chord.
 //  - With no key, a black-key root is spelled so that no chord tone needs a double flat
 //    or sharp, or names a white key by another letter (F#m, not Gbm with Bbb; C#m, not
 //    Dbm with Fb), unless the other spelling needs them too.

@@ -35,12 +35,17 @@ std::string SpellChordNote(int pc, const KeyInfo* key, const ChordResult& chord,
   CountCall(EngineCalls().noteSpellings);
   if (chord.kind == ChordKind::SingleNote) return key == nullptr ? SharpNames()[PitchClass(pc)] : SpellInKey(key, pc);
   if (chord.kind == ChordKind::Unclassified) return key == nullptr ? RootTableName(chord, pc) : SpellInKey(key, pc);
+  if (chord.kind == ChordKind::Interval && pc == chord.rootPc) return root.empty() ? RootTableName(chord, pc) : std::string(root);
   std::string tone = SpellChordTone(root, pc, chord);
   if (!tone.empty()) return tone;
   return key == nullptr ? RootTableName(chord, pc) : SpellInKey(key, pc);
 }
 
 std::string DisplaySymbol(const ChordResult& chord, const KeyInfo* key, std::string_view root, const NameStyle& style) {
+  if (chord.kind == ChordKind::Interval && chord.tones.size() == 2) {
+    return NamedNote(SpellChordNote(chord.tones[0].pc, key, chord, root), style.notes) + "\u2013" +
+           NamedNote(SpellChordNote(chord.tones[1].pc, key, chord, root), style.notes);
+  }
   if (chord.kind != ChordKind::Named) {
     std::vector<int> pcs;
     for (const ChordTone& tone : chord.tones) pcs.push_back(tone.pc);
@@ -86,7 +91,8 @@ std::vector<std::string> DisplayAlternates(const ChordResult& chord, std::string
 
 std::string SpellChordNote(int pc, std::string_view keyId, const ChordResult& chord) {
   const KeyInfo* key = FindKey(keyId);
-  return SpellChordNote(pc, key, chord, chord.kind == ChordKind::Named ? RootSpellingInKey(chord, key).name : "");
+  const bool rooted = chord.kind == ChordKind::Named || chord.kind == ChordKind::Interval;
+  return SpellChordNote(pc, key, chord, rooted ? RootSpellingInKey(chord, key).name : "");
 }
 
 }  // namespace veltrano

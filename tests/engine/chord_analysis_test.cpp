@@ -148,3 +148,109 @@ TEST(InversionText, Rows) {
 
 }  // namespace
 }  // namespace veltrano
+
+namespace veltrano {
+namespace {
+
+// The musician's reading: one table a rule, each row the notes (lowest first), the style,
+// and the symbol as DisplaySymbol writes it with no key (and the inversion where it matters).
+struct Reading {
+  const char* notes;
+  ChordStyle style;
+  const char* symbol;
+  const char* inversion = nullptr;
+};
+
+void CheckReadings(std::initializer_list<Reading> rows) {
+  for (const Reading& r : rows) {
+    const std::optional<ChordResult> chord = NameChord(Notes(r.notes), r.style);
+    ASSERT_TRUE(chord) << r.notes;
+    EXPECT_EQ(DisplaySymbol(*chord, "", NameStyle{r.style, NoteNaming::English}), r.symbol) << r.notes;
+    if (r.inversion) EXPECT_EQ(chord->inversion, r.inversion) << r.notes;
+  }
+}
+
+constexpr ChordStyle kStd = ChordStyle::Standard, kLead = ChordStyle::LeadSheet;
+
+TEST(NameChord, TheFifthIsOptional) {
+  CheckReadings({
+      {"48 52 58", kLead, "C7", "Root position"},   // shells, both orders
+      {"48 58 64", kLead, "C7"},
+      {"48 51 58", kStd, "Cm7"},                      // not Eb6(no3)/C
+      {"48 52 59", kStd, "Cmaj7"},
+      {"43 53 59", kLead, "G7"},                      // G F B
+      {"50 60 65", kLead, "Dm7"},                     // not F6(no3)/D
+      {"48 51 58 62", kLead, "Cm9"},
+      {"48 52 57 62", kLead, "C6/9"},                 // not D9(no3)/C
+      {"48 58 63 65", kLead, "Cm11"},                 // not F7sus4/C
+      {"48 52 59 62 66", kLead, "Cmaj9#11"},          // not D13/C
+      {"52 59 60", kStd, "Cmaj7/E"},                  // no reading from the bass: from another root
+      {"48 52 55", kStd, "Cmaj"},                     // a whole chord keeps its name
+      {"53 57 62", kStd, "Dm/F"},                     // and so does an inverted triad
+      {"55 59 62 65 64", kStd, "G13(no9)"},           // and a reference row
+  });
+}
+
+TEST(NameChord, ExtensionsAsOneNumber) {
+  CheckReadings({
+      {"48 52 58 62", kStd, "C9"},                    // C7(9)
+      {"43 65 69 71 76", kStd, "G13"},                // G7(9,13)
+      {"58 62 65 68 72 76 79", kStd, "Bb13(#11)"},    // Bb7(9,#11,5,13): no 5 among them
+      {"60 64 67 70 73", kStd, "C7(b9)"},             // an altered tone stays in parentheses
+      {"55 59 63 65 68", kStd, "G7(b9,b13)"},
+      {"48 50 55", kLead, "Csus2"},                   // Cadd9(no3) on a chart
+      {"48 50 55", kStd, "Cadd9(no3)"},               // as the reference row names it
+      {"55 59 62 65 64", kLead, "G13"},
+      {"38 55 60 65 69", kStd, "Dm11"},               // the So What voicing
+  });
+}
+
+TEST(NameChord, SlashChordsOverABassThatIsNoTone) {
+  CheckReadings({
+      {"43 65 69 72", kLead, "F/G", "over G"},        // not Fadd9/G, 1st inversion
+      {"36 58 62 65", kLead, "Bb/C", "over C"},
+      {"38 48 52 55", kLead, "C/D", "over D"},
+      {"40 50 54 57", kLead, "D/E", "over E"},
+      {"48 50 54 57", kLead, "D7/C", "3rd inversion"},  // a chord tone in the bass is an inversion
+      {"52 55 60", kLead, "C/E", "1st inversion"},
+  });
+}
+
+TEST(NameChord, CleanSpellingWithNoKey) {
+  CheckReadings({
+      {"66 69 73", kStd, "F#m"},          // not Gbm (Bbb)
+      {"66 69 72 76", kStd, "F#m7b5"},
+      {"68 71 74", kLead, "G#\u00b0"},
+      {"61 64 68", kStd, "C#m"},          // not Dbm (Fb)
+      {"61 64 67 70", kStd, "C#dim7"},
+      {"63 67 70", kStd, "Ebmaj"},        // both clean: the flat stays
+      {"58 61 65", kStd, "Bbm"},
+      {"63 66 70", kStd, "Ebm"},
+      {"56 60 63 66", kStd, "Ab7"},
+  });
+  // A diminished seventh's fifth is spelled on its letter: C Eb Gb Bbb.
+  const std::optional<ChordResult> dim7 = NameChord(Notes("60 63 66 69"), kStd);
+  EXPECT_EQ(SpellChordNote(6, "", *dim7), "Gb");
+}
+
+TEST(NameChord, TwoNotesAreTheirInterval) {
+  const struct { const char* notes; const char* symbol; const char* name; } rows[] = {
+      {"60 64", "C\u2013E", "Major third"}, {"60 63", "C\u2013Eb", "Minor third"}, {"61 64", "C#\u2013E", "Minor third"},
+      {"60 66", "C\u2013F#", "Tritone"},    {"57 60", "A\u2013C", "Minor third"},  {"60 70", "C\u2013Bb", "Minor seventh"},
+      {"55 60", "G\u2013C", "Perfect fourth"}, {"62 63", "D\u2013Eb", "Minor second"},
+  };
+  for (const auto& r : rows) {
+    const std::optional<ChordResult> chord = NameChord(Notes(r.notes), kStd);
+    ASSERT_TRUE(chord);
+    EXPECT_EQ(chord->kind, ChordKind::Interval) << r.notes;
+    EXPECT_EQ(DisplaySymbol(*chord, ""), r.symbol) << r.notes;
+    EXPECT_EQ(chord->name, r.name) << r.notes;
+    EXPECT_FALSE(IsNamedChord(*chord));
+  }
+  // A fifth stays the power chord; in a key the upper note is spelled on its letter.
+  EXPECT_EQ(DisplaySymbol(*NameChord(Notes("60 67"), kStd), ""), "C5");
+  EXPECT_EQ(DisplaySymbol(*NameChord(Notes("63 67"), kStd), "Ab"), "Eb\u2013G");
+}
+
+}  // namespace
+}  // namespace veltrano

@@ -102,8 +102,10 @@ TEST_F(ClapPlugin, TheOutputParametersNameTheChordLikeTheProgram) {
   Run(256, {Msg(0, 0xB0, 64, 127), Msg(1, 0x80, 64, 0), Msg(2, 0xB1, 123, 0)});
   EXPECT_EQ(Facts()[4], 3);
   Run(256, {Msg(0, 0xB0, 64, 0)});
+  EXPECT_EQ(Facts(), (std::vector<int>{-1, 7, -1, -1, 2}));  // G C: a perfect fourth, no chord
+  Run(256, {Msg(0, 0x90, 67, 90), Msg(1, 0x80, 72, 0), Msg(1, 0x90, 74, 90)});  // G D: G5
   const int power = static_cast<int>(std::find(QualityNames().begin(), QualityNames().end(), "Power Chord") - QualityNames().begin());
-  EXPECT_EQ(Facts(), (std::vector<int>{0, 7, power, 1, 2}));  // G C: C5/G
+  EXPECT_EQ(Facts(), (std::vector<int>{7, 7, power, 0, 2}));
   Run(256, {Msg(0, 0xFF)});  // reset: nothing sounds
   EXPECT_EQ(Facts(), (std::vector<int>{-1, -1, -1, -1, 0}));
   // All notes off with the pedal down: the pedal holds the note until it lifts.
