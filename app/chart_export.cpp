@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/chord_analysis.h"
+#include "engine/chord_degrees.h"
 #include "engine/chord_display.h"
 #include "engine/key_context.h"
 #include "engine/note_names.h"
@@ -145,14 +146,17 @@ struct Degree {
   const char* type;
 };
 
-// MusicXML's kind for the chord's tones, and the degrees it does not hold.
+// MusicXML's kind for the chord's tones (as their degrees are shown: a diminished
+// seventh's b5 and bb7), and the degrees it does not hold. The bass of a chord over a bass
+// that is none of its tones is the harmony's bass only.
 std::string KindAndDegrees(const ChordResult& chord, std::vector<Degree>& degrees) {
-  auto has = [&](std::string_view label) {
-    return std::any_of(chord.tones.begin(), chord.tones.end(), [&](const ChordTone& t) { return t.label == label; });
-  };
+  std::vector<std::string> labels;
+  for (const ChordTone& t : chord.tones)
+    if (!(chord.inversionWord == ChordWord::OverBass && t.pc == chord.bassPc)) labels.push_back(DisplayDegreeLabel(t, chord));
+  auto has = [&](std::string_view label) { return std::find(labels.begin(), labels.end(), label) != labels.end(); };
   std::vector<std::string> used = {"R"};
-  auto take = [&](std::initializer_list<const char*> labels) {
-    for (const char* l : labels) used.emplace_back(l);
+  auto take = [&](std::initializer_list<const char*> taken) {
+    for (const char* l : taken) used.emplace_back(l);
   };
   std::string kind;
   const bool major3 = has("3"), minor3 = has("b3");
@@ -179,8 +183,9 @@ std::string KindAndDegrees(const ChordResult& chord, std::vector<Degree>& degree
     take({"b3"});
     if (has("b5") && !has("5")) {
       take({"b5"});
-      kind = has("b7") ? "half-diminished" : has("6") ? "diminished-seventh" : "diminished";
+      kind = has("b7") ? "half-diminished" : has("bb7") || has("6") ? "diminished-seventh" : "diminished";
       if (has("b7")) take({"b7"});
+      else if (has("bb7")) take({"bb7"});
       else if (has("6")) take({"6"});
     } else {
       take({"5"});
@@ -229,9 +234,8 @@ std::string KindAndDegrees(const ChordResult& chord, std::vector<Degree>& degree
     if (alter != 0) take({alter < 0 ? "b5" : "#5"});
     degrees.push_back({5, alter, alter != 0 ? "alter" : "subtract"});
   }
-  for (const ChordTone& t : chord.tones) {
-    if (std::find(used.begin(), used.end(), t.label) != used.end()) continue;
-    const std::string& l = t.label;
+  for (const std::string& l : labels) {
+    if (std::find(used.begin(), used.end(), l) != used.end()) continue;
     const int alter = l[0] == 'b' ? -1 : l[0] == '#' ? 1 : 0;
     const int value = std::atoi(l.c_str() + (alter != 0 ? 1 : 0));
     if (value > 0) degrees.push_back({value, alter, "add"});
@@ -254,6 +258,7 @@ std::string HarmonyXml(const std::optional<ChordResult>& result, const std::stri
     std::string suffix = symbol.substr(std::min(symbol.size(), root.size()));
     if (const size_t slash = suffix.rfind('/'); slash != std::string::npos && result->bassPc != result->rootPc)
       suffix = suffix.substr(0, slash);
+    if (kind == "major" && suffix == "maj") suffix.clear();  // a major triad is its root alone
     xml += "        <kind text=\"" + XmlEscape(suffix) + "\">" + kind + "</kind>\n";
     if (result->bassPc != result->rootPc)
       xml += "        <bass>" + StepAndAlter(SpellChordNote(result->bassPc, keyId, *result), "bass-step", "bass-alter") +

@@ -21,7 +21,13 @@ TEST(ChartExport, XmlEscapeKeepsTheTextAndMakesItSafe) {
 TEST(ChartExport, HarmonyKindsAndDegrees) {
   // One bar per chord in C; the lead sheet's harmony for each.
   const struct { std::vector<int> notes; const char* xml; } rows[] = {
-      {{60, 64, 67}, "<root-step>C</root-step></root>\n        <kind text=\"maj\">major</kind>"},
+      {{60, 64, 67}, "<root-step>C</root-step></root>\n        <kind text=\"\">major</kind>"},
+      // A diminished seventh, a shell, a chord over a bass that is none of its tones.
+      {{59, 62, 65, 68}, "<kind text=\"dim7\">diminished-seventh</kind>\n      </harmony>"},
+      {{48, 52, 58}, "<kind text=\"7\">dominant</kind>\n        <degree><degree-value>5</degree-value>"
+                     "<degree-alter>0</degree-alter><degree-type>subtract</degree-type></degree>\n      </harmony>"},
+      {{43, 65, 69, 72}, "<root-step>F</root-step></root>\n        <kind text=\"\">major</kind>\n        <bass><bass-step>G"
+                         "</bass-step></bass>\n      </harmony>"},
       {{62, 65, 69, 72}, "<root-step>D</root-step></root>\n        <kind text=\"m7\">minor-seventh</kind>"},
       {{59, 62, 65, 69}, "<kind text=\"m7b5\">half-diminished</kind>"},
       {{55, 59, 62, 65, 68}, "<kind text=\"7(b9)\">dominant</kind>\n        <degree><degree-value>9</degree-value>"
@@ -67,9 +73,9 @@ TEST(ChartExport, ChordsStandOverRestsAtTheirBeats) {
   EXPECT_NE(xml.find("<measure number=\"0\" implicit=\"yes\">"), std::string::npos) << xml;
   EXPECT_NE(xml.find("<rest measure=\"yes\"/><duration>24</duration>"), std::string::npos) << xml;  // the pickup
   // C for a beat and a half, then G to the end of the bar: a dotted quarter, a half and an eighth.
-  const std::string cThenG = "<root-step>C</root-step></root>\n        <kind text=\"maj\">major</kind>\n      </harmony>\n      " + rest +
+  const std::string cThenG = "<root-step>C</root-step></root>\n        <kind text=\"\">major</kind>\n      </harmony>\n      " + rest +
                              "36</duration><voice>1</voice><type>quarter</type><dot/></note>\n      <harmony>\n"
-                             "        <root><root-step>G</root-step></root>\n        <kind text=\"maj\">major</kind>\n      </harmony>\n      " +
+                             "        <root><root-step>G</root-step></root>\n        <kind text=\"\">major</kind>\n      </harmony>\n      " +
                              rest + "48</duration><voice>1</voice><type>half</type></note>\n      " + rest +
                              "12</duration><voice>1</voice><type>eighth</type></note>\n    </measure>";
   EXPECT_NE(xml.find(cThenG), std::string::npos) << xml;
