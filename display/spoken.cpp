@@ -129,6 +129,30 @@ std::string SpokenNumeral(std::string_view numeral, std::string_view language) {
               language);
 }
 
+// A numeral with its target (V7/ii): the chord's numeral, then the degree it leads to
+// ("numeral five seven of two"; in Chinese the target first, "二级的五级七").
+std::string SpokenSecondary(std::string_view numeral, std::string_view language) {
+  const size_t slash = numeral.find('/');
+  if (slash == std::string_view::npos) return SpokenNumeral(numeral, language);
+  const std::string chord = SpokenNumeral(numeral.substr(0, slash), language);
+  std::string_view target = numeral.substr(slash + 1);
+  std::vector<std::string> words;
+  while (!target.empty() && (target[0] == 'b' || target[0] == '#')) {
+    words.push_back(UiText(language, target[0] == 'b' ? Text::SpokenFlat : Text::SpokenSharp));
+    target.remove_prefix(1);
+  }
+  std::string roman(target);
+  for (char& c : roman) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  static constexpr std::string_view kRomans[] = {"I", "II", "III", "IV", "V", "VI", "VII"};
+  int degree = 0;
+  for (int i = 0; i < 7; ++i)
+    if (roman == kRomans[i]) degree = i + 1;
+  if (degree == 0) return chord;
+  words.push_back(NumberWord(degree, false, language));
+  const std::string of = FillText(UiText(language, Text::SpokenOfTarget), Join(words, language));
+  return language == "zh" ? of + chord : Join({chord, of}, language);
+}
+
 }  // namespace
 
 std::string SpokenNote(std::string_view name, std::string_view language) {
@@ -183,7 +207,7 @@ std::string SpokenChord(const ViewFrame& frame) {
                language);
   if (chord.inversionWord != ChordWord::OverBass)  // "over G" is said with the bass above
     out += comma + AfterComma(ShownWord(language, chord.inversionWord, chord.inversion), language);
-  if (!frame.numeral.empty()) out += comma + SpokenNumeral(frame.numeral, language);
+  if (!frame.numeral.empty()) out += comma + SpokenSecondary(frame.numeral, language);
   return out;
 }
 

@@ -221,6 +221,8 @@ constexpr TextRow kRows[] = {
      "\u4f4e\u97f3{}"},
     {Text::SpokenNumeral, "numeral {}",
      "{}\u7ea7"},
+    {Text::SpokenOfTarget, "of {}",
+     "{}\u7ea7\u7684"},
     {Text::SpokenOne, "one",
      "\u4e00"},
     {Text::SpokenTwo, "two",

@@ -158,6 +158,18 @@ bool ChordFitsScale(const ChordResult& chord, const std::vector<std::string>& sc
   return true;
 }
 
+// The same for the chord itself, its tensions (9ths, 11ths, 13ths) left out: an added
+// tone does not make a chord of the key another key's.
+bool CoreFitsScale(const ChordResult& chord, const std::vector<std::string>& scale) {
+  if (scale.empty()) return false;
+  for (const ChordTone& tone : chord.tones) {
+    const std::string l = DisplayDegreeLabel(tone, chord);  // a diminished chord's b5 and bb7 are its own
+    const bool tension = l == "b9" || l == "9" || l == "#9" || l == "11" || l == "#11" || l == "b13" || l == "13";
+    if (!tension && ScaleNoteFor(scale, tone.pc).empty()) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string SpellInKey(std::string_view id, int pc) { return SpellInKey(FindKey(id), pc); }
@@ -181,7 +193,7 @@ RootSpelling RootSpellingInKey(const ChordResult& chord, const KeyInfo* key) {
   const int r = Mod(chord.rootPc, 12);
   if (key != nullptr) {
     std::string inScale = ScaleNoteFor(key->scale, r);
-    if (!inScale.empty() && ChordFitsScale(chord, key->scale)) {
+    if (!inScale.empty() && (ChordFitsScale(chord, key->scale) || CoreFitsScale(chord, key->scale))) {
       // In minor, the major triad and the dominant seventh on the seventh degree lead to
       // the relative major: V/III, V7/III.
       const bool majorOrSeventh = chord.nameWord == ChordWord::Major ||

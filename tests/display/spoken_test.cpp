@@ -37,6 +37,12 @@ TEST(Spoken, ChordsAsWords) {
       {{60, 64, 67, 74}, "", "C add nine, root position"},
       {{60, 64, 67, 69, 74}, "", "C six nine, root position"},
       {{64}, "", "E 3, single note"},
+      // Names as musicians write them: a shell, a slash chord, an interval, a secondary
+      // dominant said with its target.
+      {{48, 52, 58}, "", "C seventh, root position"},
+      {{43, 65, 69, 72}, "", "F major over G"},
+      {{60, 64}, "", "C, E, major third"},
+      {{57, 61, 64, 67}, "C", "A seventh, root position, numeral five seven of two"},
   };
   for (const auto& c : cases) EXPECT_EQ(Spoken(c.notes, c.key), c.spoken) << c.spoken;
 }
@@ -57,6 +63,9 @@ TEST(Spoken, ChineseUsesTheCatalog) {
             "\u5347C\u5c0f\u4e03\u964d\u4e94\uff0c\u539f\u4f4d\uff0c\u4e03\u7ea7\u534a\u51cf\u4e03");
   EXPECT_EQ(Spoken({}, "", "zh"), "\u65e0\u97f3\u7b26");
   EXPECT_EQ(Spoken({60, 64, 67, 71}, "C", "zh"), "C\u5927\u4e03\uff0c\u539f\u4f4d\uff0c\u4e00\u7ea7\u5927\u4e03");
+  // V7/ii: the target first.
+  const std::string secondary = Spoken({57, 61, 64, 67}, "C", "zh");
+  EXPECT_NE(secondary.find("\u4e8c\u7ea7\u7684\u4e94\u7ea7"), std::string::npos) << secondary;
 }
 
 TEST(Spoken, SuffixesReadAsWords) {
