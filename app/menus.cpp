@@ -56,7 +56,7 @@ void ShowKeyMenu(AppState& app, const platform::Rect* at) {
       items.push_back({0, ""});
       minorSeparator = true;
     }
-    items.push_back({kFirstKeyItem + static_cast<int>(j), KeyLabelText(&keys[j], language), !app.detectKey && &keys[j] == app.key});
+    items.push_back({kFirstKeyItem + static_cast<int>(j), KeyLabelText(&keys[j], language, app.nameStyle.notes), !app.detectKey && &keys[j] == app.key});
   }
   const int chosen = platform::ShowPopupMenu(app.mainWindow, items, at);
   if (chosen <= 0) return;

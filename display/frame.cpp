@@ -62,7 +62,7 @@ ViewFrame BuildFrame(const FrameInput& input) {
   const std::set<int> written = WrittenNotes(input.notes, input.transposition);
   const int shift = WrittenSemitones(input.transposition);
   frame.transposeMark = TranspositionMark(input.transposition);
-  frame.keyButtonText = KeyButtonLabel(key, input.language, input.keyDetected);
+  frame.keyButtonText = KeyButtonLabel(key, input.language, input.keyDetected, input.names.notes);
   frame.recentChords.reserve(input.recentChords.size());
   for (const std::string& recent : input.recentChords) frame.recentChords.push_back(RestyledSymbol(recent, input.names));
   frame.notes = input.notes;

@@ -312,14 +312,21 @@ std::string FillText(std::string_view text, std::string_view value) {
   return out;
 }
 
-std::string KeyLabelText(const KeyInfo* key, std::string_view language) {
+std::string KeyLabelText(const KeyInfo* key, std::string_view language, NoteNaming naming) {
   if (key == nullptr) return "";
-  return KeyTonicLabel(*key) + " " + UiText(language, key->minor ? Text::KeyMinor : Text::KeyMajor);
+  // The tonic in the player's note names (H major, Si major), its accidentals as signs.
+  const std::string named = NamedNote(key->tonic, naming);
+  size_t letters = named.size();
+  while (letters > 1 && (named[letters - 1] == '#' || named[letters - 1] == 'b')) --letters;
+  std::string tonic = named.substr(0, letters);
+  for (size_t i = letters; i < named.size(); ++i) tonic += named[i] == '#' ? "\u266F" : "\u266D";
+  return tonic + " " + UiText(language, key->minor ? Text::KeyMinor : Text::KeyMajor);
 }
 
-std::string KeyButtonLabel(const KeyInfo* key, std::string_view language, bool detect) {
-  if (detect) return key == nullptr ? UiText(language, Text::KeyDetect) : KeyLabelText(key, language) + " " + UiText(language, Text::KeyDetected);
-  return key == nullptr ? UiText(language, Text::KeyAuto) : KeyLabelText(key, language);
+std::string KeyButtonLabel(const KeyInfo* key, std::string_view language, bool detect, NoteNaming naming) {
+  if (detect)
+    return key == nullptr ? UiText(language, Text::KeyDetect) : KeyLabelText(key, language, naming) + " " + UiText(language, Text::KeyDetected);
+  return key == nullptr ? UiText(language, Text::KeyAuto) : KeyLabelText(key, language, naming);
 }
 
 }  // namespace veltrano

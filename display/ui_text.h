@@ -57,9 +57,10 @@ std::string ShownWord(std::string_view language, ChordWord word, std::string_vie
 std::string FillText(std::string_view text, std::string_view value);
 // A key's label: its tonic with music signs and the word for major or minor ("E\u266D
 // major"); empty without a key.
-std::string KeyLabelText(const KeyInfo* key, std::string_view language);
+std::string KeyLabelText(const KeyInfo* key, std::string_view language, NoteNaming naming = NoteNaming::English);
 // The key selector's label: "Key: Auto" translated, or the key's label.
 // With `detect`: "Key: Detect" until a key is found, then "E minor (detected)".
-std::string KeyButtonLabel(const KeyInfo* key, std::string_view language, bool detect = false);
+std::string KeyButtonLabel(const KeyInfo* key, std::string_view language, bool detect = false,
+                           NoteNaming naming = NoteNaming::English);
 
 }  // namespace veltrano

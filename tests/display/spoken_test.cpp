@@ -84,3 +84,24 @@ TEST(Spoken, SuffixesReadAsWords) {
 
 }  // namespace
 }  // namespace veltrano
+
+namespace veltrano {
+namespace {
+
+// The key button names the tonic as the chord beside it does.
+TEST(Frame, TheKeyButtonInThePlayersNoteNames) {
+  const struct { const char* key; NoteNaming naming; const char* label; } rows[] = {
+      {"B", NoteNaming::German, "H major"},       {"Bb", NoteNaming::German, "B major"},
+      {"B", NoteNaming::Solfege, "Si major"},     {"F#m", NoteNaming::Solfege, "Fa\u266F minor"},
+      {"Eb", NoteNaming::English, "E\u266D major"}, {"Bb", NoteNaming::Solfege, "Si\u266D major"},
+  };
+  for (const auto& r : rows) {
+    FrameInput input;
+    input.key = FindKey(r.key);
+    input.names.notes = r.naming;
+    EXPECT_EQ(BuildFrame(input).keyButtonText, r.label) << r.key;
+  }
+}
+
+}  // namespace
+}  // namespace veltrano
