@@ -127,13 +127,18 @@ std::string AnalyzeJsonLine(const std::vector<int>& notes, std::string_view keyI
 OrderedJson ChordJson(const std::vector<int>& notes, std::string_view keyId, const ChordResult& result, bool figures,
                       const std::optional<NameStyle>& style) {
   const ChordResult* chord = &result;
+  // The key resolved and the root spelled once, as the window's frame does.
+  const KeyInfo* key = FindKey(keyId);
+  const RootSpelling root = RootSpellingInKey(*chord, key);
+  const bool rooted = chord->kind == ChordKind::Named || chord->kind == ChordKind::Interval;
+  const std::string spellRoot = rooted ? root.name : "";
   Json c = JsonObject(15);
   Add(c, "symbol", chord->symbol);
-  Add(c, "display", DisplaySymbol(*chord, keyId));
-  if (style) Add(c, "styled", DisplaySymbol(*chord, keyId, *style));
+  Add(c, "display", DisplaySymbol(*chord, key, root.name));
+  if (style) Add(c, "styled", DisplaySymbol(*chord, key, root.name, *style));
   Add(c, "name", chord->name);
   Add(c, "inversion", chord->inversion);
-  const std::string roman = RomanNumeral(*chord, keyId, figures);
+  const std::string roman = RomanNumeral(*chord, key, root, figures);
   Add(c, "roman", roman.empty() ? OrderedJson(nullptr) : OrderedJson(roman));
   Add(c, "rootPc", chord->rootPc);
   Add(c, "bassPc", chord->bassPc);
@@ -143,7 +148,7 @@ OrderedJson ChordJson(const std::vector<int>& notes, std::string_view keyId, con
     Add(t, "pc", tone.pc);
     Add(t, "label", tone.label);
     Add(t, "display", DisplayDegreeLabel(tone, *chord));
-    Add(t, "spelled", SpellChordNote(tone.pc, keyId, *chord));
+    Add(t, "spelled", SpellChordNote(tone.pc, key, *chord, spellRoot));
     tones.push_back(std::move(t));
   }
   Add(c, "tones", std::move(tones));
@@ -158,9 +163,9 @@ OrderedJson ChordJson(const std::vector<int>& notes, std::string_view keyId, con
     }
   }
   Add(c, "alternates", std::move(alternates));
-  Add(c, "displayAlternates", DisplayAlternates(*chord, keyId));
+  Add(c, "displayAlternates", DisplayAlternates(*chord, key, root.name));
   Json names = Json::array();
-  for (int n : notes) names.push_back(SpellChordNote(PitchClass(n), keyId, *chord));
+  for (int n : notes) names.push_back(SpellChordNote(PitchClass(n), key, *chord, spellRoot));
   if (style) {
     Json styledNames = Json::array();
     for (const Json& name : names) styledNames.push_back(NamedNote(name.get<std::string>(), style->notes));
