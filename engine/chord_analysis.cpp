@@ -512,13 +512,14 @@ std::string OneNumber(const std::string& suffix, ChordStyle style) {
 
 // With no key: a black-key root whose flat name needs a double accidental on a chord tone
 // is spelled with its sharp name.
-void CleanSpelling(ChordResult& result) {
+void CleanSpelling(ChordResult& result, bool slash) {
   const int r = result.rootPc;
   if (!IsBlackKey(r)) return;
   const std::string& flat = FlatNames()[static_cast<size_t>(r)];
   if (result.symbol.rfind(flat, 0) != 0) return;
   const auto strained = [&](const std::string& root) {
     for (const ChordTone& tone : result.tones) {
+      if (slash && tone.pc == result.bassPc) continue;  // a bass of its own is spelled as itself
       const std::string name = SpellChordTone(root, tone.pc, result);
       if (name.find("bb") != std::string::npos || name.find("##") != std::string::npos) return true;
       if (name == "Fb" || name == "Cb" || name == "E#" || name == "B#") return true;  // a white key by another name
@@ -528,7 +529,8 @@ void CleanSpelling(ChordResult& result) {
   const std::string& sharp = SharpNames()[static_cast<size_t>(r)];
   if (!strained(flat) || strained(sharp)) return;
   result.symbol = sharp + result.suffix;
-  if (result.bassPc != r) result.symbol += "/" + SpellChordTone(sharp, result.bassPc, result);
+  if (result.bassPc != r)
+    result.symbol += "/" + (slash ? SharpNames()[static_cast<size_t>(result.bassPc)] : SpellChordTone(sharp, result.bassPc, result));
 }
 
 }  // namespace
@@ -569,7 +571,8 @@ std::optional<ChordResult> NameChord(std::span<const int> notes, ChordStyle styl
   }
   winner.suffix = OneNumber(winner.suffix, style);
   ChordResult result = Assemble(std::move(winner), pcMask, bass, pcCount);
-  CleanSpelling(result);
+  if (slash) result.inversionWord = ChordWord::OverBass;
+  CleanSpelling(result, slash);
   if (slash) {
     const std::string& symbol = result.symbol;
     result.inversion = "over " + symbol.substr(symbol.rfind('/') + 1);

@@ -18,7 +18,10 @@ const std::string& RootTableName(const ChordResult& chord, int pc) {
 std::string BassPart(const ChordResult& chord, const KeyInfo* key, std::string_view root, NoteNaming naming) {
   if (chord.bassPc == chord.rootPc) return "";
   std::string bass;
-  if (!root.empty()) bass = SpellChordTone(root, chord.bassPc, chord);
+  // A bass that is none of the chord's tones is spelled as a note of its own: in the key,
+  // or with no key on the side of the root's accidental.
+  if (chord.inversionWord == ChordWord::OverBass) bass = SpellChordNote(chord.bassPc, key, chord, root);
+  if (bass.empty() && !root.empty()) bass = SpellChordTone(root, chord.bassPc, chord);
   if (bass.empty()) bass = SpellChordNote(chord.bassPc, key, chord, root);
   std::string part = "/";
   part += NamedNote(bass, naming);
@@ -36,6 +39,10 @@ std::string SpellChordNote(int pc, const KeyInfo* key, const ChordResult& chord,
   if (chord.kind == ChordKind::SingleNote) return key == nullptr ? SharpNames()[PitchClass(pc)] : SpellInKey(key, pc);
   if (chord.kind == ChordKind::Unclassified) return key == nullptr ? RootTableName(chord, pc) : SpellInKey(key, pc);
   if (chord.kind == ChordKind::Interval && pc == chord.rootPc) return root.empty() ? RootTableName(chord, pc) : std::string(root);
+  // A bass that is none of the chord's tones is a note of its own: in the key, or with no
+  // key on the side of the root's accidental.
+  if (chord.inversionWord == ChordWord::OverBass && PitchClass(pc) == chord.bassPc)
+    return key != nullptr ? SpellInKey(key, pc) : (root.find('#') != std::string_view::npos ? SharpNames() : FlatNames())[PitchClass(pc)];
   std::string tone = SpellChordTone(root, pc, chord);
   if (!tone.empty()) return tone;
   return key == nullptr ? RootTableName(chord, pc) : SpellInKey(key, pc);
