@@ -213,17 +213,19 @@ std::string KindAndDegrees(const ChordResult& chord, std::vector<Degree>& degree
   // A seventh chord's natural ninth, eleventh and thirteenth make the extended kinds
   // (dominant-ninth ... minor-13th), each holding the ones below it.
   const std::string family = kind == "dominant" ? "dominant" : kind == "major-seventh" ? "major" : kind == "minor-seventh" ? "minor" : "";
-  if (!family.empty() && has("9")) {
-    take({"9"});
+  if (!family.empty() && (has("9") || has("11") || has("13"))) {
+    // The kind named by the highest natural extension holds the ones below it. As on a
+    // lead sheet, what the name leaves implied is not subtracted: a 9th left out (a
+    // shell's Cm11), a 13th chord's 11th, a fifth.
+    if (has("9")) take({"9"});
     kind = family + "-ninth";
     if (has("11")) {
       take({"11"});
       kind = family + "-11th";
     }
-    if (has("13")) {  // a 13th kind holds the 11th too: one that is not there is subtracted
+    if (has("13")) {
       take({"13"});
       kind = family + "-13th";
-      if (!has("11")) degrees.push_back({11, 0, "subtract"});
     }
   }
   // The fifth the kind holds but the chord does not, or holds altered.
@@ -231,8 +233,10 @@ std::string KindAndDegrees(const ChordResult& chord, std::vector<Degree>& degree
                             kind.find("diminished") == std::string::npos;
   if (kindHasFifth && !has("5")) {
     const int alter = has("b5") ? -1 : has("#5") ? 1 : 0;
-    if (alter != 0) take({alter < 0 ? "b5" : "#5"});
-    degrees.push_back({5, alter, alter != 0 ? "alter" : "subtract"});
+    if (alter != 0) {
+      take({alter < 0 ? "b5" : "#5"});
+      degrees.push_back({5, alter, "alter"});
+    }
   }
   for (const std::string& l : labels) {
     if (std::find(used.begin(), used.end(), l) != used.end()) continue;

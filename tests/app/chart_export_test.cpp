@@ -24,8 +24,7 @@ TEST(ChartExport, HarmonyKindsAndDegrees) {
       {{60, 64, 67}, "<root-step>C</root-step></root>\n        <kind text=\"\">major</kind>"},
       // A diminished seventh, a shell, a chord over a bass that is none of its tones.
       {{59, 62, 65, 68}, "<kind text=\"dim7\">diminished-seventh</kind>\n      </harmony>"},
-      {{48, 52, 58}, "<kind text=\"7\">dominant</kind>\n        <degree><degree-value>5</degree-value>"
-                     "<degree-alter>0</degree-alter><degree-type>subtract</degree-type></degree>\n      </harmony>"},
+      {{48, 52, 58}, "<kind text=\"7\">dominant</kind>\n      </harmony>"},
       {{43, 65, 69, 72}, "<root-step>F</root-step></root>\n        <kind text=\"\">major</kind>\n        <bass><bass-step>G"
                          "</bass-step></bass>\n      </harmony>"},
       {{62, 65, 69, 72}, "<root-step>D</root-step></root>\n        <kind text=\"m7\">minor-seventh</kind>"},
@@ -38,8 +37,8 @@ TEST(ChartExport, HarmonyKindsAndDegrees) {
       {{48, 55}, "<kind text=\"5\">power</kind>"},
       {{55, 59, 62, 65, 69}, "<kind text=\"9\">dominant-ninth</kind>"},
       {{60, 64, 67, 71, 74}, "<kind text=\"maj9\">major-ninth</kind>"},
-      {{55, 59, 65, 69, 76}, "<kind text=\"13\">dominant-13th</kind>\n        <degree><degree-value>11</degree-value>"
-                             "<degree-alter>0</degree-alter><degree-type>subtract</degree-type></degree>"},
+      {{55, 59, 65, 69, 76}, "<kind text=\"13\">dominant-13th</kind>\n      </harmony>"},  // no 5, 9 or 11 subtracted
+      {{48, 58, 63, 65}, "<kind text=\"m11\">minor-11th</kind>\n      </harmony>"},
   };
   Chart chart;
   chart.keyId = "C";
