@@ -418,19 +418,23 @@ Chart BuildChart(const MidiFile& file, const ChartOptions& options) {
       const std::vector<int> list = naming.Notes();
       const std::optional<ChordResult> result = NameChord(std::span<const int>(list), options.names.chords);
       Spelled spelled{"N.C.", "", false, ""};
+      // The key resolved and the root spelled once, as the window's frame does.
+      const KeyInfo* key = FindKey(keyId);
+      const RootSpelling root = result ? RootSpellingInKey(*result, key) : RootSpelling{};
       if (result && options.transposition == Transposition::Concert) {
-        spelled = {DisplaySymbol(*result, keyId, options.names), SpellRootInKey(*result, keyId), result->kind == ChordKind::Named,
-                   RomanNumeral(*result, keyId, options.figures)};
+        spelled = {DisplaySymbol(*result, key, root.name, options.names), root.name, result->kind == ChordKind::Named,
+                   RomanNumeral(*result, key, root, options.figures)};
       } else if (result) {
         // Written for a transposing instrument, in its key; the root that Key: Detect hears
         // stays the one that sounds.
         const std::set<int> written = WrittenNotes(std::set<int>(list.begin(), list.end()), options.transposition);
         const std::optional<ChordResult> writtenChord = NameChord(std::vector<int>(written.begin(), written.end()), options.names.chords);
-        const KeyInfo* writtenKey = WrittenKey(FindKey(keyId), options.transposition);
+        const KeyInfo* writtenKey = WrittenKey(key, options.transposition);
         if (writtenChord) {
-          const RootSpelling root = RootSpellingInKey(*writtenChord, writtenKey);
-          spelled = {DisplaySymbol(*writtenChord, writtenKey, root.name, options.names), SpellRootInKey(*result, keyId),
-                     result->kind == ChordKind::Named, IsNamedChord(*writtenChord) ? RomanNumeral(*writtenChord, writtenKey, root, options.figures) : ""};
+          const RootSpelling writtenRoot = RootSpellingInKey(*writtenChord, writtenKey);
+          spelled = {DisplaySymbol(*writtenChord, writtenKey, writtenRoot.name, options.names), root.name,
+                     result->kind == ChordKind::Named,
+                     IsNamedChord(*writtenChord) ? RomanNumeral(*writtenChord, writtenKey, writtenRoot, options.figures) : ""};
         }
       }
       known = symbols.emplace(std::make_pair(naming, keyId), std::move(spelled)).first;
