@@ -318,9 +318,19 @@ class Interactive(unittest.TestCase):
         self.assertTrue(self.app.click_until_seen(864, 41), self.app.trace())
         self.assertTrue(self.app.wait_render("Render entry", 10))
         self.assertTrue(self.app.open_menu(400, 40), "no device menu")
-        menu = self.app.popup_menu()
-        mx, my = origin(menu)
-        mw = int(re.search(r"Width:\s+(\d+)", x("xwininfo", "-id", menu)).group(1))
+        # The popup found may be a tooltip that closes as the menu opens: look again until
+        # a popup answers with its place.
+        place = {}
+
+        def menu_place():
+            info = x("xwininfo", "-id", self.app.popup_menu() or "0")
+            found = [re.search(pattern, info) for pattern in
+                     (r"Absolute upper-left X:\s+(-?\d+)", r"Absolute upper-left Y:\s+(-?\d+)", r"Width:\s+(\d+)")]
+            if all(found):
+                place["at"] = [int(f.group(1)) for f in found]
+            return "at" in place
+        self.assertTrue(wait_for(menu_place, 10), "the device menu gives no place")
+        mx, my, mw = place["at"]
         shot = os.path.join(self.app.root, "menu.png")
         x("import", "-window", "root", shot)
         _, _, px = read_png(shot)
