@@ -463,8 +463,12 @@ Winner FifthLeftOut(std::uint16_t pcMask, int root) {
   found.score = static_cast<int>(quality.intervals.size());
   // A shell leaves out what it likes: "(no9)" is not written for it.
   found.suffix = quality.suffix;
-  if (found.suffix.ends_with("(no9)")) found.suffix.resize(found.suffix.size() - 5);
   found.name = quality.name;
+  if (found.suffix.ends_with("(no9)")) {
+    found.suffix.resize(found.suffix.size() - 5);
+    for (const ChordQuality& whole : ChordDictionary())
+      if (whole.suffix == found.suffix) found.name = whole.name;
+  }
   found.flags = quality.flags;
   found.word = quality.word;
   return found;
@@ -569,7 +573,14 @@ std::optional<ChordResult> NameChord(std::span<const int> notes, ChordStyle styl
       slash = true;
     }
   }
-  winner.suffix = OneNumber(winner.suffix, style);
+  const std::string written = OneNumber(winner.suffix, style);
+  if (written != winner.suffix) {
+    // The name follows the number: G13 is a Dominant 13th, not a Dominant 7th.
+    const std::string base = written.substr(0, written.find('('));
+    for (const ChordQuality& quality : ChordDictionary())
+      if (quality.suffix == base) winner.name = quality.name;
+    winner.suffix = written;
+  }
   ChordResult result = Assemble(std::move(winner), pcMask, bass, pcCount);
   if (slash) result.inversionWord = ChordWord::OverBass;
   CleanSpelling(result, slash);
