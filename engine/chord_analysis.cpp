@@ -450,7 +450,8 @@ Winner SlashChord(std::span<const int> notes, std::uint16_t pcMask, int bass, in
 }
 
 // A dictionary quality that fits the set from `root` with only its perfect fifth left out
-// (not the qualities that are a fifth and little else: no-third chords, the power chord).
+// (not the qualities that are a fifth and little else: no-third chords, the power chord;
+// nor a triad with an added tone, which without its fifth is a cluster).
 Winner FifthLeftOut(std::uint16_t pcMask, int root) {
   Winner found;
   const std::uint16_t s = RotateToRoot(pcMask, root);
@@ -458,7 +459,7 @@ Winner FifthLeftOut(std::uint16_t pcMask, int root) {
   const int index = ExactQualityIndex(static_cast<std::uint16_t>(s | (1u << 7)));
   if (index < 0) return found;
   const ChordQuality& quality = ChordDictionary()[static_cast<size_t>(index)];
-  if ((quality.flags & kNoThird) != 0 || quality.intervals.size() < 4) return found;
+  if ((quality.flags & kNoThird) != 0 || quality.intervals.size() < 4 || Contains(quality.suffix, "add")) return found;
   found.root = root;
   found.score = static_cast<int>(quality.intervals.size());
   // A shell leaves out what it likes: "(no9)" is not written for it.
@@ -560,8 +561,15 @@ std::optional<ChordResult> NameChord(std::span<const int> notes, ChordStyle styl
                     (constructive || (winner.flags & (kNoThird | kSuspended)) != 0 || Contains(winner.suffix, "add"));
   if (winner.root < 0 || weak) {
     Winner shell = FifthLeftOut(pcMask, bass);
-    for (int r = 0; r < 12 && shell.root < 0 && winner.root < 0; ++r)
-      if (r != bass && Has(pcMask, r)) shell = FifthLeftOut(pcMask, r);
+    // From another root only a plain seventh or sixth chord, its major seventh not in the
+    // bass: an inverted shell (E B C is Cmaj7/E), not a cluster read as a far chord.
+    static const char* const kShells[] = {"7", "maj7", "m7", "6", "m6", "m7b5", "dim7"};
+    for (int r = 0; r < 12 && shell.root < 0 && winner.root < 0; ++r) {
+      if (r == bass || !Has(pcMask, r) || Mod(bass - r, 12) == 11) continue;
+      Winner other = FifthLeftOut(pcMask, r);
+      if (other.root >= 0 && std::any_of(std::begin(kShells), std::end(kShells), [&](const char* s) { return other.suffix == s; }))
+        shell = std::move(other);
+    }
     if (shell.root >= 0) winner = std::move(shell);
   }
   if (winner.root < 0) return Unclassified(pcMask, bass);
