@@ -9,7 +9,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 only=
 if [[ "${1:-}" == "--ci" ]]; then only=ci; shift; fi
-build=$(realpath "${1:-build}")
+build=$(realpath "${1:-$here/../build}")
 shift || true
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

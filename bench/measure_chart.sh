@@ -3,7 +3,8 @@
 # chords of four on two channels with pedal, tempo and meter changes), median of 11 runs.
 # Usage: bench/measure_chart.sh [build directory]
 set -euo pipefail
-build=$(realpath "${1:-build}")
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(realpath "${1:-$here/../build}")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 python3 - "$work/song.mid" <<'PY'

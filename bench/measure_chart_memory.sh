@@ -7,7 +7,8 @@
 # The goal: at most 1 GiB for any file.
 # Usage: bench/measure_chart_memory.sh [build directory]
 set -euo pipefail
-build=$(realpath "${1:-build}")
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(realpath "${1:-$here/../build}")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 python3 - "$work" <<'PY'

@@ -3,7 +3,7 @@
 # start to the first frame, from a key press to its repaint, idle CPU over 10 s and
 # resident memory. Usage: bench/measure_interactive.sh [path to veltrano]
 set -euo pipefail
-binary=$(realpath "${1:-build/app/veltrano}")
+binary=$(realpath "${1:-$(dirname "$0")/../build/app/veltrano}")
 work=$(mktemp -d)
 . "$(dirname "$0")/../tools/lib.sh"
 trap 'kill "${app:-0}" 2>/dev/null || true; stop_desktop; rm -rf "$work"' EXIT

@@ -3,7 +3,8 @@
 # reports how it coped: time to go quiet, repaints, memory before and after.
 # Usage: bench/measure_midi_flood.sh [build directory]
 set -euo pipefail
-build=$(realpath "${1:-build}")
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(realpath "${1:-$here/../build}")
 work=$(mktemp -d)
 server="veltrano-flood-$$"
 . "$(dirname "$0")/../tools/lib.sh"

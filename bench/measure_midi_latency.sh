@@ -2,7 +2,8 @@
 # Runs bench/midi_latency.cpp against a private JACK server with the dummy driver.
 # Usage: bench/measure_midi_latency.sh [build directory]
 set -euo pipefail
-build=$(realpath "${1:-build}")
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(realpath "${1:-$here/../build}")
 server="veltrano-latency-$$"
 jackd --no-realtime -S -n "$server" -d dummy -r 48000 -p 256 >/dev/null 2>&1 &
 jack=$!

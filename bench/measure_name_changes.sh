@@ -5,7 +5,7 @@
 # Usage: bench/measure_name_changes.sh [build directory]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-build=$(realpath "${1:-build}")
+build=$(realpath "${1:-$here/../build}")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 . "$here/debian_files.sh"
