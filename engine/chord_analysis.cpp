@@ -362,14 +362,29 @@ ChordResult Assemble(Winner winner, std::uint16_t pcMask, int bass, int pcCount)
 
 }  // namespace
 
+namespace {
+
+// [Mask] The pitch classes of a non-empty note list, their count and the bass's.
+struct PitchClasses {
+  int bass = 0;
+  std::uint16_t mask = 0;
+  int count = 0;
+};
+
+PitchClasses MaskOf(std::span<const int> notes) {
+  PitchClasses pcs;
+  pcs.bass = PitchClass(*std::min_element(notes.begin(), notes.end()));
+  for (int n : notes) pcs.mask |= static_cast<std::uint16_t>(1u << PitchClass(n));
+  pcs.count = std::popcount(pcs.mask);
+  return pcs;
+}
+
+}  // namespace
+
 std::optional<ChordResult> AnalyzeChord(std::span<const int> notes) {
   if (notes.empty()) return std::nullopt;
   CountCall(EngineCalls().analyses);
-  // [Mask] The pitch classes and the bass's.
-  const int bass = PitchClass(*std::min_element(notes.begin(), notes.end()));
-  std::uint16_t pcMask = 0;
-  for (int n : notes) pcMask |= static_cast<std::uint16_t>(1u << PitchClass(n));
-  const int pcCount = std::popcount(pcMask);
+  const auto [bass, pcMask, pcCount] = MaskOf(notes);
   if (pcCount == 1) return SingleNote(bass);
   Winner winner = ExactPass(pcMask, bass);
   if (winner.root < 0) winner = ConstructivePass(pcMask, bass);
@@ -543,10 +558,7 @@ void CleanSpelling(ChordResult& result, bool slash) {
 std::optional<ChordResult> NameChord(std::span<const int> notes, ChordStyle style) {
   if (notes.empty()) return std::nullopt;
   CountCall(EngineCalls().analyses);
-  const int bass = PitchClass(*std::min_element(notes.begin(), notes.end()));
-  std::uint16_t pcMask = 0;
-  for (int n : notes) pcMask |= static_cast<std::uint16_t>(1u << PitchClass(n));
-  const int pcCount = std::popcount(pcMask);
+  const auto [bass, pcMask, pcCount] = MaskOf(notes);
   if (pcCount == 1) return SingleNote(bass);
   if (pcCount == 2 && !Has(RotateToRoot(pcMask, bass), 7)) return Interval(pcMask, bass);
   Winner winner = ExactPass(pcMask, bass);
