@@ -107,14 +107,16 @@ std::string AfterComma(std::string word, std::string_view language) {
 // The octave of a sounding note as its label writes it (60 is C3 or C4).
 int OctaveOf(int note, int middleC) { return note / 12 - 5 + middleC; }
 
-std::string SpokenNumeral(std::string_view numeral, std::string_view language) {
-  std::vector<std::string> degreeWords;
+// The degree a numeral starts with, as words ("flat six"), and where the degree ends;
+// empty words when it starts with no Roman numeral.
+std::vector<std::string> DegreeWords(std::string_view numeral, std::string_view language, size_t& end) {
+  std::vector<std::string> words;
   size_t at = 0;
   while (at < numeral.size() && (numeral[at] == 'b' || numeral[at] == '#')) {
-    degreeWords.push_back(UiText(language, numeral[at] == 'b' ? Text::SpokenFlat : Text::SpokenSharp));
+    words.push_back(UiText(language, numeral[at] == 'b' ? Text::SpokenFlat : Text::SpokenSharp));
     ++at;
   }
-  size_t end = at;
+  end = at;
   while (end < numeral.size() && std::string_view("IViv").find(numeral[end]) != std::string_view::npos) ++end;
   std::string roman(numeral.substr(at, end - at));
   for (char& c : roman) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -122,8 +124,15 @@ std::string SpokenNumeral(std::string_view numeral, std::string_view language) {
   int degree = 0;
   for (int i = 0; i < 7; ++i)
     if (roman == kRomans[i]) degree = i + 1;
-  if (degree == 0) return std::string(numeral);
-  degreeWords.push_back(NumberWord(degree, false, language));
+  if (degree == 0) return {};
+  words.push_back(NumberWord(degree, false, language));
+  return words;
+}
+
+std::string SpokenNumeral(std::string_view numeral, std::string_view language) {
+  size_t end = 0;
+  const std::vector<std::string> degreeWords = DegreeWords(numeral, language, end);
+  if (degreeWords.empty()) return std::string(numeral);
   return Join({FillText(UiText(language, Text::SpokenNumeral), Join(degreeWords, language)),
                SuffixWords(numeral.substr(end), language, false)},
               language);
@@ -135,21 +144,10 @@ std::string SpokenSecondary(std::string_view numeral, std::string_view language)
   const size_t slash = numeral.find('/');
   if (slash == std::string_view::npos) return SpokenNumeral(numeral, language);
   const std::string chord = SpokenNumeral(numeral.substr(0, slash), language);
-  std::string_view target = numeral.substr(slash + 1);
-  std::vector<std::string> words;
-  while (!target.empty() && (target[0] == 'b' || target[0] == '#')) {
-    words.push_back(UiText(language, target[0] == 'b' ? Text::SpokenFlat : Text::SpokenSharp));
-    target.remove_prefix(1);
-  }
-  std::string roman(target);
-  for (char& c : roman) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  static constexpr std::string_view kRomans[] = {"I", "II", "III", "IV", "V", "VI", "VII"};
-  int degree = 0;
-  for (int i = 0; i < 7; ++i)
-    if (roman == kRomans[i]) degree = i + 1;
-  if (degree == 0) return chord;
-  words.push_back(NumberWord(degree, false, language));
-  const std::string of = FillText(UiText(language, Text::SpokenOfTarget), Join(words, language));
+  size_t end = 0;
+  const std::vector<std::string> target = DegreeWords(numeral.substr(slash + 1), language, end);
+  if (target.empty()) return chord;
+  const std::string of = FillText(UiText(language, Text::SpokenOfTarget), Join(target, language));
   return language == "zh" ? of + chord : Join({chord, of}, language);
 }
 

@@ -314,13 +314,7 @@ std::string FillText(std::string_view text, std::string_view value) {
 
 std::string KeyLabelText(const KeyInfo* key, std::string_view language, NoteNaming naming) {
   if (key == nullptr) return "";
-  // The tonic in the player's note names (H major, Si major), its accidentals as signs.
-  const std::string named = NamedNote(key->tonic, naming);
-  size_t letters = named.size();
-  while (letters > 1 && (named[letters - 1] == '#' || named[letters - 1] == 'b')) --letters;
-  std::string tonic = named.substr(0, letters);
-  for (size_t i = letters; i < named.size(); ++i) tonic += named[i] == '#' ? "\u266F" : "\u266D";
-  return tonic + " " + UiText(language, key->minor ? Text::KeyMinor : Text::KeyMajor);
+  return KeyTonicLabel(*key, naming) + " " + UiText(language, key->minor ? Text::KeyMinor : Text::KeyMajor);
 }
 
 std::string KeyButtonLabel(const KeyInfo* key, std::string_view language, bool detect, NoteNaming naming) {

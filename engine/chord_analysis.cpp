@@ -482,8 +482,7 @@ Winner FifthLeftOut(std::uint16_t pcMask, int root) {
   found.name = quality.name;
   if (found.suffix.ends_with("(no9)")) {
     found.suffix.resize(found.suffix.size() - 5);
-    for (const ChordQuality& whole : ChordDictionary())
-      if (whole.suffix == found.suffix) found.name = whole.name;
+    if (const ChordQuality* whole = QualityBySuffix(found.suffix)) found.name = whole->name;
   }
   found.flags = quality.flags;
   found.word = quality.word;
@@ -596,9 +595,7 @@ std::optional<ChordResult> NameChord(std::span<const int> notes, ChordStyle styl
   const std::string written = OneNumber(winner.suffix, style);
   if (written != winner.suffix) {
     // The name follows the number: G13 is a Dominant 13th, not a Dominant 7th.
-    const std::string base = written.substr(0, written.find('('));
-    for (const ChordQuality& quality : ChordDictionary())
-      if (quality.suffix == base) winner.name = quality.name;
+    if (const ChordQuality* quality = QualityBySuffix(written.substr(0, written.find('(')))) winner.name = quality->name;
     winner.suffix = written;
   }
   ChordResult result = Assemble(std::move(winner), pcMask, bass, pcCount);

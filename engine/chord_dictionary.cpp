@@ -134,6 +134,12 @@ int ExactQualityIndex(std::uint16_t mask) {
   return index[mask & 0xFFF];
 }
 
+const ChordQuality* QualityBySuffix(std::string_view suffix) {
+  for (const ChordQuality& quality : ChordDictionary())
+    if (quality.suffix == suffix) return &quality;
+  return nullptr;
+}
+
 const std::string& DegreeLabel(int interval) {
   static const std::vector<std::string> labels = {"R", "b2", "2", "b3", "3",  "4",
                                                   "b5", "5", "#5", "6", "b7", "7"};

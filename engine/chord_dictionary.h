@@ -61,6 +61,8 @@ inline constexpr int kConstructiveRootInBass = 28;
 inline constexpr int kDominantShellBonus = 24;
 // Index of the first dictionary entry whose interval set equals `mask`, or -1.
 int ExactQualityIndex(std::uint16_t mask);
+// The dictionary entry written with `suffix`, or null.
+const ChordQuality* QualityBySuffix(std::string_view suffix);
 
 const std::string& DegreeLabel(int interval);
 // The letter step of that label above the root: 0 for "R", 2 for "b3" and "3", 4 for "#5".

@@ -17,12 +17,7 @@ const std::string& RootTableName(const ChordResult& chord, int pc) {
 
 std::string BassPart(const ChordResult& chord, const KeyInfo* key, std::string_view root, NoteNaming naming) {
   if (chord.bassPc == chord.rootPc) return "";
-  std::string bass;
-  // A bass that is none of the chord's tones is spelled as a note of its own: in the key,
-  // or with no key on the side of the root's accidental.
-  if (chord.inversionWord == ChordWord::OverBass) bass = SpellChordNote(chord.bassPc, key, chord, root);
-  if (bass.empty() && !root.empty()) bass = SpellChordTone(root, chord.bassPc, chord);
-  if (bass.empty()) bass = SpellChordNote(chord.bassPc, key, chord, root);
+  const std::string bass = SpellChordNote(chord.bassPc, key, chord, root);
   std::string part = "/";
   part += NamedNote(bass, naming);
   return part;

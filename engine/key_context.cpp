@@ -113,14 +113,13 @@ const KeyInfo* FindKey(std::string_view id) {
   return found == index.end() ? nullptr : found->second;
 }
 
-std::string KeyTonicLabel(const KeyInfo& key) {
-  std::string label;
-  label += key.tonic[0];
-  for (size_t i = 1; i < key.tonic.size(); ++i) {
-    if (key.tonic[i] == '#') label += "\u266F";
-    else if (key.tonic[i] == 'b') label += "\u266D";
-    else label += key.tonic[i];
-  }
+std::string KeyTonicLabel(const KeyInfo& key, NoteNaming naming) {
+  // The tonic in the player's note names (H, Si), its accidentals as signs.
+  const std::string named = NamedNote(key.tonic, naming);
+  size_t letters = named.size();
+  while (letters > 1 && (named[letters - 1] == '#' || named[letters - 1] == 'b')) --letters;
+  std::string label = named.substr(0, letters);
+  for (size_t i = letters; i < named.size(); ++i) label += named[i] == '#' ? "\u266F" : "\u266D";
   return label;
 }
 

@@ -33,7 +33,7 @@ const std::vector<KeyInfo>& KeyList();
 // once, where it is chosen; everything else takes the KeyInfo (null: no key).
 const KeyInfo* FindKey(std::string_view id);
 // The tonic with music signs: "C\u266F", "E\u266D"; the words around it are the caller's.
-std::string KeyTonicLabel(const KeyInfo& key);
+std::string KeyTonicLabel(const KeyInfo& key, NoteNaming naming = NoteNaming::English);
 std::vector<KeySignatureMark> KeySignatureMarks(const KeyInfo* key);
 std::vector<KeySignatureMark> KeySignatureMarks(std::string_view id);
 std::string ScaleNoteFor(const std::vector<std::string>& scale, int pc);
