@@ -1,5 +1,6 @@
 // Command-line dispatch in a fixed order of precedence, --help, --version and the
-// self-test mode.
+// self-test mode. The dispatch draws nothing itself: the modes that draw are handed in, so
+// the toolkit-free launcher runs every other mode without loading the window's libraries.
 #include "app/command_line.h"
 
 #include <cstdio>
@@ -9,7 +10,6 @@
 #include "app/analyze_mode.h"
 #include "app/chart_mode.h"
 #include "app/console.h"
-#include "app/image_modes.h"
 #include "app/self_test.h"
 #include "platform/process.h"
 
@@ -90,7 +90,7 @@ int RunSelfTestMode(const SelfTestExpectations& expectations) {
   return report.passed ? 0 : 1;
 }
 
-std::optional<int> RunConsoleMode(int argc, char** argv) {
+std::optional<int> RunConsoleMode(int argc, char** argv, const DrawingModes* drawing) {
   if (HasArgument(argc, argv, "--help")) {
     platform::WriteConsoleText(kUsage);
     return 0;
@@ -101,9 +101,19 @@ std::optional<int> RunConsoleMode(int argc, char** argv) {
   }
   if (HasArgument(argc, argv, "--list-midi")) return RunListMidiMode();
   if (HasArgument(argc, argv, "--self-test")) return RunSelfTestMode();
-  if (const int at = FindOption(argc, argv, "--glyph", 2); at >= 0) return RunGlyphMode(argc, argv, at);
-  if (const int at = FindOption(argc, argv, "--screenshot", 1); at >= 0) return RunScreenshotMode(argc, argv, at);
-  if (const int at = FindOption(argc, argv, "--typing", 1); at >= 0) return RunTypingMode(argc, argv, at);
+  const struct {
+    const char* option;
+    int following;
+    DrawingMode DrawingModes::*mode;
+  } kDrawing[] = {{"--glyph", 2, &DrawingModes::glyph},
+                  {"--screenshot", 1, &DrawingModes::screenshot},
+                  {"--typing", 1, &DrawingModes::typing}};
+  for (const auto& entry : kDrawing) {
+    if (const int at = FindOption(argc, argv, entry.option, entry.following); at >= 0) {
+      if (drawing == nullptr) return std::nullopt;  // the window program draws it
+      return (drawing->*entry.mode)(argc, argv, at);
+    }
+  }
   if (const int at = FindOption(argc, argv, "--analyze", 0); at >= 0) return RunAnalyzeMode(argc, argv, at);
   if (const int at = FindOption(argc, argv, "--chart", 1); at >= 0) return RunChartMode(argc, argv, at);
   return std::nullopt;

@@ -1,5 +1,6 @@
 // Command-line dispatch: runs the first mode the arguments name and returns its exit
-// code, or nothing when the interactive program should start.
+// code, or nothing when the interactive program should start (or, without drawing
+// modes, when the mode named is one that draws).
 #pragma once
 
 #include <optional>
@@ -9,7 +10,15 @@
 
 namespace veltrano {
 
-std::optional<int> RunConsoleMode(int argc, char** argv);
+using DrawingMode = int (*)(int argc, char** argv, int optionIndex);
+// The modes that draw a picture (--glyph, --screenshot, --typing).
+struct DrawingModes {
+  DrawingMode glyph;
+  DrawingMode screenshot;
+  DrawingMode typing;
+};
+
+std::optional<int> RunConsoleMode(int argc, char** argv, const DrawingModes* drawing);
 // Runs the self-test, prints its verdict and writes self_test_result.txt beside the program.
 int RunListMidiMode();
 int RunSelfTestMode(const SelfTestExpectations& expectations = DefaultSelfTestExpectations());

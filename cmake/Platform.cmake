@@ -1,7 +1,11 @@
 # The platform layer: shared code plus the backend folder of the target system. A backend
-# adds its sources to VELTRANO_PLATFORM_SOURCES, its libraries to VELTRANO_PLATFORM_LIBRARIES,
-# its window code (platform/window.h) to VELTRANO_WINDOW_SOURCES and its entry point as
-# VELTRANO_ENTRY_SOURCE. The window code is a library of its own, veltrano_window, which the
+# adds its toolkit-free sources (processes, files, MIDI, network) to
+# VELTRANO_PLATFORM_SOURCES with their libraries in VELTRANO_PLATFORM_LIBRARIES, its drawing,
+# sound and web code to VELTRANO_DESKTOP_SOURCES with VELTRANO_DESKTOP_LIBRARIES (the
+# library veltrano_platform_desktop), its window code (platform/window.h) to
+# VELTRANO_WINDOW_SOURCES and its entry point as VELTRANO_ENTRY_SOURCE; where the window is a
+# program of its own, VELTRANO_LAUNCHER_ENTRY_SOURCE is the entry of the toolkit-free
+# launcher that the user starts. The window code is a library of its own, veltrano_window, which the
 # program links (object files, so the link order never matters); the null window backend
 # (veltrano_window_null) stands in for it in tests.
 find_package(Threads REQUIRED)
@@ -50,39 +54,49 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
   pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
   pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET alsa)
+  pkg_check_modules(GLIB REQUIRED IMPORTED_TARGET glib-2.0)
   pkg_check_modules(JACK REQUIRED IMPORTED_TARGET jack)
   pkg_check_modules(FLUIDSYNTH REQUIRED IMPORTED_TARGET fluidsynth)
   list(APPEND VELTRANO_PLATFORM_SOURCES
     ${CMAKE_SOURCE_DIR}/platform/linux/process_linux.cpp
-    ${CMAKE_SOURCE_DIR}/platform/linux/draw_cairo.cpp
+    ${CMAKE_SOURCE_DIR}/platform/linux/launch_linux.cpp
     ${CMAKE_SOURCE_DIR}/platform/linux/crash_linux.cpp
-    ${CMAKE_SOURCE_DIR}/platform/linux/http_curl.cpp
     ${CMAKE_SOURCE_DIR}/platform/linux/midi_linux.cpp
     ${CMAKE_SOURCE_DIR}/platform/linux/midi_alsa.cpp
     ${CMAKE_SOURCE_DIR}/platform/linux/alsa_events.cpp
     ${CMAKE_SOURCE_DIR}/platform/linux/midi_jack.cpp
+    ${CMAKE_SOURCE_DIR}/platform/linux/net_posix.cpp)
+  # The sequencer's input is watched by GLib's main loop (the window's loop).
+  set(VELTRANO_PLATFORM_LIBRARIES PkgConfig::ALSA PkgConfig::GLIB)
+  set(VELTRANO_DESKTOP_SOURCES
+    ${CMAKE_SOURCE_DIR}/platform/linux/draw_cairo.cpp
+    ${CMAKE_SOURCE_DIR}/platform/linux/http_curl.cpp
     ${CMAKE_SOURCE_DIR}/platform/linux/jack_bridge.cpp
     ${CMAKE_SOURCE_DIR}/platform/linux/fluid_sound.cpp
-    ${CMAKE_SOURCE_DIR}/platform/linux/sound_linux.cpp
-    ${CMAKE_SOURCE_DIR}/platform/linux/net_posix.cpp)
-  set(VELTRANO_PLATFORM_LIBRARIES PkgConfig::CAIRO PkgConfig::GTK PkgConfig::CURL PkgConfig::ALSA PkgConfig::JACK
-      PkgConfig::FLUIDSYNTH)
+    ${CMAKE_SOURCE_DIR}/platform/linux/sound_linux.cpp)
+  set(VELTRANO_DESKTOP_LIBRARIES PkgConfig::CAIRO PkgConfig::CURL PkgConfig::JACK PkgConfig::FLUIDSYNTH)
   set(VELTRANO_WINDOW_SOURCES ${CMAKE_SOURCE_DIR}/platform/linux/window_gtk.cpp)
   set(VELTRANO_WINDOW_LIBRARIES PkgConfig::GTK PkgConfig::X11 PkgConfig::CAIRO)
-  # The entry point, built into the program's executables only.
+  # The entry points, built into the program's executables only: the window program's
+  # (which is also the JACK bridge) and the launcher's.
   set(VELTRANO_ENTRY_SOURCE ${CMAKE_SOURCE_DIR}/platform/linux/entry_linux.cpp)
+  set(VELTRANO_LAUNCHER_ENTRY_SOURCE ${CMAKE_SOURCE_DIR}/platform/linux/entry_launcher_linux.cpp)
 elseif(WIN32)
   list(APPEND VELTRANO_PLATFORM_SOURCES
     ${CMAKE_SOURCE_DIR}/platform/windows/process_windows.cpp
-    ${CMAKE_SOURCE_DIR}/platform/windows/draw_d2d.cpp
     ${CMAKE_SOURCE_DIR}/platform/windows/resources_windows.cpp
     ${CMAKE_SOURCE_DIR}/platform/windows/crash_windows.cpp
-    ${CMAKE_SOURCE_DIR}/platform/windows/http_winhttp.cpp
     ${CMAKE_SOURCE_DIR}/platform/windows/midi_winmm.cpp
-    ${CMAKE_SOURCE_DIR}/platform/windows/sound_winmm.cpp
     ${CMAKE_SOURCE_DIR}/platform/windows/daw_port_windows.cpp
     ${CMAKE_SOURCE_DIR}/platform/windows/net_winsock.cpp)
-  set(VELTRANO_PLATFORM_LIBRARIES d2d1 dwrite windowscodecs ole32 uuid gdi32 winmm winhttp crypt32 runtimeobject ws2_32)
+  set(VELTRANO_PLATFORM_LIBRARIES ole32 uuid winmm crypt32 runtimeobject ws2_32)
+  set(VELTRANO_DESKTOP_SOURCES
+    ${CMAKE_SOURCE_DIR}/platform/windows/draw_d2d.cpp
+    ${CMAKE_SOURCE_DIR}/platform/windows/http_winhttp.cpp
+    ${CMAKE_SOURCE_DIR}/platform/windows/sound_winmm.cpp)
+  # What the drawing code needs (the plug-ins link these by name).
+  set(VELTRANO_DRAW_LIBRARIES d2d1 dwrite windowscodecs ole32 uuid gdi32)
+  set(VELTRANO_DESKTOP_LIBRARIES ${VELTRANO_DRAW_LIBRARIES} winmm winhttp crypt32)
   set(VELTRANO_WINDOW_SOURCES ${CMAKE_SOURCE_DIR}/platform/windows/window_win32.cpp
       ${CMAKE_SOURCE_DIR}/platform/windows/accessible_uia.cpp)
   set(VELTRANO_WINDOW_LIBRARIES user32 gdi32 d2d1 imm32 shell32 comctl32 oleaut32 ole32)
@@ -127,10 +141,20 @@ add_library(veltrano_platform STATIC ${VELTRANO_PLATFORM_SOURCES})
 target_include_directories(veltrano_platform PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(veltrano_platform PUBLIC Threads::Threads PRIVATE ${VELTRANO_PLATFORM_LIBRARIES})
 
+# What every executable with the program's own entry point links: on Windows the wide
+# entry point (wmain, wWinMain).
+add_library(veltrano_entry_options INTERFACE)
+if(WIN32)
+  target_link_options(veltrano_entry_options INTERFACE -municode)
+endif()
+
+add_library(veltrano_platform_desktop STATIC ${VELTRANO_DESKTOP_SOURCES})
+target_link_libraries(veltrano_platform_desktop PUBLIC veltrano_platform PRIVATE ${VELTRANO_DESKTOP_LIBRARIES})
+
 add_library(veltrano_window OBJECT ${VELTRANO_WINDOW_SOURCES})
-target_link_libraries(veltrano_window PUBLIC veltrano_platform PRIVATE ${VELTRANO_WINDOW_LIBRARIES})
+target_link_libraries(veltrano_window PUBLIC veltrano_platform_desktop PRIVATE ${VELTRANO_WINDOW_LIBRARIES})
 add_library(veltrano_window_null OBJECT ${CMAKE_SOURCE_DIR}/platform/null/window_null.cpp)
-target_link_libraries(veltrano_window_null PUBLIC veltrano_platform)
+target_link_libraries(veltrano_window_null PUBLIC veltrano_platform_desktop)
 
 # Resources live in their own library so tools can draw without them (on Windows they are
 # in the resource script instead).

@@ -5,3 +5,12 @@
 
 // Defined by the program (app/main.cpp).
 int ProgramMain(int argc, char** argv);
+
+namespace platform {
+
+// Where the window is a program of its own (beside the launcher, or in the library
+// folder of its installation): replaces this process with it, passing the arguments on.
+// Returns only when it cannot be started, with the exit code after saying why.
+int StartWindowProgram(int argc, char** argv);
+
+}  // namespace platform

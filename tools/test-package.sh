@@ -28,6 +28,12 @@ lintian --tag-display-limit 0 "$deb" >"$work/lintian.txt" 2>&1 || true
 grep -v 'running with root privileges' "$work/lintian.txt" || true
 if grep -q '^E: ' "$work/lintian.txt"; then fail "lintian reported errors"; fi
 
+# The copyright file names the project's licence and every component the package carries.
+copyright=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/veltrano/copyright)
+for part in 'Files: \*' 'License: Expat' 'Files: dpf/\*' 'License: ISC' 'Files: dpf/distrho/src/clap/\*' 'Files: nlohmann/\*'; do
+  grep -q "^$part" <<<"$copyright" || fail "the copyright file lacks $part"
+done
+
 # Install as a user would; the files the package owns.
 files=$(dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|' | grep -v '/$')
 export DEBIAN_FRONTEND=noninteractive
@@ -72,7 +78,7 @@ left=0
 for f in $files; do
   if [[ -e $f ]]; then echo "left behind: $f"; left=1; fi
 done
-for extra in /usr/bin/trace.log /usr/bin/render.log /usr/bin/self_test_result.txt /usr/share/doc/veltrano; do
+for extra in /usr/bin/trace.log /usr/bin/render.log /usr/bin/self_test_result.txt /usr/lib/veltrano /usr/share/doc/veltrano; do
   if [[ -e $extra ]]; then echo "left behind: $extra"; left=1; fi
 done
 dpkg-query -W -f='${Status}\n' veltrano 2>/dev/null | grep -q 'install ok installed' && fail "still installed"

@@ -67,7 +67,7 @@ TEST(BadInput, Sweep) {
     EXPECT_LE(std::count(run.err.begin(), run.err.end(), '\n'), 1) << label;
     if (row.exitCode != 0) EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << label;
     EXPECT_EQ(test::FileExists(out), row.writesOutput) << label;
-    std::set<std::string> expected = {"veltrano"};
+    std::set<std::string> expected = {"veltrano", test::kWindowProgram};
     if (row.writesOutput) expected.insert("out.png");
     if (row.args[0] == "--screenshot" && row.writesOutput) expected.insert("render.log");  // a picture was drawn
     EXPECT_EQ(Listing(dir.path), expected) << label;

@@ -126,11 +126,23 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path, ignored);
 }
 
-bool CopyExecutable(const std::string& from, const std::string& to) {
+namespace {
+
+bool CopyOne(const std::string& from, const std::string& to) {
   std::error_code error;
   std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, error);
   if (error) return false;
   return chmod(to.c_str(), 0755) == 0;
+}
+
+}  // namespace
+
+bool CopyExecutable(const std::string& from, const std::string& to) {
+  if (!CopyOne(from, to)) return false;
+  // The launcher goes with the window program it hands the window to, as in a build tree.
+  const std::filesystem::path window = std::filesystem::path(from).parent_path() / kWindowProgram;
+  if (std::filesystem::path(from).filename() != "veltrano" || !std::filesystem::exists(window)) return true;
+  return CopyOne(window.string(), (std::filesystem::path(to).parent_path() / kWindowProgram).string());
 }
 
 std::string ReadFile(const std::string& path) {

@@ -27,7 +27,9 @@ struct TempDir {
 };
 
 // Copies the file at `from` to `to`, keeping it executable.
+// Copies a program; a copy of the launcher (veltrano) takes the window program beside it.
 bool CopyExecutable(const std::string& from, const std::string& to);
+inline constexpr const char* kWindowProgram = "veltrano-window";
 std::string ReadFile(const std::string& path);
 bool FileExists(const std::string& path);
 

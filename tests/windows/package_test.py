@@ -65,6 +65,11 @@ class Zip(unittest.TestCase):
                 "plugins/veltrano.lv2/veltrano.ttl", "plugins/veltrano.vst3/", "plugins/veltrano.vst3/Contents/",
                 "plugins/veltrano.vst3/Contents/x86_64-win/",
                 "plugins/veltrano.vst3/Contents/x86_64-win/veltrano.vst3", "veltrano.com", "veltrano.exe"])
+            # The licence, with the notices of what the programs and plug-ins carry.
+            licence = archive.read("LICENSE.txt").decode()
+            for part in ("License: Expat", "Files: dpf/*", "License: ISC", "Files: mingw-w64/*", "License: ZPL-2.1",
+                         "GCC-exception-3.1"):
+                self.assertIn(part, licence)
             with tempfile.TemporaryDirectory() as folder:
                 archive.extractall(folder)
                 done = wine(os.path.join(folder, "veltrano.exe"), "--version")
