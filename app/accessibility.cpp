@@ -84,7 +84,7 @@ void UpdateAccessibility(AppState& app, const ViewFrame& frame) {
   app.spokenChord = spoken;
   // Silence is in the name; saying it after every chord would only crowd the chords, and a
   // chord that did not stand is not said.
-  if (spoken == UiText(app.language, Text::SpokenNoNotes)) {
+  if (spoken == UiText(app.choices.language, Text::SpokenNoNotes)) {
     platform::KillAppTimer(app.mainWindow, kTimerSpokenChord);
     app.spokenAnnounced.clear();
     return;
@@ -94,7 +94,7 @@ void UpdateAccessibility(AppState& app, const ViewFrame& frame) {
 
 void SpokenChordDue(AppState& app) {
   platform::KillAppTimer(app.mainWindow, kTimerSpokenChord);
-  if (app.spokenChord == app.spokenAnnounced || app.spokenChord == UiText(app.language, Text::SpokenNoNotes)) return;
+  if (app.spokenChord == app.spokenAnnounced || app.spokenChord == UiText(app.choices.language, Text::SpokenNoNotes)) return;
   app.spokenAnnounced = app.spokenChord;
   platform::AnnounceText(app.mainWindow, app.spokenChord);
   WriteTrace("Announced: " + app.spokenChord + "\n");

@@ -20,6 +20,7 @@
 #include "input/note_state.h"
 #include "input/typing_keyboard.h"
 #include "engine/key_detect.h"
+#include "app/render_log.h"
 #include "app/settings.h"
 #include "app/web_view.h"
 #include "platform/daw_port.h"
@@ -51,35 +52,22 @@ struct AppState {
   platform::Window* typingWindow = nullptr;
   DrawContext mainContext;
   DrawContext typingContext;
-  // The user's choices (kept in the settings but for the strip).
-  const KeyInfo* key = nullptr;  // looked up once, when it is chosen; null: Key: Auto
-  bool detectKey = false;        // Key: Detect: the key comes from what is played
+  // The user's choices, as the settings file keeps them (the strip is not one).
+  Choices choices;
   KeyDetector keyDetector;
   std::vector<int> heardNotes;   // what sounded since `heardSince`, for the detector
   std::chrono::steady_clock::time_point heardSince;
   const KeyInfo* detectedKey = nullptr;  // the detector's key at the last change
+  // "Web view": the chord served on 127.0.0.1:webViewPort while on; `webViewInUse` when
+  // another program holds the port.
+  bool webViewInUse = false;
+  std::unique_ptr<WebView> webView;
   // What the chord names follow: the sounding notes, or with "Steady names" the last set
   // that sounded 120 ms (the set that waits has a timer); with "Keep the last chord" the
   // last chord after every note is released. Its times count from `started`.
-  bool steadyNames = false;
-  bool keepLastChord = false;
-  bool numeralFigures = false;   // "Numerals: with inversion figures"
-  NameStyle nameStyle;           // "Chord symbols: ..." and "Note names: ..."
-  Transposition transposition = Transposition::Concert;  // "Names for: ..."
-  ThemeChoice theme = ThemeChoice::Desktop;               // "Theme: ..."
-  // "Web view": the chord served on 127.0.0.1:webViewPort while on; `webViewInUse` when
-  // another program holds the port.
-  bool webViewOn = false;
-  int webViewPort = kWebViewDefaultPort;
-  bool webViewInUse = false;
-  std::unique_ptr<WebView> webView;
   NameFollower names;
   std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
-  std::string language = "en";
-  int middleC = 3;
-  bool pinned = false;
   bool strip = false;
-  std::vector<std::string> recentChords;  // newest first
   // What the main window draws with, and where the last frame put its buttons.
   ViewResources resources;
   ViewLayout layout;
@@ -105,7 +93,6 @@ struct AppState {
   // The window was made smaller to fit the screen before its frame was known: fit it once
   // more when the frame is measured.
   bool fitPending = false;
-  std::string shownChord;  // the named chord last painted (its root's spelling is heard by Key: Detect)
   // The chord the notes name now (as the window would show it), since when, and whether a
   // paint has shown it: a chord counts for the recent chords by the time it was the
   // notes' chord, whatever the paint rate.
@@ -124,8 +111,17 @@ struct AppState {
     bool operator==(const StateInput&) const = default;
   };
   std::optional<StateInput> stateInput;
-  Settings pendingSettings;     // read at start, applied once the window shows
-  Settings keptSettings;        // this instance's settings as last written (what it changed is
+  // The frame of the notes and choices now, built once per change of them (CurrentFrame):
+  // the paint, the copy, the recent chords, Key: Detect, the web view and the screen
+  // reader all read it.
+  mutable std::optional<FrameInput> frameInput;
+  mutable ViewFrame frame;
+  // The time the interactive run reads (tests give it a clock they advance), and where the
+  // paints' render-log lines go (render.log beside the program; tests keep them).
+  std::chrono::steady_clock::time_point (*clock)() = &std::chrono::steady_clock::now;
+  void (*renderLog)(std::string_view line) = &WriteRenderLog;
+  Choices pendingSettings;      // read at start, applied once the window shows
+  Choices keptSettings;         // this instance's choices as last written (what it changed is
                                 // what differs from these)
   bool settingsReady = false;   // kept from then on
   std::string writtenSettings;  // the settings file's last text
@@ -138,11 +134,8 @@ struct AppState {
   ViewButton focusedButton = ViewButton::None;
   std::string spokenChord;
   std::string spokenAnnounced;
-  // "Sound" and "Sound: all inputs"; the sound font chosen in the settings (empty: the
-  // installed one); the notes the synthesizer plays now; the number of the latest opening.
-  bool soundOn = false;
-  bool soundAllInputs = false;
-  std::string soundFont;
+  // The built-in sound's state; the notes the synthesizer plays now; the number of the
+  // latest opening.
   SoundState soundState = SoundState::Off;
   std::set<int> soundNotes;
   std::uint64_t soundSerial = 0;
@@ -177,7 +170,9 @@ void ChooseKeyDetect(AppState& app);
 FrameInput CurrentInput(const AppState& app);
 // The palette the windows draw with now: the chosen one, or the desktop's preference.
 Theme ShownTheme(const AppState& app);
-ViewFrame CurrentFrame(const AppState& app);
+// The frame of CurrentInput, built again only when that changed (and then without a new
+// analysis when only the window's state did).
+const ViewFrame& CurrentFrame(const AppState& app);
 bool MainWindowProc(platform::Window* window, const platform::WindowEvent& event, void* user);
 void ToggleLanguage(AppState& app);
 
@@ -216,11 +211,17 @@ void KeepSettings(AppState& app);                // writes them when they change
 std::string WithMusicSigns(std::string_view symbol);     // "#" and "b" as "♯" and "♭"
 std::string SoundingNoteNames(const ViewFrame& frame);   // "C3 E3 G3"
 void RememberRecentChord(std::vector<std::string>& recent, const std::string& symbol);
-void NoteShownChord(AppState& app, const ViewFrame& shown);  // after every paint of the main window
+void NoteShownChord(AppState& app, const ViewFrame& shown);  // after every paint of the main window: it showed
+                                                             // the chord it names
 void FollowStateChord(AppState& app);  // after every change of the notes the window shows
 void CopyChord(AppState& app);
 void CopyNotes(AppState& app);
 void ShowChordMenu(AppState& app);
+// The choices' entries of the right-click menu (choices.cpp), their ids from `firstId` on
+// in the order of the table of choice fields; choosing one sets its choice and does what
+// it needs (true when `id` is one of them).
+std::vector<platform::MenuItem> ChoiceMenuItems(const AppState& app, int firstId);
+bool ChooseMenuItem(AppState& app, int id, int firstId);
 
 // The built-in sound (sound.cpp). The notes it plays: the typing keys' and the clicked
 // keys', or with `allInputs` every sounding note.

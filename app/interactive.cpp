@@ -71,7 +71,7 @@ void UpdateTooltips(AppState& app) {
       default: return;  // the selectors say what they are
     }
     const auto px = [&](float v) { return static_cast<std::int32_t>(std::lround(v * scale)); };
-    tips.push_back({{px(r.x), px(r.y), px(r.x + r.w), px(r.y + r.h)}, UiText(app.language, text)});
+    tips.push_back({{px(r.x), px(r.y), px(r.x + r.w), px(r.y + r.h)}, UiText(app.choices.language, text)});
   };
   if (app.layout.strip) {
     for (const ButtonRect& r : StripToolButtons(app.layout)) add(r);
@@ -95,10 +95,10 @@ void Paint(AppState& app, platform::Window* window) {
     platform::ClientSize(window, width, height);
     if (BeginFrame(app.typingContext)) {
       TypingView view;
-      view.language = app.language;
+      view.language = app.choices.language;
       view.baseNote = app.typingKeyboard.baseNote;
-      view.middleC = app.middleC;
-      view.naming = app.nameStyle.notes;
+      view.middleC = app.choices.middleC;
+      view.naming = app.choices.names.notes;
       view.theme = ShownTheme(app);
       view.notes = CurrentNotes(app.noteState);  // the same source as the main window's frame
       view.sustain = IsSustainActive(app.noteState);
@@ -111,9 +111,9 @@ void Paint(AppState& app, platform::Window* window) {
     int width = 0, height = 0;
     platform::ClientSize(window, width, height);
     if (BeginFrame(app.mainContext)) {
-      const ViewFrame frame = CurrentFrame(app);
+      const ViewFrame frame = CurrentFrame(app);  // a copy: the calls below may change the choices
       app.layout = Render(frame, app.resources, app.mainContext, static_cast<float>(width) / scale,
-                          static_cast<float>(height) / scale, WriteRenderLog);
+                          static_cast<float>(height) / scale, app.renderLog);
       EndFrame(app.mainContext);
       NoteShownChord(app, frame);
       PublishToWebView(app, frame);
@@ -283,33 +283,39 @@ bool KeyDown(AppState& app, platform::Window* window, const platform::WindowEven
 
 FrameInput CurrentInput(const AppState& app) {
   FrameInput input;
-  input.notes = app.steadyNames ? app.names.Named() : CurrentNotes(app.noteState);
-  if (app.keepLastChord && input.notes.empty() && !app.names.LastChord().empty()) {
+  input.notes = app.choices.steadyNames ? app.names.Named() : CurrentNotes(app.noteState);
+  if (app.choices.keepLastChord && input.notes.empty() && !app.names.LastChord().empty()) {
     input.notes = app.names.LastChord();
     input.dimmed = true;
   }
   input.sustain = IsSustainActive(app.noteState);
-  input.key = app.detectKey ? app.detectedKey : app.key;
-  input.keyDetected = app.detectKey;
-  input.figures = app.numeralFigures;
-  input.language = app.language;
-  input.middleC = app.middleC;
-  input.names = app.nameStyle;
-  input.transposition = app.transposition;
+  input.key = app.choices.detectKey ? app.detectedKey : app.choices.key;
+  input.keyDetected = app.choices.detectKey;
+  input.figures = app.choices.numeralFigures;
+  input.language = app.choices.language;
+  input.middleC = app.choices.middleC;
+  input.names = app.choices.names;
+  input.transposition = app.choices.transposition;
   input.theme = ShownTheme(app);
   input.deviceName = SelectedDeviceName(app.noteState);
-  input.pinned = app.pinned;
+  input.pinned = app.choices.pinned;
   input.strip = app.strip;
-  input.recentChords = app.recentChords;
+  input.recentChords = app.choices.recentChords;
   input.focused = app.focusedButton;
   return input;
 }
 
-ViewFrame CurrentFrame(const AppState& app) { return BuildFrame(CurrentInput(app)); }
+const ViewFrame& CurrentFrame(const AppState& app) {
+  FrameInput input = CurrentInput(app);
+  if (app.frameInput && *app.frameInput == input) return app.frame;
+  app.frame = app.frameInput ? NextFrame(app.frame, *app.frameInput, input) : BuildFrame(input);
+  app.frameInput = std::move(input);
+  return app.frame;
+}
 
 Theme ShownTheme(const AppState& app) {
-  if (app.theme == ThemeChoice::Desktop) return platform::DesktopPrefersDark() ? Theme::Dark : Theme::Light;
-  return app.theme == ThemeChoice::Dark ? Theme::Dark : Theme::Light;
+  if (app.choices.theme == ThemeChoice::Desktop) return platform::DesktopPrefersDark() ? Theme::Dark : Theme::Light;
+  return app.choices.theme == ThemeChoice::Dark ? Theme::Dark : Theme::Light;
 }
 
 bool TakeDetectedKey(AppState& app) {
@@ -320,8 +326,8 @@ bool TakeDetectedKey(AppState& app) {
 }
 
 void HearNotes(AppState& app, const std::set<int>& notes) {
-  const auto now = std::chrono::steady_clock::now();
-  if (app.detectKey) {
+  const auto now = app.clock();
+  if (app.choices.detectKey) {
     const double seconds = std::chrono::duration<double>(now - app.heardSince).count();
     app.keyDetector.Add(app.heardNotes, seconds);
     TakeDetectedKey(app);
@@ -333,13 +339,13 @@ void HearNotes(AppState& app, const std::set<int>& notes) {
 namespace {
 
 double AppSeconds(const AppState& app) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - app.started).count();
+  return std::chrono::duration<double>(app.clock() - app.started).count();
 }
 
 }  // namespace
 
 void FollowNotes(AppState& app, const std::set<int>& now) {
-  app.names.Follow(now, AppSeconds(app), app.steadyNames);
+  app.names.Follow(now, AppSeconds(app), app.choices.steadyNames);
   if (!app.mainWindow) return;
   if (app.names.Waiting()) platform::SetAppTimer(app.mainWindow, kTimerSteadyNames, kSteadyNamesMs);
   else platform::KillAppTimer(app.mainWindow, kTimerSteadyNames);
@@ -354,10 +360,10 @@ void SteadyNotesDue(AppState& app) {
 }
 
 void ChooseKeyDetect(AppState& app) {
-  app.detectKey = true;
+  app.choices.detectKey = true;
   app.keyDetector.Reset();
   app.detectedKey = nullptr;
-  app.heardSince = std::chrono::steady_clock::now();
+  app.heardSince = app.clock();
 }
 
 void SyncViewFromNotes(AppState& app) {
@@ -366,8 +372,8 @@ void SyncViewFromNotes(AppState& app) {
 }
 
 void ToggleLanguage(AppState& app) {
-  const std::string language = app.language == "zh" ? "en" : "zh";
-  app.language = language;
+  const std::string language = app.choices.language == "zh" ? "en" : "zh";
+  app.choices.language = language;
   platform::InvalidateWindow(app.mainWindow);
   if (app.typingWindow) platform::InvalidateWindow(app.typingWindow);
 }
@@ -537,6 +543,7 @@ void StartInputs(AppState& app) {
 
 bool StartApp(AppState& app) {
   gApp = &app;
+  app.started = app.clock();
   platform::SetWindowProc(MainWindowProc, nullptr);
   platform::Rect work;
   if (!platform::PrimaryWorkArea(work)) work = {0, 0, 1024, 768};

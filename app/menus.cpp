@@ -19,7 +19,7 @@ enum KeyMenuId : int { kKeyAutoItem = 1, kKeyDetectItem = 1000, kFirstKeyItem = 
 }  // namespace
 
 void ShowDeviceMenu(AppState& app, const platform::Rect* at) {
-  const std::string& language = app.language;
+  const std::string& language = app.choices.language;
   std::vector<platform::MenuItem> items;
   // The current choice is marked, as in the other menus.
   const std::int32_t selected = app.noteState.selectedIndex;
@@ -44,10 +44,10 @@ void ShowDeviceMenu(AppState& app, const platform::Rect* at) {
 }
 
 void ShowKeyMenu(AppState& app, const platform::Rect* at) {
-  const std::string& language = app.language;
+  const std::string& language = app.choices.language;
   std::vector<platform::MenuItem> items;
-  items.push_back({kKeyAutoItem, UiText(language, Text::KeyAuto), !app.detectKey && app.key == nullptr});
-  items.push_back({kKeyDetectItem, UiText(language, Text::KeyDetect), app.detectKey});
+  items.push_back({kKeyAutoItem, UiText(language, Text::KeyAuto), !app.choices.detectKey && app.choices.key == nullptr});
+  items.push_back({kKeyDetectItem, UiText(language, Text::KeyDetect), app.choices.detectKey});
   items.push_back({0, ""});
   const std::vector<KeyInfo>& keys = KeyList();
   bool minorSeparator = false;
@@ -56,18 +56,18 @@ void ShowKeyMenu(AppState& app, const platform::Rect* at) {
       items.push_back({0, ""});
       minorSeparator = true;
     }
-    items.push_back({kFirstKeyItem + static_cast<int>(j), KeyLabelText(&keys[j], language, app.nameStyle.notes), !app.detectKey && &keys[j] == app.key});
+    items.push_back({kFirstKeyItem + static_cast<int>(j), KeyLabelText(&keys[j], language, app.choices.names.notes), !app.choices.detectKey && &keys[j] == app.choices.key});
   }
   const int chosen = platform::ShowPopupMenu(app.mainWindow, items, at);
   if (chosen <= 0) return;
   if (chosen == kKeyDetectItem) {
     ChooseKeyDetect(app);
   } else if (chosen == kKeyAutoItem) {
-    app.detectKey = false;
-    app.key = nullptr;
+    app.choices.detectKey = false;
+    app.choices.key = nullptr;
   } else if (static_cast<size_t>(chosen - kFirstKeyItem) < keys.size()) {
-    app.detectKey = false;
-    app.key = &keys[static_cast<size_t>(chosen - kFirstKeyItem)];
+    app.choices.detectKey = false;
+    app.choices.key = &keys[static_cast<size_t>(chosen - kFirstKeyItem)];
   }
   platform::InvalidateWindow(app.mainWindow);
 }
@@ -114,7 +114,7 @@ std::string DawStatusBody(const AppState& app, const std::string& language) {
 }
 
 void ShowDawStatus(AppState& app) {
-  const std::string& language = app.language;
+  const std::string& language = app.choices.language;
   platform::ShowMessageBox(app.mainWindow, DawStatusTitle(language), DawStatusBody(app, language),
                            platform::BoxIcon::Information, platform::BoxButtons::Ok, "veltrano-daw-status");
 }

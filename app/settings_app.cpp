@@ -6,28 +6,13 @@
 namespace veltrano {
 namespace {
 
-Settings CurrentSettings(const AppState& app) {
-  Settings s;
-  s.language = app.language;
-  s.keyId = app.detectKey ? kKeyDetectSetting : app.key ? app.key->id : "";
+Choices CurrentSettings(const AppState& app) {
+  Choices s = app.choices;
+  s.device.clear();
   const int selected = app.noteState.selectedIndex;
   if (selected >= 0 && selected < static_cast<int>(app.noteState.devices.size()))
     s.device = app.noteState.devices[static_cast<size_t>(selected)].name;
-  s.pinned = app.pinned;
-  s.middleC = app.middleC;
   s.typingShown = app.typingWindow != nullptr && platform::IsAppWindowVisible(app.typingWindow);
-  s.steadyNames = app.steadyNames;
-  s.keepLastChord = app.keepLastChord;
-  s.numeralFigures = app.numeralFigures;
-  s.names = app.nameStyle;
-  s.transposition = app.transposition;
-  s.theme = app.theme;
-  s.webView = app.webViewOn;
-  s.webViewPort = app.webViewPort;
-  s.sound = app.soundOn;
-  s.soundAllInputs = app.soundAllInputs;
-  s.soundFont = app.soundFont;
-  s.recentChords = app.recentChords;
   // The normal window's place (also while it is minimized or maximized); in the strip,
   // the place it returns to.
   const platform::Placement placement = app.strip ? platform::Placement{app.savedWindowRect, app.savedMaximized}
@@ -48,25 +33,20 @@ Settings CurrentSettings(const AppState& app) {
 }  // namespace
 
 void ApplySettingsBeforeShowing(AppState& app) {
-  Settings s;
+  Choices s;
   std::vector<std::string> problems;
   LoadSettings(s, problems);
   for (const std::string& problem : problems) WriteTraceFormat(problem.size() + 2, "%s\n", problem.c_str());
-  app.language = s.language;
-  app.key = FindKey(s.keyId);
-  if (s.keyId == kKeyDetectSetting) ChooseKeyDetect(app);
-  app.middleC = s.middleC;
-  app.steadyNames = s.steadyNames;
-  app.keepLastChord = s.keepLastChord;
-  app.numeralFigures = s.numeralFigures;
-  app.nameStyle = s.names;
-  app.transposition = s.transposition;
-  app.theme = s.theme;
-  app.webViewPort = s.webViewPort;
+  // The choices that need no window; the pin, the device, the typing window and the sound
+  // are taken up once it shows, the web view here.
+  const bool detect = s.detectKey;
+  app.choices = s;
+  app.choices.detectKey = false;
+  app.choices.pinned = false;
+  app.choices.sound = false;
+  app.choices.webView = false;
+  if (detect) ChooseKeyDetect(app);
   SetWebView(app, s.webView);
-  app.soundAllInputs = s.soundAllInputs;
-  app.soundFont = s.soundFont;
-  app.recentChords = s.recentChords;
   app.pendingSettings = s;
   if (s.hasPosition && app.mainWindow != nullptr) {
     // Only where the window still lies on a monitor's work area.
@@ -95,7 +75,7 @@ void ApplySettingsBeforeShowing(AppState& app) {
 }
 
 void ApplySettingsAfterShowing(AppState& app) {
-  const Settings& s = app.pendingSettings;
+  const Choices& s = app.pendingSettings;
   if (!s.device.empty()) {
     for (size_t i = 0; i < app.noteState.devices.size(); ++i) {
       if (app.noteState.devices[i].name != s.device) continue;
@@ -103,7 +83,7 @@ void ApplySettingsAfterShowing(AppState& app) {
       break;
     }
   }
-  if (s.pinned != app.pinned) TogglePinned(app);
+  if (s.pinned != app.choices.pinned) TogglePinned(app);
   if (s.typingShown) ToggleTyping(app);
   // Last: with JACK the sound font loads in the bridge, which answers nothing else meanwhile.
   SetSound(app, s.sound);
@@ -114,12 +94,12 @@ void ApplySettingsAfterShowing(AppState& app) {
 
 void KeepSettings(AppState& app) {
   if (!app.settingsReady) return;
-  const Settings s = CurrentSettings(app);
+  const Choices s = CurrentSettings(app);
   const std::string json = SettingsJson(s);
   if (json == app.writtenSettings) return;
   app.writtenSettings = json;  // an unwritable folder is not tried again until the next change
   // Another instance may have written the file since: only what changed here goes over it.
-  Settings onDisk;
+  Choices onDisk;
   std::vector<std::string> problems;
   LoadSettings(onDisk, problems);
   SaveSettings(MergeSettings(onDisk, app.keptSettings, s));

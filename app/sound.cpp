@@ -58,7 +58,7 @@ std::set<int> NotesToSound(const NoteState& state, bool allInputs) {
 
 void FollowSound(AppState& app) {
   if (app.soundState != SoundState::Ready) return;
-  const std::set<int> wanted = NotesToSound(app.noteState, app.soundAllInputs);
+  const std::set<int> wanted = NotesToSound(app.noteState, app.choices.soundAllInputs);
   if (wanted == app.soundNotes) return;
   for (int note : app.soundNotes)
     if (!wanted.count(note)) platform::SendSound(Message(midi::kNoteOff, note));
@@ -72,12 +72,12 @@ void SetSound(AppState& app, bool on) {
   if (app.soundOpener.joinable()) app.soundOpener.join();
   Silence(app);
   platform::CloseSound();  // also what an opening that was not waited for opened
-  app.soundOn = on;
+  app.choices.sound = on;
   ++app.soundSerial;  // an opening under way is for nothing now
   app.soundState = SoundState::Off;
   if (!on || app.mainWindow == nullptr) return;
   app.soundState = SoundState::Opening;
-  auto* record = new OpenRecord{app.mainWindow, app.soundSerial, {app.soundFont}};
+  auto* record = new OpenRecord{app.mainWindow, app.soundSerial, {app.choices.soundFont}};
   try {
     app.soundOpener = std::thread(OpenThread, record);
   } catch (...) {
@@ -103,7 +103,7 @@ void SoundOpenedArrived(AppState& app, SoundOpened* result) {
 }
 
 void SoundServerEvent(AppState& app, platform::MidiServerEvent event) {
-  if (!app.soundOn) return;
+  if (!app.choices.sound) return;
   if (event == platform::MidiServerEvent::Stopped) {
     app.soundNotes.clear();  // they went with the server
     if (app.soundState == SoundState::Ready) platform::CloseSound();

@@ -58,7 +58,7 @@ void Box(AppState& app, const char* role, const std::string& title, const std::s
 }
 
 void FailureBox(AppState& app) {
-  Box(app, "veltrano-update-failed", "Veltrano", UiText(app.language, Text::UpdateFailed),
+  Box(app, "veltrano-update-failed", "Veltrano", UiText(app.choices.language, Text::UpdateFailed),
       platform::BoxIcon::Information);
 }
 
@@ -169,7 +169,7 @@ void UpdateCheckDone(AppState* app, UpdateCheckResult* result) {
   if (app != nullptr) {
     app->updateCheckRunning = false;
     if (app->mainWindow) platform::KillAppTimer(app->mainWindow, kTimerUpdateDeadline);
-    const std::string& language = app->language;
+    const std::string& language = app->choices.language;
     if (result->ok && !result->latestVersion.empty()) {
       if (result->newer) {
         const std::string title = UiText(language, Text::UpdateNewerTitle);

@@ -8,7 +8,7 @@
 namespace veltrano {
 
 void SetWebView(AppState& app, bool on) {
-  app.webViewOn = on;
+  app.choices.webView = on;
   app.webViewInUse = false;
   if (!on) {
     if (app.webView) app.webView->Stop();
@@ -16,17 +16,17 @@ void SetWebView(AppState& app, bool on) {
     app.webView.reset();
     return;
   }
-  if (app.webView && app.webView->Running() && app.webView->Port() == app.webViewPort) return;
+  if (app.webView && app.webView->Running() && app.webView->Port() == app.choices.webViewPort) return;
   app.webView = std::make_unique<WebView>();
   std::string error;
-  const platform::net::ListenResult result = app.webView->Start(app.webViewPort, error);
+  const platform::net::ListenResult result = app.webView->Start(app.choices.webViewPort, error);
   if (result == platform::net::ListenResult::Listening) {
-    WriteTraceFormat(96, "web view: serving http://127.0.0.1:%d/\n", app.webViewPort);
+    WriteTraceFormat(96, "web view: serving http://127.0.0.1:%d/\n", app.choices.webViewPort);
     PublishToWebView(app, CurrentFrame(app));
     return;
   }
   app.webViewInUse = result == platform::net::ListenResult::InUse;
-  WriteTraceFormat(error.size() + 96, "web view: port %d %s (%s)\n", app.webViewPort,
+  WriteTraceFormat(error.size() + 96, "web view: port %d %s (%s)\n", app.choices.webViewPort,
                    app.webViewInUse ? "is in use by another program" : "cannot be served", error.c_str());
   app.webView.reset();
 }

@@ -93,7 +93,7 @@ void SetStripMode(AppState& app, bool on) {
     app.restoringFromStrip = true;
     platform::SetOuterRect(main, app.savedWindowRect);
     if (app.savedMaximized) platform::SetMaximized(main, true);
-    platform::SetTopmost(main, app.pinned);
+    platform::SetTopmost(main, app.choices.pinned);
     platform::ShowAppWindow(main);
     app.restoringFromStrip = false;
     const platform::Rect r = app.savedWindowRect;
@@ -107,9 +107,9 @@ void SetStripMode(AppState& app, bool on) {
 }
 
 void TogglePinned(AppState& app) {
-  app.pinned = !app.pinned;
-  if (!app.strip) platform::SetTopmost(app.mainWindow, app.pinned);
-  WriteTraceFormat(128, "TogglePinned: pinned=%d stripMode=%d\n", app.pinned ? 1 : 0, app.strip ? 1 : 0);
+  app.choices.pinned = !app.choices.pinned;
+  if (!app.strip) platform::SetTopmost(app.mainWindow, app.choices.pinned);
+  WriteTraceFormat(128, "TogglePinned: pinned=%d stripMode=%d\n", app.choices.pinned ? 1 : 0, app.strip ? 1 : 0);
   platform::InvalidateWindow(app.mainWindow);
 }
 
@@ -167,7 +167,7 @@ void ToggleTyping(AppState& app) {
     const int tw = t.Width(), th = t.Height();
     platform::MoveWindowTo(typing, x, y);
     platform::ShowAppWindow(typing);
-    const bool topmost = app.pinned || app.strip;
+    const bool topmost = app.choices.pinned || app.strip;
     platform::SetTopmost(typing, topmost);
     platform::InvalidateWindow(typing);
     platform::FocusAppWindow(app.mainWindow);

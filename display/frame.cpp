@@ -45,26 +45,43 @@ std::string ChordTonesLine(const ChordResult& chord, const std::set<int>& notes,
   return text;
 }
 
+namespace {
+
+// The window's state as shown: what a frame takes over when only it changed.
+void SetWindowState(ViewFrame& frame, const FrameInput& input) {
+  frame.theme = input.theme;
+  frame.pinned = input.pinned;
+  frame.strip = input.strip;
+  frame.inHost = input.inHost;
+  frame.focused = input.focused;
+  frame.deviceText = input.deviceName.empty() ? UiText(input.language, Text::AllDevices) : input.deviceName;
+  frame.recentChords.clear();
+  frame.recentChords.reserve(input.recentChords.size());
+  for (const std::string& recent : input.recentChords) frame.recentChords.push_back(RestyledSymbol(recent, input.names));
+}
+
+// The same music and the same words: the notes, the key and every naming choice.
+bool SameMusic(const FrameInput& a, const FrameInput& b) {
+  return a.notes == b.notes && a.sustain == b.sustain && a.key == b.key && a.keyDetected == b.keyDetected &&
+         a.language == b.language && a.middleC == b.middleC && a.dimmed == b.dimmed && a.figures == b.figures &&
+         a.names == b.names && a.transposition == b.transposition;
+}
+
+}  // namespace
+
 ViewFrame BuildFrame(const FrameInput& input) {
   ViewFrame frame;
   frame.language = input.language;
   frame.middleC = input.middleC;
   frame.noteNaming = input.names.notes;
-  frame.theme = input.theme;
-  frame.pinned = input.pinned;
-  frame.strip = input.strip;
-  frame.inHost = input.inHost;
   frame.dimmed = input.dimmed;
-  frame.focused = input.focused;
-  frame.deviceText = input.deviceName.empty() ? UiText(input.language, Text::AllDevices) : input.deviceName;
+  SetWindowState(frame, input);
   // A transposing instrument reads its written notes in its written key.
   const KeyInfo* key = WrittenKey(input.key, input.transposition);
   const std::set<int> written = WrittenNotes(input.notes, input.transposition);
   const int shift = WrittenSemitones(input.transposition);
   frame.transposeMark = TranspositionMark(input.transposition);
   frame.keyButtonText = KeyButtonLabel(key, input.language, input.keyDetected, input.names.notes);
-  frame.recentChords.reserve(input.recentChords.size());
-  for (const std::string& recent : input.recentChords) frame.recentChords.push_back(RestyledSymbol(recent, input.names));
   frame.notes = input.notes;
   frame.sustain = input.sustain;
   frame.key = key;
@@ -92,6 +109,13 @@ ViewFrame BuildFrame(const FrameInput& input) {
   frame.tonesLine = ChordTonesLine(chord, written, input.language);
   frame.alternatesLine = AlternatesLine(DisplayAlternates(chord, key, root.name, input.names), input.language);
   frame.highlightPc = PitchClass(chord.rootPc - shift);  // the root among the keys that sound
+  return frame;
+}
+
+ViewFrame NextFrame(const ViewFrame& previous, const FrameInput& before, const FrameInput& input) {
+  if (!SameMusic(before, input)) return BuildFrame(input);
+  ViewFrame frame = previous;
+  SetWindowState(frame, input);
   return frame;
 }
 

@@ -47,6 +47,7 @@ struct FrameInput {
   Transposition transposition = Transposition::Concert;  // shown as written for that instrument
   Theme theme = Theme::Light;
   ViewButton focused = ViewButton::None;  // the button the keyboard is on
+  bool operator==(const FrameInput&) const = default;
 };
 
 struct ViewFrame {
@@ -83,6 +84,10 @@ struct ViewFrame {
 };
 
 ViewFrame BuildFrame(const FrameInput& input);
+// The frame of `input` from the frame `previous` built from `before`: when only the
+// window's state changed (its buttons, theme, device, recent chords), the music is
+// taken over as it was, with no new analysis.
+ViewFrame NextFrame(const ViewFrame& previous, const FrameInput& before, const FrameInput& input);
 // The chord tones in the order they sound (the bass first), the tones that do not sound
 // last: "R root   3 tone   5 tone".
 std::string ChordTonesLine(const ChordResult& chord, const std::set<int>& notes, std::string_view language);

@@ -13,6 +13,7 @@
 #include "app/app_state.h"
 #include "app/update_check.h"
 #include "app/settings.h"
+#include "engine/call_counts.h"
 #include "platform/app_messages.h"
 #include "platform/null/window_null.h"
 #include "platform/sound.h"
@@ -27,6 +28,14 @@ using platform::WindowEvent;
 
 using test::SetEnv;
 
+// The time the app reads: it moves only when a test advances it.
+std::chrono::steady_clock::time_point gNow;
+std::chrono::steady_clock::time_point TestNow() { return gNow; }
+// The paints' render-log lines, kept here rather than beside the test program.
+std::string gRenderLog;
+void KeepRenderLog(std::string_view line) { gRenderLog.append(line).append("\n"); }
+void Advance(int ms) { gNow += std::chrono::milliseconds(ms); }
+
 class AppWindow : public ::testing::Test {
  protected:
   std::filesystem::path config;
@@ -40,6 +49,10 @@ class AppWindow : public ::testing::Test {
     SetEnv("VELTRANO_CONFIG_DIR", config.string());
     SetEnv("VELTRANO_MIDI", "none");
     null::Reset();
+    gNow = std::chrono::steady_clock::now();
+    app.clock = TestNow;
+    app.renderLog = KeepRenderLog;
+    gRenderLog.clear();
     ASSERT_TRUE(StartApp(app));
     Pump();
   }
@@ -116,15 +129,15 @@ TEST_F(AppWindow, HeaderButtons) {
   EXPECT_FALSE(Typing().visible);
 
   ClickButton(ViewButton::Pin);
-  EXPECT_TRUE(app.pinned);
+  EXPECT_TRUE(app.choices.pinned);
   EXPECT_TRUE(Main().topmost);
   ClickButton(ViewButton::Pin);
   EXPECT_FALSE(Main().topmost);
 
   ClickButton(ViewButton::Language);
-  EXPECT_EQ(app.language, "zh");
+  EXPECT_EQ(app.choices.language, "zh");
   ClickButton(ViewButton::Language);
-  EXPECT_EQ(app.language, "en");
+  EXPECT_EQ(app.choices.language, "en");
 
   // The key menu: Key: Auto, Key: Detect, a separator, the fifteen major keys, a separator,
   // the minor keys.
@@ -139,10 +152,10 @@ TEST_F(AppWindow, HeaderButtons) {
   EXPECT_FALSE(keys[1].checked);
   EXPECT_EQ(keys[2].id, 0);
   EXPECT_EQ(keys[18].id, 0);
-  EXPECT_EQ(app.key, FindKey("D"));
+  EXPECT_EQ(app.choices.key, FindKey("D"));
   null::AnswerNextMenu(1);
   ClickButton(ViewButton::KeySelector);
-  EXPECT_EQ(app.key, nullptr);
+  EXPECT_EQ(app.choices.key, nullptr);
   EXPECT_EQ(null::MenusShown()[1].items[8].label, "D major");
   EXPECT_TRUE(null::MenusShown()[1].items[8].checked);  // the key chosen before
   EXPECT_FALSE(null::MenusShown()[1].items[0].checked);
@@ -182,7 +195,7 @@ TEST_F(AppWindow, StripModeAndItsExactRestore) {
   EXPECT_EQ(Main().outer.Height(), 100);
   // The strip's own buttons: the pin, then the strip button back to the window.
   ClickButton(ViewButton::Pin);
-  EXPECT_TRUE(app.pinned);
+  EXPECT_TRUE(app.choices.pinned);
   EXPECT_TRUE(Main().topmost);
   ClickButton(ViewButton::Strip);
   EXPECT_FALSE(app.strip);
@@ -203,10 +216,10 @@ TEST_F(AppWindow, StripModeAndItsExactRestore) {
   ASSERT_TRUE(app.strip);
   null::Send(app.mainWindow, {.kind = EventKind::KeyDown, .key = 0x7A});  // no paint after it
   ASSERT_FALSE(app.strip);
-  const bool pinned = app.pinned;
+  const bool pinned = app.choices.pinned;
   const ButtonRect pin = HeaderButton(ViewButton::Pin);
   Click(static_cast<int>(pin.x + pin.w / 2), static_cast<int>(pin.y + pin.h / 2));
-  EXPECT_NE(app.pinned, pinned);
+  EXPECT_NE(app.choices.pinned, pinned);
 }
 
 // The normal rectangle and the maximized state survive the strip, minimizing and a
@@ -229,7 +242,7 @@ TEST_F(AppWindow, WindowPlacesSurviveTheStripMinimizingAndARestart) {
   null::Minimize(app.mainWindow, true);
   ASSERT_EQ(Main().outer.left, -32000);
   KeepSettings(app);
-  Settings saved;
+  Choices saved;
   std::vector<std::string> problems;
   ASSERT_TRUE(LoadSettings(saved, problems));
   EXPECT_EQ(saved.x, normal.left);
@@ -268,7 +281,7 @@ TEST_F(AppWindow, WindowPlacesSurviveTheStripMinimizingAndARestart) {
   // A kept place off every screen is not used: the first place again.
   null::Reset({0, 0, 1280, 800});
   AppState small;
-  Settings offScreen;
+  Choices offScreen;
   ASSERT_TRUE(LoadSettings(offScreen, problems));
   offScreen.typingX = 1900;
   offScreen.maximized = false;
@@ -301,24 +314,48 @@ TEST_F(AppWindow, RecentChordsFollowTheNotesWhateverThePaintRate) {
   paint();
   for (int key : {0x44, 0x47, 0x4A}) press(key, false);
   paint();
-  app.recentChords.clear();
+  app.choices.recentChords.clear();
   for (int key : {0x41, 0x44, 0x47, 0x4A}) press(key, true);  // A D G J: C E G B
   paint();
   ASSERT_EQ(app.stateChord, "Cmaj7");
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // held longer than a passing chord
+  Advance(200);  // held longer than a passing chord
   press(0x41, false);  // C lets go first: E G B, Em, for a moment
   paint();             // a paint shows Em...
   ASSERT_EQ(app.stateChord, "Em");
   for (int key : {0x44, 0x47, 0x4A}) press(key, false);
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  Advance(200);
   paint();             // ...and the next paint comes late
-  EXPECT_EQ(app.recentChords, std::vector<std::string>{"Cmaj7"});
+  EXPECT_EQ(app.choices.recentChords, std::vector<std::string>{"Cmaj7"});
   // A chord no paint showed does not count either.
   for (int key : {0x53, 0x47, 0x4A}) press(key, true);  // S G J: D G B, G/D
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  Advance(200);
   for (int key : {0x53, 0x47, 0x4A}) press(key, false);
   paint();
-  EXPECT_EQ(app.recentChords, std::vector<std::string>{"Cmaj7"});
+  EXPECT_EQ(app.choices.recentChords, std::vector<std::string>{"Cmaj7"});
+}
+
+// One frame per change: a note names its chord once however many consumers read it (the
+// recent chords, the web view, the paint, the screen reader); a paint with no change names
+// nothing; a change of the window's state alone (the pin) keeps the music as it was.
+TEST_F(AppWindow, OneAnalysisPerChangeOfTheNotes) {
+  ClickButton(ViewButton::Typing);
+  ASSERT_TRUE(Typing().visible);
+  EngineCallCounts& calls = EngineCalls();
+  for (int key : {0x41, 0x44, 0x47}) {  // A D G: C, C E, C E G, each painted
+    const long before = calls.analyses;
+    Key(app.mainWindow, key);
+    EXPECT_EQ(calls.analyses - before, 1) << key;
+  }
+  EXPECT_EQ(CurrentFrame(app).symbol, "Cmaj");
+  const long before = calls.analyses;
+  platform::InvalidateWindow(app.mainWindow);
+  Pump();
+  ClickButton(ViewButton::Pin);
+  ASSERT_TRUE(app.choices.pinned);
+  EXPECT_EQ(calls.analyses - before, 0);
+  EXPECT_EQ(CurrentFrame(app).symbol, "Cmaj");
+  EXPECT_TRUE(CurrentFrame(app).pinned);
+  EXPECT_NE(gRenderLog.find("Render entry\r\n  strip=0 notes=3 60 64 67"), std::string::npos);  // kept by the test
 }
 
 // The keys of the main window and the caps of the virtual keyboard play while the left
@@ -354,7 +391,7 @@ TEST_F(AppWindow, ClickedKeysPlayAndADragFollows) {
   EXPECT_TRUE(CurrentNotes(app.noteState).empty());
   // The header's buttons are still buttons.
   ClickButton(ViewButton::Pin);
-  EXPECT_TRUE(app.pinned);
+  EXPECT_TRUE(app.choices.pinned);
 
   // The virtual keyboard's caps: A is the base note, W the black cap above A and S.
   ClickButton(ViewButton::Typing);
@@ -432,8 +469,8 @@ TEST_F(AppWindow, ScreenReaderPartsFocusAndAnnouncements) {
   Key(app.mainWindow, 0x0D);
   ASSERT_FALSE(null::MenusShown().empty());
   EXPECT_TRUE(null::MenusShown().back().fromKeyboard);
-  ASSERT_NE(app.key, nullptr);
-  const std::string keyName = "Key: " + KeyLabelText(app.key, "en");
+  ASSERT_NE(app.choices.key, nullptr);
+  const std::string keyName = "Key: " + KeyLabelText(app.choices.key, "en");
   EXPECT_EQ(Main().accessibleParts[2].name, keyName);
   ASSERT_FALSE(Main().announcements.empty());
   EXPECT_EQ(Main().announcements.back(), keyName);  // the focused selector's new value
@@ -442,9 +479,9 @@ TEST_F(AppWindow, ScreenReaderPartsFocusAndAnnouncements) {
   // A reader's press is a click.
   null::Send(app.mainWindow, {.kind = EventKind::Activate, .part = kFirstButtonPart + static_cast<int>(ViewButton::Pin)});
   Pump();
-  EXPECT_TRUE(app.pinned);
+  EXPECT_TRUE(app.choices.pinned);
   // Each change of the chord restarts the wait; the timer says the one that stood.
-  app.key = nullptr;
+  app.choices.key = nullptr;
   const size_t said = Main().announcements.size();
   Key(app.mainWindow, 0x4B, true, true);  // Ctrl+K
   Key(app.mainWindow, 0x4B, false, true);
@@ -515,14 +552,14 @@ TEST_F(AppWindow, TheBuiltInSoundPlaysTheTypedNotes) {
   // Off: what sounds ends, and the synthesizer closes.
   null::AnswerNextMenu(kSoundItem);
   Click(700, 150, 3);
-  EXPECT_FALSE(app.soundOn);
+  EXPECT_FALSE(app.choices.sound);
   const std::vector<std::uint32_t> last(FakeSound::sent.end() - 3, FakeSound::sent.end());
   EXPECT_EQ(last, (std::vector<std::uint32_t>{0x4080, 0x4880, 0x7BB0}));
   EXPECT_GE(FakeSound::closes, 1);
   EXPECT_TRUE(null::MenusShown().back().items.back().checked);  // all inputs, shown before the last choice
   // One that cannot open: the menu says so.
   FakeSound::opens = false;
-  app.soundFont = "piano.sf2";
+  app.choices.soundFont = "piano.sf2";
   null::AnswerNextMenu(kSoundItem);
   Click(700, 150, 3);
   ASSERT_TRUE(waitReady(SoundState::Unavailable));
@@ -565,7 +602,7 @@ TEST_F(AppWindow, TypingKeysCopyAndTheChordMenu) {
   Click(700, 150, 3);
   ASSERT_FALSE(null::MenusShown().empty());
   EXPECT_EQ(null::MenusShown().back().items[0].label, "Copy chord");
-  EXPECT_EQ(app.middleC, 4);
+  EXPECT_EQ(app.choices.middleC, 4);
   // Losing the focus ends the notes of held keys.
   Key(app.mainWindow, 0x41);
   EXPECT_EQ(CurrentNotes(app.noteState), std::set<int>{60});
@@ -615,7 +652,7 @@ TEST_F(AppWindow, TheUpdateCheckAnswersInTimeAndDropsALateReply) {
 
 TEST_F(AppWindow, TwoInstancesKeepEachOthersChoices) {
   // Another instance wrote middle C as C4 and a pin after this one started.
-  Settings other;
+  Choices other;
   std::vector<std::string> problems;
   ASSERT_TRUE(LoadSettings(other, problems) || true);
   other.middleC = 4;
@@ -624,12 +661,12 @@ TEST_F(AppWindow, TwoInstancesKeepEachOthersChoices) {
   // This one changes the language: the file keeps the other's choices and takes this one.
   ClickButton(ViewButton::Language);
   KeepSettings(app);
-  Settings saved;
+  Choices saved;
   ASSERT_TRUE(LoadSettings(saved, problems));
   EXPECT_EQ(saved.language, "zh");
   EXPECT_EQ(saved.middleC, 4);
   EXPECT_TRUE(saved.pinned);
-  EXPECT_EQ(app.middleC, 3);  // nothing is taken back into the running instance
+  EXPECT_EQ(app.choices.middleC, 3);  // nothing is taken back into the running instance
   // No temporary file is left beside it.
   for (const auto& entry : std::filesystem::directory_iterator(config))
     EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
@@ -638,12 +675,12 @@ TEST_F(AppWindow, TwoInstancesKeepEachOthersChoices) {
 TEST_F(AppWindow, NumeralsWithInversionFigures) {
   Key(app.mainWindow, 0x4B, true, true);  // Ctrl+K: the typing keys
   Key(app.mainWindow, 0x4B, false, true);
-  app.key = FindKey("C");
+  app.choices.key = FindKey("C");
   for (int key : {0x44, 0x47, 0x4B}) Key(app.mainWindow, key);  // D G K: E G C
   EXPECT_EQ(CurrentFrame(app).numeral, "I");
   null::AnswerNextMenu(8);  // Numerals: with inversion figures
   Click(700, 150, 3);
-  ASSERT_TRUE(app.numeralFigures);
+  ASSERT_TRUE(app.choices.numeralFigures);
   const std::vector<platform::MenuItem>& items = null::MenusShown().back().items;
   EXPECT_TRUE(std::any_of(items.begin(), items.end(), [](const platform::MenuItem& item) {
     return item.id == 8 && item.label == "Numerals: with inversion figures" && !item.checked;
@@ -652,23 +689,23 @@ TEST_F(AppWindow, NumeralsWithInversionFigures) {
   for (int key : {0x44, 0x47, 0x4B}) Key(app.mainWindow, key, false);
   KeepSettings(app);
   std::vector<std::string> problems;
-  Settings saved;
+  Choices saved;
   ASSERT_TRUE(LoadSettings(saved, problems));
   EXPECT_TRUE(saved.numeralFigures);
-  EXPECT_FALSE(Settings{}.numeralFigures);
+  EXPECT_FALSE(Choices{}.numeralFigures);
 }
 
 TEST_F(AppWindow, ChordStylesNoteNamesAndInstrumentsFromTheMenu) {
   Key(app.mainWindow, 0x4B, true, true);  // Ctrl+K: the typing keys
   Key(app.mainWindow, 0x4B, false, true);
-  app.recentChords = {"Bbmaj7/D", "Cmaj"};
+  app.choices.recentChords = {"Bbmaj7/D", "Cmaj"};
   for (int key : {0x44, 0x47, 0x4A, 0x4C}) Key(app.mainWindow, key);  // D G J L: E G B D
   EXPECT_EQ(CurrentFrame(app).symbol, "Em7");
   null::AnswerNextMenu(11);  // Chord symbols: Jazz
   Click(700, 150, 3);
   null::AnswerNextMenu(13);  // Note names: German
   Click(700, 150, 3);
-  EXPECT_EQ(app.nameStyle, (NameStyle{ChordStyle::Jazz, NoteNaming::German}));
+  EXPECT_EQ(app.choices.names, (NameStyle{ChordStyle::Jazz, NoteNaming::German}));
   const ViewFrame frame = CurrentFrame(app);
   EXPECT_EQ(frame.symbol, "E\u22127");
   ASSERT_EQ(frame.spelled.size(), 4u);
@@ -686,15 +723,15 @@ TEST_F(AppWindow, ChordStylesNoteNamesAndInstrumentsFromTheMenu) {
   // reads sharp where its flat name would need a double flat: Gbm7 is Gb Bbb Db Fb).
   null::AnswerNextMenu(16);
   Click(700, 150, 3);
-  EXPECT_EQ(app.transposition, Transposition::Bb);
+  EXPECT_EQ(app.choices.transposition, Transposition::Bb);
   EXPECT_EQ(CurrentFrame(app).symbol, "F#\u22127");
   EXPECT_EQ(CurrentFrame(app).transposeMark, "B\u266d");
   for (int key : {0x44, 0x47, 0x4A, 0x4C}) Key(app.mainWindow, key, false);
   KeepSettings(app);
   std::vector<std::string> problems;
-  Settings saved;
+  Choices saved;
   ASSERT_TRUE(LoadSettings(saved, problems));
-  EXPECT_EQ(saved.names, app.nameStyle);
+  EXPECT_EQ(saved.names, app.choices.names);
   EXPECT_EQ(saved.transposition, Transposition::Bb);
 }
 
@@ -705,7 +742,7 @@ TEST_F(AppWindow, TheThemeFollowsTheDesktopUnlessChosen) {
   EXPECT_EQ(CurrentFrame(app).theme, Theme::Dark);
   null::AnswerNextMenu(20);  // Theme: light
   Click(700, 150, 3);
-  EXPECT_EQ(app.theme, ThemeChoice::Light);
+  EXPECT_EQ(app.choices.theme, ThemeChoice::Light);
   EXPECT_EQ(CurrentFrame(app).theme, Theme::Light);
   null::SetPrefersDark(false);
   null::AnswerNextMenu(21);  // Theme: dark
@@ -713,10 +750,10 @@ TEST_F(AppWindow, TheThemeFollowsTheDesktopUnlessChosen) {
   EXPECT_EQ(CurrentFrame(app).theme, Theme::Dark);
   KeepSettings(app);
   std::vector<std::string> problems;
-  Settings saved;
+  Choices saved;
   ASSERT_TRUE(LoadSettings(saved, problems));
   EXPECT_EQ(saved.theme, ThemeChoice::Dark);
-  EXPECT_EQ(Settings{}.theme, ThemeChoice::Desktop);
+  EXPECT_EQ(Choices{}.theme, ThemeChoice::Desktop);
 }
 
 TEST_F(AppWindow, SteadyNamesAndTheLastChord) {
@@ -724,7 +761,7 @@ TEST_F(AppWindow, SteadyNamesAndTheLastChord) {
   Key(app.mainWindow, 0x4B, false, true);
   null::AnswerNextMenu(6);  // Steady names
   Click(700, 150, 3);
-  ASSERT_TRUE(app.steadyNames);
+  ASSERT_TRUE(app.choices.steadyNames);
   const auto timerRuns = [&] {
     const std::vector<int>& timers = null::Record(app.mainWindow)->timers;
     return std::find(timers.begin(), timers.end(), kTimerSteadyNames) != timers.end();
@@ -750,12 +787,12 @@ TEST_F(AppWindow, SteadyNamesAndTheLastChord) {
   timerFires();
   EXPECT_EQ(CurrentFrame(app).symbol, "C6");
   EXPECT_FALSE(timerRuns());
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // heard as a chord
+  Advance(200);  // heard as a chord
   Key(app.mainWindow, 0x48, false);
   EXPECT_EQ(CurrentFrame(app).symbol, "C6");
   timerFires();
   EXPECT_EQ(CurrentFrame(app).symbol, "Cmaj");
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  Advance(200);
   // A set that is gone before its time never shows.
   Key(app.mainWindow, 0x46);  // F
   Key(app.mainWindow, 0x46, false);
@@ -765,7 +802,7 @@ TEST_F(AppWindow, SteadyNamesAndTheLastChord) {
   // one) stays, dimmed.
   null::AnswerNextMenu(7);
   Click(700, 150, 3);
-  ASSERT_TRUE(app.keepLastChord);
+  ASSERT_TRUE(app.choices.keepLastChord);
   for (int key : {0x41, 0x44, 0x47}) Key(app.mainWindow, key, false);
   ViewFrame shown = CurrentFrame(app);
   EXPECT_EQ(shown.symbol, "Cmaj");
@@ -778,12 +815,12 @@ TEST_F(AppWindow, SteadyNamesAndTheLastChord) {
   // Both are kept in the settings; the design's immediate names are the default.
   KeepSettings(app);
   std::vector<std::string> problems;
-  Settings saved;
+  Choices saved;
   ASSERT_TRUE(LoadSettings(saved, problems));
   EXPECT_TRUE(saved.steadyNames);
   EXPECT_TRUE(saved.keepLastChord);
-  EXPECT_FALSE(Settings{}.steadyNames);
-  EXPECT_FALSE(Settings{}.keepLastChord);
+  EXPECT_FALSE(Choices{}.steadyNames);
+  EXPECT_FALSE(Choices{}.keepLastChord);
 }
 
 TEST_F(AppWindow, AppMessagesFromTheDawPort) {

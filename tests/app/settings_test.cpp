@@ -1,4 +1,4 @@
-// Settings files, good and bad: every member falls back to its default on its own.
+// Choices files, good and bad: every member falls back to its default on its own.
 #include "app/settings.h"
 
 #include <gtest/gtest.h>
@@ -13,9 +13,9 @@ namespace veltrano {
 namespace {
 
 TEST(Settings, RoundTrip) {
-  Settings s;
+  Choices s;
   s.language = "zh";
-  s.keyId = "F#m";
+  s.key = FindKey("F#m");
   s.device = "USB Keyboard MIDI 1";
   s.pinned = true;
   s.middleC = 4;
@@ -30,7 +30,7 @@ TEST(Settings, RoundTrip) {
   s.x = -1200;
   s.y = 40;
   std::vector<std::string> problems;
-  const Settings back = ParseSettings(SettingsJson(s), problems);
+  const Choices back = ParseSettings(SettingsJson(s), problems);
   EXPECT_TRUE(problems.empty());
   EXPECT_EQ(SettingsJson(back), SettingsJson(s));
   EXPECT_EQ(back.names, s.names);
@@ -38,14 +38,92 @@ TEST(Settings, RoundTrip) {
   EXPECT_EQ(back.theme, ThemeChoice::Dark);
 }
 
+// The files the last release wrote, every member set and every member at its default:
+// read without a problem and written again byte for byte (so the last release reads
+// what this one writes).
+TEST(Settings, TheLastReleasesFilesReadAndWriteTheSame) {
+  const char* kEverySet = R"({
+  "language": "zh",
+  "key": "F#m",
+  "device": "USB Keyboard MIDI 1",
+  "pinned": true,
+  "middleC": "C4",
+  "typingShown": true,
+  "steadyNames": true,
+  "keepLastChord": true,
+  "numeralFigures": true,
+  "chordStyle": "jazz",
+  "noteNames": "solfege",
+  "transposition": "Eb",
+  "theme": "dark",
+  "webView": true,
+  "webViewPort": 8100,
+  "sound": true,
+  "soundAllInputs": true,
+  "soundFont": "/usr/share/sounds/sf2/x.sf2",
+  "recentChords": [
+    "Cmaj7",
+    "Am7",
+    "F#m7b5"
+  ],
+  "position": {
+    "x": -1200,
+    "y": 40
+  },
+  "maximized": true,
+  "typingPosition": {
+    "x": 5,
+    "y": 600
+  }
+}
+)";
+  const char* kDefaults = R"({
+  "language": "en",
+  "key": "",
+  "device": "",
+  "pinned": false,
+  "middleC": "C3",
+  "typingShown": false,
+  "steadyNames": false,
+  "keepLastChord": false,
+  "numeralFigures": false,
+  "chordStyle": "standard",
+  "noteNames": "english",
+  "transposition": "concert",
+  "theme": "desktop",
+  "webView": false,
+  "webViewPort": 7312,
+  "sound": false,
+  "soundAllInputs": false,
+  "soundFont": "",
+  "recentChords": [],
+  "maximized": false
+}
+)";
+  for (const char* text : {kEverySet, kDefaults}) {
+    std::vector<std::string> problems;
+    const Choices c = ParseSettings(text, problems);
+    EXPECT_TRUE(problems.empty()) << text;
+    EXPECT_EQ(SettingsJson(c), text);
+  }
+  EXPECT_EQ(SettingsJson(Choices{}), kDefaults);
+  std::vector<std::string> problems;
+  const Choices c = ParseSettings(kEverySet, problems);
+  EXPECT_EQ(c.key, FindKey("F#m"));
+  EXPECT_EQ(c.names, (NameStyle{ChordStyle::Jazz, NoteNaming::Solfege}));
+  EXPECT_EQ(c.transposition, Transposition::Eb);
+  EXPECT_EQ(c.webViewPort, 8100);
+  EXPECT_TRUE(c.hasTypingPosition && c.typingY == 600 && c.maximized);
+}
+
 TEST(Settings, MergeTakesOnlyWhatThisInstanceChanged) {
-  Settings base, now, onDisk;
+  Choices base, now, onDisk;
   onDisk.middleC = 4;             // another instance's choice
   onDisk.recentChords = {"G7"};
   now.language = "zh";            // this instance's
   now.hasPosition = true;
   now.x = 10;
-  const Settings merged = MergeSettings(onDisk, base, now);
+  const Choices merged = MergeSettings(onDisk, base, now);
   EXPECT_EQ(merged.language, "zh");
   EXPECT_EQ(merged.middleC, 4);
   EXPECT_EQ(merged.recentChords, std::vector<std::string>{"G7"});
@@ -62,13 +140,13 @@ TEST(Settings, ReadersNeverSeeAPartialFile) {
                                        ("veltrano-settings-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
   std::filesystem::remove_all(folder);
   test::SetEnv("VELTRANO_CONFIG_DIR", folder.string());
-  Settings s;
+  Choices s;
   s.recentChords = std::vector<std::string>(8, "Cmaj7(#9,add9,b9,#11,add11,b13)");
   ASSERT_TRUE(SaveSettings(s));
   // Two writers (two instances) and a reader.
   std::atomic<int> done{0};
   auto write = [&] {
-    Settings t = s;
+    Choices t = s;
     for (int i = 0; i < 1500; ++i) {
       t.middleC = 3 + i % 2;
       SaveSettings(t);
@@ -78,7 +156,7 @@ TEST(Settings, ReadersNeverSeeAPartialFile) {
   std::thread first(write), second(write);
   int reads = 0, bad = 0;
   while (done < 2 || reads < 100) {
-    Settings read;
+    Choices read;
     std::vector<std::string> problems;
     if (!LoadSettings(read, problems) || !problems.empty() || read.recentChords.size() != 8) ++bad;
     ++reads;
@@ -113,9 +191,9 @@ TEST(Settings, BadFilesKeepTheDefaults) {
   };
   for (const auto& r : rows) {
     std::vector<std::string> problems;
-    const Settings s = ParseSettings(r.text, problems);
+    const Choices s = ParseSettings(r.text, problems);
     EXPECT_EQ(static_cast<int>(problems.size()), r.problems) << r.what;
-    EXPECT_EQ(s.keyId, r.expected ? r.expected : "") << r.what;
+    EXPECT_EQ(KeySettingId(s), r.expected ? r.expected : "") << r.what;
     EXPECT_EQ(s.language, "en") << r.what;
     EXPECT_EQ(s.middleC, 3) << r.what;
     EXPECT_FALSE(s.hasPosition) << r.what;
