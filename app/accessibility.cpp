@@ -22,9 +22,8 @@ std::string ButtonName(const ViewFrame& frame, ViewButton button) {
   switch (button) {
     case ViewButton::DeviceSelector: return FillText(UiText(language, Text::AccessibleInput), frame.deviceText);
     case ViewButton::KeySelector:
-      // "Key: Auto" and "Key: Detect" say it already.
-      if (frame.keyButtonText == UiText(language, Text::KeyAuto) || frame.keyButtonText == UiText(language, Text::KeyDetect))
-        return frame.keyButtonText;
+      // Without a key the button reads "Key: Auto" or "Key: Detect", which say it already.
+      if (frame.key == nullptr) return frame.keyButtonText;
       return FillText(UiText(language, Text::AccessibleKey), frame.keyButtonText);
     case ViewButton::Typing: return UiText(language, Text::TipTyping);
     case ViewButton::Strip: return UiText(language, Text::TipStrip);
@@ -82,9 +81,10 @@ void UpdateAccessibility(AppState& app, const ViewFrame& frame) {
   const std::string& spoken = app.accessibleParts.front().name;
   if (spoken == app.spokenChord) return;
   app.spokenChord = spoken;
+  app.spokenSilence = !frame.HasChord();
   // Silence is in the name; saying it after every chord would only crowd the chords, and a
   // chord that did not stand is not said.
-  if (spoken == UiText(app.choices.language, Text::SpokenNoNotes)) {
+  if (app.spokenSilence) {
     platform::KillAppTimer(app.mainWindow, kTimerSpokenChord);
     app.spokenAnnounced.clear();
     return;
@@ -94,7 +94,7 @@ void UpdateAccessibility(AppState& app, const ViewFrame& frame) {
 
 void SpokenChordDue(AppState& app) {
   platform::KillAppTimer(app.mainWindow, kTimerSpokenChord);
-  if (app.spokenChord == app.spokenAnnounced || app.spokenChord == UiText(app.choices.language, Text::SpokenNoNotes)) return;
+  if (app.spokenChord == app.spokenAnnounced || app.spokenSilence) return;
   app.spokenAnnounced = app.spokenChord;
   platform::AnnounceText(app.mainWindow, app.spokenChord);
   WriteTrace("Announced: " + app.spokenChord + "\n");

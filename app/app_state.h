@@ -133,6 +133,7 @@ struct AppState {
   int accessibleFocus = 0;
   ViewButton focusedButton = ViewButton::None;
   std::string spokenChord;
+  bool spokenSilence = true;  // the spoken chord is "no notes"
   std::string spokenAnnounced;
   // The built-in sound's state; the notes the synthesizer plays now; the number of the
   // latest opening.

@@ -61,7 +61,7 @@ std::string ChartMidiFile(const Chart& chart, const MidiFile& source) {
       events.push_back({e.tick, 0, b});
     }
   }
-  const bool detected = chart.keySource == "detected";
+  const bool detected = chart.keySource == ChartKeySource::Detected;
   if (!detected) {
     if (const KeyInfo* key = FindKey(chart.keyId)) events.push_back({0, 0, KeySignatureBytes(*key)});
   }
@@ -295,7 +295,7 @@ std::string Rests(int length) {
 
 std::string ChartMusicXml(const Chart& chart, std::string_view title) {
   constexpr int kDivisions = 24;  // per quarter note: eighths, sixteenths and triplets
-  const bool detected = chart.keySource == "detected";
+  const bool detected = chart.keySource == ChartKeySource::Detected;
   std::string xml =
       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
       "<!DOCTYPE score-partwise PUBLIC \"-//Recordare//DTD MusicXML 4.0 Partwise//EN\" "

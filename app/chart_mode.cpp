@@ -250,16 +250,16 @@ Chart BuildChart(const MidiFile& file, const ChartOptions& options) {
   const TimeMap time(file);
   const BarMap bars(file, time);
   if (options.detectKey) {
-    chart.keySource = "detected";  // the file's key signature is not read
+    chart.keySource = ChartKeySource::Detected;  // the file's key signature is not read
   } else if (options.keyGiven) {
     chart.keyId = options.keyId;
-    chart.keySource = "--key";
+    chart.keySource = ChartKeySource::Option;
   } else {
     for (const MidiFileEvent& e : file.events) {
       if (e.kind != MidiFileEvent::Kind::KeySignature) continue;
       if (const KeyInfo* key = KeyForSignature(e.sharps, e.minor)) {
         chart.keyId = key->id;
-        chart.keySource = "key signature";
+        chart.keySource = ChartKeySource::Signature;
       }
       break;
     }
@@ -545,11 +545,11 @@ std::string DetectedKeyLine(const std::string& keyId) {
 }  // namespace
 
 std::string ChartText(const Chart& chart) {
-  const bool detected = chart.keySource == "detected";
+  const bool detected = chart.keySource == ChartKeySource::Detected;
   std::string text;
   if (detected) text = DetectedKeyLine(chart.barKeys.empty() ? "" : chart.barKeys.front());
   else if (chart.keyId.empty()) text = "Key: none";
-  else text = "Key: " + KeyLabelText(FindKey(chart.keyId), "en") + (chart.keySource == "--key" ? " (from --key)" : " (from the file's key signature)");
+  else text = "Key: " + KeyLabelText(FindKey(chart.keyId), "en") + (chart.keySource == ChartKeySource::Option ? " (from --key)" : " (from the file's key signature)");
   if (chart.transposition != Transposition::Concert) {
     // The chords are written for the instrument; the key above is the one that sounds.
     const KeyInfo* written = detected ? nullptr : WrittenKey(FindKey(chart.keyId), chart.transposition);
@@ -597,7 +597,7 @@ std::string ChartText(const Chart& chart) {
 std::string ChartJsonLines(const Chart& chart) {
   std::string lines;
   for (const ChartChord& c : chart.chords) {
-    const bool detected = chart.keySource == "detected";
+    const bool detected = chart.keySource == ChartKeySource::Detected;
     OrderedJson line = JsonObject(detected ? 7 : 6);
     Add(line, "start", c.start);
     Add(line, "end", c.end);

@@ -53,9 +53,12 @@ struct ChartBar {
   double beats = 4;
 };
 
+// Where a chart's key came from: none, --key, the file's key signature, or the notes.
+enum class ChartKeySource : std::uint8_t { None, Option, Signature, Detected };
+
 struct Chart {
   std::string keyId;
-  std::string keySource;       // "--key", "key signature", "detected" or "" for none
+  ChartKeySource keySource = ChartKeySource::None;
   double firstTempo = 120;     // quarter notes per minute
   int numerator = 4, denominator = 4;  // the first time signature
   double pickupBeats = 0;            // beats before bar 1 (bar 0, the pickup); halves inferred

@@ -263,15 +263,11 @@ struct SuffixFacts {
   bool sharpNine = false, flatFive = false, sharpFive = false, sixth = false;
 };
 
-bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
-
 SuffixFacts ReadSuffix(const std::string& suffix) {
   SuffixFacts facts;
-  if (StartsWith(suffix, "m7b5")) facts = {SuffixHead::HalfDiminished, 4};
-  else if (StartsWith(suffix, "dim")) facts = {SuffixHead::Diminished, 3};
-  else if (StartsWith(suffix, "aug")) facts = {SuffixHead::Augmented, 3};
-  else if (StartsWith(suffix, "maj")) facts = {SuffixHead::Major, 3};
-  else if (StartsWith(suffix, "m")) facts = {SuffixHead::Minor, 1};
+  const SuffixHeadRead head = ReadSuffixHead(suffix);
+  facts.head = head.head;
+  facts.headLength = head.length;
   facts.sharpNine = Contains(suffix, "#9");
   facts.flatFive = Contains(suffix, "b5");
   facts.sharpFive = Contains(suffix, "#5") || Contains(suffix, "aug");

@@ -45,9 +45,6 @@ enum class ChordWord : std::uint8_t {
   MajorSeventh
 };
 
-// The quality word a named chord's suffix starts with, which the numeral turns into its
-// case and mark, and how many characters of the suffix it takes.
-enum class SuffixHead : std::uint8_t { Plain, Major, Minor, Diminished, HalfDiminished, Augmented };
 
 struct ChordResult {
   ChordKind kind = ChordKind::Named;

@@ -60,7 +60,7 @@ std::string DisplaySymbol(const ChordResult& chord, const KeyInfo* key, std::str
     }
     return text.empty() ? chord.symbol : text;
   }
-  return NamedNote(root, style.notes) + StyledSuffix(chord.suffix, style.chords) + BassPart(chord, key, root, style.notes);
+  return NamedNote(root, style.notes) + StyledSuffix(chord.suffix, {chord.suffixHead, chord.suffixHeadLength}, style.chords) + BassPart(chord, key, root, style.notes);
 }
 
 std::vector<std::string> DisplayAlternates(const ChordResult& chord, const KeyInfo* key, std::string_view root,

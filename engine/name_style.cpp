@@ -1,5 +1,7 @@
 #include "engine/name_style.h"
 
+#include <algorithm>
+
 namespace veltrano {
 namespace {
 
@@ -28,25 +30,30 @@ std::string JazzTail(std::string_view tail) {
 
 }  // namespace
 
-std::string StyledSuffix(std::string_view suffix, ChordStyle style) {
+SuffixHeadRead ReadSuffixHead(std::string_view suffix) {
+  if (StartsWith(suffix, "m7b5")) return {SuffixHead::HalfDiminished, 4};
+  if (StartsWith(suffix, "dim")) return {SuffixHead::Diminished, 3};
+  if (StartsWith(suffix, "aug")) return {SuffixHead::Augmented, 3};
+  if (StartsWith(suffix, "maj")) return {SuffixHead::Major, 3};
+  if (StartsWith(suffix, "m")) return {SuffixHead::Minor, 1};
+  return {};
+}
+
+std::string StyledSuffix(std::string_view suffix, SuffixHeadRead head, ChordStyle style) {
   if (style == ChordStyle::Standard) return std::string(suffix);
   const bool jazz = style == ChordStyle::Jazz;
-  // The quality's head, as the engine writes it: m7b5, dim, aug, maj or m.
-  if (StartsWith(suffix, "m7b5")) return jazz ? std::string(kHalfDiminished) + "7" + JazzTail(suffix.substr(4)) : std::string(suffix);
-  if (StartsWith(suffix, "dim")) {
-    const std::string_view tail = suffix.substr(3);
-    return std::string(kDiminished) + (jazz ? JazzTail(tail) : std::string(tail));
+  const std::string_view tail = suffix.substr(std::min<size_t>(head.length, suffix.size()));
+  switch (head.head) {
+    case SuffixHead::HalfDiminished:
+      return jazz ? std::string(kHalfDiminished) + "7" + JazzTail(tail) : std::string(suffix);
+    case SuffixHead::Diminished: return std::string(kDiminished) + (jazz ? JazzTail(tail) : std::string(tail));
+    case SuffixHead::Augmented: return "+" + (jazz ? JazzTail(tail) : std::string(tail));
+    case SuffixHead::Major:
+      if (tail.empty()) return "";  // the major triad: the root alone
+      return jazz ? JazzTail(suffix) : std::string(suffix);
+    case SuffixHead::Minor: return jazz ? std::string(kMinus) + JazzTail(tail) : std::string(suffix);
+    case SuffixHead::Plain: break;
   }
-  if (StartsWith(suffix, "aug")) {
-    std::string text = "+";
-    text += jazz ? JazzTail(suffix.substr(3)) : std::string(suffix.substr(3));
-    return text;
-  }
-  if (StartsWith(suffix, "maj")) {
-    if (suffix == "maj") return "";  // the major triad: the root alone
-    return jazz ? JazzTail(suffix) : std::string(suffix);
-  }
-  if (StartsWith(suffix, "m")) return jazz ? std::string(kMinus) + JazzTail(suffix.substr(1)) : std::string(suffix);
   // The augmented seventh: "+7" in jazz, "7(#5)" on a lead sheet as in Standard.
   if (jazz && suffix == "7(#5)") return "+7";
   return jazz ? JazzTail(suffix) : std::string(suffix);

@@ -19,10 +19,24 @@ struct NameStyle {
   bool operator==(const NameStyle&) const = default;
 };
 
-// A named chord's suffix ("maj7", "m7b5", "dim7", "7(#5)") in a style: Standard keeps it;
-// Lead sheet writes a major triad as the root alone, diminished as "°" and augmented as
-// "+"; Jazz also writes major sevenths as "Δ", minor as "−" and half-diminished as "ø7".
-std::string StyledSuffix(std::string_view suffix, ChordStyle style);
+// The quality word a named chord's suffix starts with, as the engine writes it (m7b5, dim,
+// aug, maj, m), which the numeral turns into its case and mark and a style rewrites, and
+// how many characters of the suffix it takes. Read once, where a suffix is made.
+enum class SuffixHead : std::uint8_t { Plain, Major, Minor, Diminished, HalfDiminished, Augmented };
+struct SuffixHeadRead {
+  SuffixHead head = SuffixHead::Plain;
+  std::uint8_t length = 0;
+};
+SuffixHeadRead ReadSuffixHead(std::string_view suffix);
+
+// A named chord's suffix ("maj7", "m7b5", "dim7", "7(#5)") with its head in a style:
+// Standard keeps it; Lead sheet writes a major triad as the root alone, diminished as "°"
+// and augmented as "+"; Jazz also writes major sevenths as "Δ", minor as "−" and
+// half-diminished as "ø7".
+std::string StyledSuffix(std::string_view suffix, SuffixHeadRead head, ChordStyle style);
+inline std::string StyledSuffix(std::string_view suffix, ChordStyle style) {
+  return StyledSuffix(suffix, ReadSuffixHead(suffix), style);
+}
 
 // A spelled note ("Bb", "F#", "C", "Ebb") in a naming: German writes B natural as H and
 // B flat as B; Solfège writes the letters as fixed-do syllables. Accidentals stay as given.
