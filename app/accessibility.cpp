@@ -18,7 +18,7 @@ constexpr int kVkEscape = 0x1B;
 constexpr int kVkSpace = 0x20;
 
 std::string ButtonName(const ViewFrame& frame, ViewButton button) {
-  const std::string& language = frame.language;
+  const Language language = frame.language;
   switch (button) {
     case ViewButton::DeviceSelector: return FillText(UiText(language, Text::AccessibleInput), frame.deviceText);
     case ViewButton::KeySelector:

@@ -96,7 +96,7 @@ std::string AnalyzeJsonLine(const std::vector<int>& notes, std::string_view keyI
   Json line = JsonObject(4);
   Add(line, "notes", notes);
   Add(line, "key", std::string(keyId));
-  Add(line, "keyLabel", KeyLabelText(FindKey(keyId), "en"));
+  Add(line, "keyLabel", KeyLabelText(FindKey(keyId), Language::English));
   const ChordStyle reading = style ? style->chords : ChordStyle::Standard;
   const std::optional<ChordResult> chord = NameChord(std::span<const int>(notes), reading);
   Add(line, "chord", chord ? ChordJson(notes, keyId, *chord, figures, style) : OrderedJson(nullptr));

@@ -106,7 +106,7 @@ struct AppState {
     std::set<int> notes;
     bool dimmed = false;
     const KeyInfo* key = nullptr;
-    std::string language;
+    Language language = Language::English;
     Transposition transposition = Transposition::Concert;
     bool operator==(const StateInput&) const = default;
   };
@@ -260,8 +260,8 @@ platform::Rect ButtonPixels(const AppState& app, ViewButton button);
 void ShowDeviceMenu(AppState& app, const platform::Rect* at = nullptr);
 void ShowKeyMenu(AppState& app, const platform::Rect* at = nullptr);
 void ShowDawStatus(AppState& app);
-std::string DawStatusTitle(const std::string& language);
-std::string DawStatusBody(const AppState& app, const std::string& language);
+std::string DawStatusTitle(Language language);
+std::string DawStatusBody(const AppState& app, Language language);
 // The body's text for a status, its result code, whether a loopback port exists, and
 // the facility in use; every body but Ready, loopback and Starting gets the facility's
 // suffix.

@@ -539,7 +539,7 @@ std::string BeatsText(double beats) {
 }
 
 std::string DetectedKeyLine(const std::string& keyId) {
-  return "Key: " + (keyId.empty() ? std::string("none yet") : KeyLabelText(FindKey(keyId), "en")) + " (detected)";
+  return "Key: " + (keyId.empty() ? std::string("none yet") : KeyLabelText(FindKey(keyId), Language::English)) + " (detected)";
 }
 
 }  // namespace
@@ -549,12 +549,12 @@ std::string ChartText(const Chart& chart) {
   std::string text;
   if (detected) text = DetectedKeyLine(chart.barKeys.empty() ? "" : chart.barKeys.front());
   else if (chart.keyId.empty()) text = "Key: none";
-  else text = "Key: " + KeyLabelText(FindKey(chart.keyId), "en") + (chart.keySource == ChartKeySource::Option ? " (from --key)" : " (from the file's key signature)");
+  else text = "Key: " + KeyLabelText(FindKey(chart.keyId), Language::English) + (chart.keySource == ChartKeySource::Option ? " (from --key)" : " (from the file's key signature)");
   if (chart.transposition != Transposition::Concert) {
     // The chords are written for the instrument; the key above is the one that sounds.
     const KeyInfo* written = detected ? nullptr : WrittenKey(FindKey(chart.keyId), chart.transposition);
     text += "; written for " + TranspositionMark(chart.transposition) + " instrument" +
-            (written != nullptr ? ": " + KeyLabelText(written, "en") : "");
+            (written != nullptr ? ": " + KeyLabelText(written, Language::English) : "");
   }
   char tempo[64];
   std::snprintf(tempo, sizeof tempo, "%.2f", chart.firstTempo);

@@ -50,13 +50,6 @@ struct Words {
   static OrderedJson Write(const std::string& s) { return s; }
 };
 
-struct Language {
-  using Type = std::string;
-  static std::optional<std::string> Read(const Json& v) {
-    return v == "en" || v == "zh" ? std::optional<std::string>(v.get<std::string>()) : std::nullopt;
-  }
-  static OrderedJson Write(const std::string& s) { return s; }
-};
 
 template <int Low, int High>
 struct WholeNumber {
@@ -227,7 +220,7 @@ const std::vector<ChoiceField>& ChoiceFields() {
     MenuEntry sound = Toggle(Text::Sound, true, [](AppState& app, int index) { SetSound(app, index != 0); });
     sound.label = SoundLabel;
     return std::vector<ChoiceField>{
-        Field<Language, At<&Choices::language>>("language"),
+        Field<ById<Language, LanguageFromId, LanguageId>, At<&Choices::language>>("language"),
         KeyField(),
         Field<Words, At<&Choices::device>>("device"),
         Field<Flag, At<&Choices::pinned>>("pinned"),

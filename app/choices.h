@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "display/ui_text.h"
 #include "engine/key_context.h"
 #include "engine/name_style.h"
 #include "engine/transposition.h"
@@ -23,7 +24,7 @@ enum class ThemeChoice : std::uint8_t { Desktop, Light, Dark };
 std::string_view ThemeChoiceId(ThemeChoice choice);  // "desktop", "light", "dark"
 
 struct Choices {
-  std::string language = "en";
+  Language language = Language::English;
   const KeyInfo* key = nullptr;  // looked up once, when it is chosen; null: Key: Auto
   bool detectKey = false;        // Key: Detect: the key comes from what is played
   std::string device;            // the chosen input's name; empty: All Devices

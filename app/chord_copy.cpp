@@ -86,7 +86,7 @@ void CopyChord(AppState& app) { Copy(app, WithMusicSigns(CurrentFrame(app).symbo
 void CopyNotes(AppState& app) { Copy(app, SoundingNoteNames(CurrentFrame(app))); }
 
 void ShowChordMenu(AppState& app) {
-  const std::string& language = app.choices.language;
+  const Language language = app.choices.language;
   std::vector<platform::MenuItem> items = {{kCopyChord, UiText(language, Text::CopyChord)},
                                            {kCopyNotes, UiText(language, Text::CopyNotes)}};
   if (!app.choices.recentChords.empty()) {

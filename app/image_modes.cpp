@@ -149,7 +149,7 @@ int RunTypingMode(int argc, char** argv, int optionIndex) {
     const std::string_view arg = argv[i];
     if (arg == "--notes" && i + 1 < argc) view.notes = ReadNoteList(argv[++i]);
     else if (arg == "--base" && i + 1 < argc) view.baseNote = ReadModeInteger(argv[++i]);
-    else if (arg == "--zh") view.language = "zh";
+    else if (arg == "--zh") view.language = Language::Chinese;
     else if (arg == "--middle-c" && i + 1 < argc) view.middleC = ReadMiddleC(argv[++i], view.middleC);
     else if (arg == "--theme" && i + 1 < argc) view.theme = std::string_view(argv[++i]) == "dark" ? Theme::Dark : Theme::Light;
     else if (i + 1 < argc && NameStyleOption(arg, argv[i + 1], names, error)) ++i;  // an unknown name changes nothing

@@ -372,8 +372,7 @@ void SyncViewFromNotes(AppState& app) {
 }
 
 void ToggleLanguage(AppState& app) {
-  const std::string language = app.choices.language == "zh" ? "en" : "zh";
-  app.choices.language = language;
+  app.choices.language = OtherLanguage(app.choices.language);
   platform::InvalidateWindow(app.mainWindow);
   if (app.typingWindow) platform::InvalidateWindow(app.typingWindow);
 }

@@ -19,7 +19,7 @@ enum KeyMenuId : int { kKeyAutoItem = 1, kKeyDetectItem = 1000, kFirstKeyItem = 
 }  // namespace
 
 void ShowDeviceMenu(AppState& app, const platform::Rect* at) {
-  const std::string& language = app.choices.language;
+  const Language language = app.choices.language;
   std::vector<platform::MenuItem> items;
   // The current choice is marked, as in the other menus.
   const std::int32_t selected = app.noteState.selectedIndex;
@@ -44,7 +44,7 @@ void ShowDeviceMenu(AppState& app, const platform::Rect* at) {
 }
 
 void ShowKeyMenu(AppState& app, const platform::Rect* at) {
-  const std::string& language = app.choices.language;
+  const Language language = app.choices.language;
   std::vector<platform::MenuItem> items;
   items.push_back({kKeyAutoItem, UiText(language, Text::KeyAuto), !app.choices.detectKey && app.choices.key == nullptr});
   items.push_back({kKeyDetectItem, UiText(language, Text::KeyDetect), app.choices.detectKey});
@@ -72,7 +72,7 @@ void ShowKeyMenu(AppState& app, const platform::Rect* at) {
   platform::InvalidateWindow(app.mainWindow);
 }
 
-std::string DawStatusTitle(const std::string& language) { return UiText(language, Text::DawTitle); }
+std::string DawStatusTitle(Language language) { return UiText(language, Text::DawTitle); }
 
 Text DawStatusText(platform::DawStatus status, std::uint32_t result, bool loopbackFound, platform::MidiFacility facility) {
   using platform::DawStatus;
@@ -99,7 +99,7 @@ Text DawStatusText(platform::DawStatus status, std::uint32_t result, bool loopba
   return Text::DawFailed;
 }
 
-std::string DawStatusBody(const AppState& app, const std::string& language) {
+std::string DawStatusBody(const AppState& app, Language language) {
   const platform::MidiFacility facility = platform::CurrentMidiFacility();
   const Text text = DawStatusText(app.dawStatus, static_cast<std::uint32_t>(app.dawResult),
                                   HasLoopbackPort(app.noteState), facility);
@@ -114,7 +114,7 @@ std::string DawStatusBody(const AppState& app, const std::string& language) {
 }
 
 void ShowDawStatus(AppState& app) {
-  const std::string& language = app.choices.language;
+  const Language language = app.choices.language;
   platform::ShowMessageBox(app.mainWindow, DawStatusTitle(language), DawStatusBody(app, language),
                            platform::BoxIcon::Information, platform::BoxButtons::Ok, "veltrano-daw-status");
 }

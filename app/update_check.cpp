@@ -169,7 +169,7 @@ void UpdateCheckDone(AppState* app, UpdateCheckResult* result) {
   if (app != nullptr) {
     app->updateCheckRunning = false;
     if (app->mainWindow) platform::KillAppTimer(app->mainWindow, kTimerUpdateDeadline);
-    const std::string& language = app->choices.language;
+    const Language language = app->choices.language;
     if (result->ok && !result->latestVersion.empty()) {
       if (result->newer) {
         const std::string title = UiText(language, Text::UpdateNewerTitle);

@@ -11,7 +11,7 @@
 namespace veltrano {
 namespace {
 
-std::string AlternatesLine(const std::vector<std::string>& alternates, std::string_view language) {
+std::string AlternatesLine(const std::vector<std::string>& alternates, Language language) {
   if (alternates.empty()) return "";
   std::string text = UiText(language, Text::Alternate) + ": ";
   for (size_t i = 0; i < alternates.size(); ++i) {
@@ -23,7 +23,7 @@ std::string AlternatesLine(const std::vector<std::string>& alternates, std::stri
 
 }  // namespace
 
-std::string ChordTonesLine(const ChordResult& chord, const std::set<int>& notes, std::string_view language) {
+std::string ChordTonesLine(const ChordResult& chord, const std::set<int>& notes, Language language) {
   std::vector<const ChordTone*> order;
   std::vector<bool> used(chord.tones.size(), false);
   for (int note : notes) {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "display/ui_text.h"
 #include "display/theme.h"
 #include "engine/chord_analysis.h"
 #include "engine/key_context.h"
@@ -34,7 +35,7 @@ struct FrameInput {
   bool sustain = false;
   const KeyInfo* key = nullptr;  // null: spelled from the chord alone
   bool keyDetected = false;      // the key is Key: Detect's (null: none found yet)
-  std::string language = "en";
+  Language language = Language::English;
   int middleC = 3;               // the octave number of MIDI note 60 in the labels: 3 or 4
   std::string deviceName;        // the chosen input; empty for all devices
   bool pinned = false;
@@ -52,7 +53,7 @@ struct FrameInput {
 
 struct ViewFrame {
   // The window's state as shown.
-  std::string language = "en";
+  Language language = Language::English;
   int middleC = 3;
   NoteNaming noteNaming = NoteNaming::English;
   Theme theme = Theme::Light;
@@ -90,7 +91,7 @@ ViewFrame BuildFrame(const FrameInput& input);
 ViewFrame NextFrame(const ViewFrame& previous, const FrameInput& before, const FrameInput& input);
 // The chord tones in the order they sound (the bass first), the tones that do not sound
 // last: "R root   3 tone   5 tone".
-std::string ChordTonesLine(const ChordResult& chord, const std::set<int>& notes, std::string_view language);
+std::string ChordTonesLine(const ChordResult& chord, const std::set<int>& notes, Language language);
 // The chord symbol of a named chord in the frame, in Standard with English names; empty
 // for none, a single note or an unclassified set.
 std::string NamedSymbol(const ViewFrame& frame);

@@ -11,9 +11,9 @@
 namespace veltrano {
 namespace {
 
-bool Chinese(std::string_view language) { return language == "zh"; }
+bool Chinese(Language language) { return language == Language::Chinese; }
 
-std::string Join(const std::vector<std::string>& words, std::string_view language) {
+std::string Join(const std::vector<std::string>& words, Language language) {
   std::string out;
   for (const std::string& word : words) {
     if (word.empty()) continue;
@@ -23,7 +23,7 @@ std::string Join(const std::vector<std::string>& words, std::string_view languag
   return out;
 }
 
-std::string NumberWord(int number, bool ordinal, std::string_view language) {
+std::string NumberWord(int number, bool ordinal, Language language) {
   struct Row {
     int number;
     Text cardinal, ordinal;
@@ -42,7 +42,7 @@ std::string NumberWord(int number, bool ordinal, std::string_view language) {
 
 // The words of a suffix or of what follows a numeral's Roman letters. `ordinals`: a
 // number that ends the text right after a quality word (or at its start) is an ordinal.
-std::string SuffixWords(std::string_view text, std::string_view language, bool ordinals) {
+std::string SuffixWords(std::string_view text, Language language, bool ordinals) {
   struct Word {
     std::string_view spelled;
     Text text;
@@ -99,7 +99,7 @@ std::string SuffixWords(std::string_view text, std::string_view language, bool o
 }
 
 // A word that follows a comma: lower case in English ("root position").
-std::string AfterComma(std::string word, std::string_view language) {
+std::string AfterComma(std::string word, Language language) {
   if (!Chinese(language) && !word.empty()) word[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(word[0])));
   return word;
 }
@@ -109,7 +109,7 @@ int OctaveOf(int note, int middleC) { return note / 12 - 5 + middleC; }
 
 // The degree a numeral starts with, as words ("flat six"), and where the degree ends;
 // empty words when it starts with no Roman numeral.
-std::vector<std::string> DegreeWords(std::string_view numeral, std::string_view language, size_t& end) {
+std::vector<std::string> DegreeWords(std::string_view numeral, Language language, size_t& end) {
   std::vector<std::string> words;
   size_t at = 0;
   while (at < numeral.size() && (numeral[at] == 'b' || numeral[at] == '#')) {
@@ -129,7 +129,7 @@ std::vector<std::string> DegreeWords(std::string_view numeral, std::string_view 
   return words;
 }
 
-std::string SpokenNumeral(std::string_view numeral, std::string_view language) {
+std::string SpokenNumeral(std::string_view numeral, Language language) {
   size_t end = 0;
   const std::vector<std::string> degreeWords = DegreeWords(numeral, language, end);
   if (degreeWords.empty()) return std::string(numeral);
@@ -140,7 +140,7 @@ std::string SpokenNumeral(std::string_view numeral, std::string_view language) {
 
 // A numeral with its target (V7/ii): the chord's numeral, then the degree it leads to
 // ("numeral five seven of two"; in Chinese the target first, "二级的五级七").
-std::string SpokenSecondary(std::string_view numeral, std::string_view language) {
+std::string SpokenSecondary(std::string_view numeral, Language language) {
   const size_t slash = numeral.find('/');
   if (slash == std::string_view::npos) return SpokenNumeral(numeral, language);
   const std::string chord = SpokenNumeral(numeral.substr(0, slash), language);
@@ -148,12 +148,12 @@ std::string SpokenSecondary(std::string_view numeral, std::string_view language)
   const std::vector<std::string> target = DegreeWords(numeral.substr(slash + 1), language, end);
   if (target.empty()) return chord;
   const std::string of = FillText(UiText(language, Text::SpokenOfTarget), Join(target, language));
-  return language == "zh" ? of + chord : Join({chord, of}, language);
+  return Chinese(language) ? of + chord : Join({chord, of}, language);
 }
 
 }  // namespace
 
-std::string SpokenNote(std::string_view name, std::string_view language) {
+std::string SpokenNote(std::string_view name, Language language) {
   if (name.empty()) return "";
   // The letter (or solfege syllable), then its accidentals.
   size_t end = name.size();
@@ -170,12 +170,12 @@ std::string SpokenNote(std::string_view name, std::string_view language) {
   return FillText(UiText(language, text), base);
 }
 
-std::string SpokenSuffix(std::string_view suffix, std::string_view language) {
+std::string SpokenSuffix(std::string_view suffix, Language language) {
   return SuffixWords(suffix, language, true);
 }
 
 std::string SpokenChord(const ViewFrame& frame) {
-  const std::string& language = frame.language;
+  const Language language = frame.language;
   if (!frame.chord) return UiText(language, Text::SpokenNoNotes);
   const ChordResult& chord = *frame.chord;
   const std::string comma = UiText(language, Text::SpokenComma);

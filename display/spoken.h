@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "display/ui_text.h"
 #include "display/frame.h"
 
 namespace veltrano {
@@ -13,9 +14,9 @@ namespace veltrano {
 // "C sharp major seventh, root position, numeral one major seven"; "no notes" when silent.
 std::string SpokenChord(const ViewFrame& frame);
 // A note name as written ("C#", "Bbb", "Sib") with its accidentals as words.
-std::string SpokenNote(std::string_view name, std::string_view language);
+std::string SpokenNote(std::string_view name, Language language);
 // A chord symbol's quality part ("m7b5", "maj9#11", "7(b9,#11)") as words. A number that
 // ends it right after its quality is an ordinal ("maj7": "major seventh").
-std::string SpokenSuffix(std::string_view suffix, std::string_view language);
+std::string SpokenSuffix(std::string_view suffix, Language language);
 
 }  // namespace veltrano

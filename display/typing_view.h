@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "display/ui_text.h"
 #include "display/draw_context.h"
 #include "engine/name_style.h"
 
@@ -12,7 +13,7 @@ namespace veltrano {
 
 // What the window shows.
 struct TypingView {
-  std::string language = "en";
+  Language language = Language::English;
   int baseNote = 60;          // the note of the A key
   int middleC = 3;            // the octave number of MIDI note 60 in the octave label (3 or 4)
   NoteNaming naming = NoteNaming::English;  // the octave label's note name

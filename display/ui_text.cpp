@@ -270,12 +270,20 @@ static_assert(std::size(kRows) == static_cast<size_t>(Text::Count), "one row per
 
 std::span<const TextRow> TextCatalog() { return kRows; }
 
-std::string UiText(std::string_view language, Text id) {
-  const TextRow& row = kRows[static_cast<size_t>(id)];
-  return language == "zh" ? row.chinese : row.english;
+std::string_view LanguageId(Language language) { return language == Language::Chinese ? "zh" : "en"; }
+
+std::optional<Language> LanguageFromId(std::string_view id) {
+  if (id == "en") return Language::English;
+  if (id == "zh") return Language::Chinese;
+  return std::nullopt;
 }
 
-std::string ShownWord(std::string_view language, ChordWord word, std::string_view english) {
+std::string UiText(Language language, Text id) {
+  const TextRow& row = kRows[static_cast<size_t>(id)];
+  return language == Language::Chinese ? row.chinese : row.english;
+}
+
+std::string ShownWord(Language language, ChordWord word, std::string_view english) {
   switch (word) {
     case ChordWord::None: break;
     case ChordWord::SingleNote: return UiText(language, Text::WordSingleNote);
@@ -312,12 +320,12 @@ std::string FillText(std::string_view text, std::string_view value) {
   return out;
 }
 
-std::string KeyLabelText(const KeyInfo* key, std::string_view language, NoteNaming naming) {
+std::string KeyLabelText(const KeyInfo* key, Language language, NoteNaming naming) {
   if (key == nullptr) return "";
   return KeyTonicLabel(*key, naming) + " " + UiText(language, key->minor ? Text::KeyMinor : Text::KeyMajor);
 }
 
-std::string KeyButtonLabel(const KeyInfo* key, std::string_view language, bool detect, NoteNaming naming) {
+std::string KeyButtonLabel(const KeyInfo* key, Language language, bool detect, NoteNaming naming) {
   if (detect)
     return key == nullptr ? UiText(language, Text::KeyDetect) : KeyLabelText(key, language, naming) + " " + UiText(language, Text::KeyDetected);
   return key == nullptr ? UiText(language, Text::KeyAuto) : KeyLabelText(key, language, naming);

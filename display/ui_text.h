@@ -2,6 +2,8 @@
 // engine's names and inversions that are words (ChordWord) are shown through their rows.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -46,21 +48,31 @@ struct TextRow {
   const char* chinese;
 };
 
+// The languages of the program's words, and their ids ("en", "zh") where they are kept
+// (the settings file, a plug-in's state, the web page).
+enum class Language : std::uint8_t { English, Chinese };
+std::string_view LanguageId(Language language);
+std::optional<Language> LanguageFromId(std::string_view id);
+// The other language: what the language button switches to.
+inline Language OtherLanguage(Language language) {
+  return language == Language::Chinese ? Language::English : Language::Chinese;
+}
+
 // The rows, one per Text value, in the order of the enumeration.
 std::span<const TextRow> TextCatalog();
-// The text in `language` ("zh" Chinese, anything else English).
-std::string UiText(std::string_view language, Text id);
+// The text in `language`.
+std::string UiText(Language language, Text id);
 // A name or inversion the engine wrote, in `language`: the catalog's text for its word,
 // else the text as the engine wrote it.
-std::string ShownWord(std::string_view language, ChordWord word, std::string_view english);
+std::string ShownWord(Language language, ChordWord word, std::string_view english);
 // `text` with its "{}" replaced by `value`.
 std::string FillText(std::string_view text, std::string_view value);
 // A key's label: its tonic with music signs and the word for major or minor ("E\u266D
 // major"); empty without a key.
-std::string KeyLabelText(const KeyInfo* key, std::string_view language, NoteNaming naming = NoteNaming::English);
+std::string KeyLabelText(const KeyInfo* key, Language language, NoteNaming naming = NoteNaming::English);
 // The key selector's label: "Key: Auto" translated, or the key's label.
 // With `detect`: "Key: Detect" until a key is found, then "E minor (detected)".
-std::string KeyButtonLabel(const KeyInfo* key, std::string_view language, bool detect = false,
+std::string KeyButtonLabel(const KeyInfo* key, Language language, bool detect = false,
                            NoteNaming naming = NoteNaming::English);
 
 }  // namespace veltrano

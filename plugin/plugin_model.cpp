@@ -61,8 +61,9 @@ bool ReadSetting(PluginSettings& settings, std::string_view key, std::string_vie
     return true;
   }
   if (key == kStateLanguage) {
-    if (value != "en" && value != "zh") return false;
-    settings.language = std::string(value);
+    const std::optional<Language> language = LanguageFromId(value);
+    if (!language) return false;
+    settings.language = *language;
     return true;
   }
   if (key == kStateMiddleC) {
@@ -76,7 +77,7 @@ bool ReadSetting(PluginSettings& settings, std::string_view key, std::string_vie
 
 std::string SettingText(const PluginSettings& settings, std::string_view key) {
   if (key == kStateKey) return settings.key != nullptr ? settings.key->id : "";
-  if (key == kStateLanguage) return settings.language;
+  if (key == kStateLanguage) return std::string(LanguageId(settings.language));
   if (key == kStateMiddleC) return settings.middleC == 4 ? "C4" : "C3";
   if (key == kStateSize) return std::to_string(settings.width) + "x" + std::to_string(settings.height);
   return "";
@@ -183,7 +184,7 @@ bool PluginView::Click(PluginSettings& settings, float x, float y, bool back, bo
       return true;
     case ViewButton::Language:
       if (alternate) settings.middleC = settings.middleC == 4 ? 3 : 4;
-      else settings.language = settings.language == "zh" ? "en" : "zh";
+      else settings.language = OtherLanguage(settings.language);
       return true;
     default:
       return false;

@@ -26,7 +26,7 @@ inline constexpr int kViewDefaultWidth = 920, kViewDefaultHeight = 520;
 
 struct PluginSettings {
   const KeyInfo* key = nullptr;
-  std::string language = "en";
+  Language language = Language::English;
   int middleC = 3;
   int width = kViewDefaultWidth, height = kViewDefaultHeight;
 };

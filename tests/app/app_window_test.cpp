@@ -135,9 +135,9 @@ TEST_F(AppWindow, HeaderButtons) {
   EXPECT_FALSE(Main().topmost);
 
   ClickButton(ViewButton::Language);
-  EXPECT_EQ(app.choices.language, "zh");
+  EXPECT_EQ(app.choices.language, Language::Chinese);
   ClickButton(ViewButton::Language);
-  EXPECT_EQ(app.choices.language, "en");
+  EXPECT_EQ(app.choices.language, Language::English);
 
   // The key menu: Key: Auto, Key: Detect, a separator, the fifteen major keys, a separator,
   // the minor keys.
@@ -172,7 +172,7 @@ TEST_F(AppWindow, HeaderButtons) {
   ASSERT_EQ(null::BoxesShown().size(), 1u);
   EXPECT_EQ(null::BoxesShown()[0].title, "DAW Playback");
   EXPECT_EQ(null::BoxesShown()[0].role, "veltrano-daw-status");
-  EXPECT_EQ(null::BoxesShown()[0].body, DawStatusBody(app, "en"));
+  EXPECT_EQ(null::BoxesShown()[0].body, DawStatusBody(app, Language::English));
   // An input another program holds says so in the menu, in either language.
   app.noteState.devices = {{0, "Pads", 0, true}};
   ClickButton(ViewButton::DeviceSelector);
@@ -470,7 +470,7 @@ TEST_F(AppWindow, ScreenReaderPartsFocusAndAnnouncements) {
   ASSERT_FALSE(null::MenusShown().empty());
   EXPECT_TRUE(null::MenusShown().back().fromKeyboard);
   ASSERT_NE(app.choices.key, nullptr);
-  const std::string keyName = "Key: " + KeyLabelText(app.choices.key, "en");
+  const std::string keyName = "Key: " + KeyLabelText(app.choices.key, Language::English);
   EXPECT_EQ(Main().accessibleParts[2].name, keyName);
   ASSERT_FALSE(Main().announcements.empty());
   EXPECT_EQ(Main().announcements.back(), keyName);  // the focused selector's new value
@@ -663,7 +663,7 @@ TEST_F(AppWindow, TwoInstancesKeepEachOthersChoices) {
   KeepSettings(app);
   Choices saved;
   ASSERT_TRUE(LoadSettings(saved, problems));
-  EXPECT_EQ(saved.language, "zh");
+  EXPECT_EQ(saved.language, Language::Chinese);
   EXPECT_EQ(saved.middleC, 4);
   EXPECT_TRUE(saved.pinned);
   EXPECT_EQ(app.choices.middleC, 3);  // nothing is taken back into the running instance
@@ -842,7 +842,7 @@ TEST_F(AppWindow, AppMessagesFromTheDawPort) {
   platform::QueueAppMessage(app.mainWindow, platform::MsgDawPortStatus, 3, 0x80070020);
   Pump();
   EXPECT_EQ(app.dawStatus, platform::DawStatus::Failed);
-  EXPECT_EQ(DawStatusBody(app, "en").rfind("The DAW playback port could not start.", 0), 0u);
+  EXPECT_EQ(DawStatusBody(app, Language::English).rfind("The DAW playback port could not start.", 0), 0u);
 }
 
 TEST_F(AppWindow, StartupTimeoutAndDpiChange) {

@@ -25,7 +25,7 @@ TEST(DawStatus, CasesInOrder) {
     app.noteState.devices.clear();
     if (row.loopback) app.noteState.devices.push_back({0, "Veltrano MIDI-In loop"});
     const Text text = DawStatusText(app.dawStatus, row.result, row.loopback, facility);
-    for (const char* language : {"en", "zh"}) {
+    for (Language language : {Language::English, Language::Chinese}) {
       const bool suffixed = row.suffix && text != Text::DawWindowsUseLoopback;
       const std::string expected = UiText(language, text) + (suffixed ? UiText(language, suffix) : "");
       EXPECT_EQ(DawStatusBody(app, language), expected) << row.status << " " << std::hex << row.result;
@@ -33,13 +33,12 @@ TEST(DawStatus, CasesInOrder) {
   }
   // The facility-independent cases, as the user reads them.
   app.dawStatus = platform::DawStatus::Ready;
-  EXPECT_EQ(DawStatusBody(app, "en").rfind("Veltrano MIDI In is ready.\n\nSelect it as the track's MIDI output", 0), 0u);
+  EXPECT_EQ(DawStatusBody(app, Language::English).rfind("Veltrano MIDI In is ready.\n\nSelect it as the track's MIDI output", 0), 0u);
   app.dawStatus = platform::DawStatus::Starting;
   app.noteState.devices.clear();
-  EXPECT_EQ(DawStatusBody(app, "en"), "The DAW playback port is starting. Check again in a moment.");
-  EXPECT_EQ(DawStatusTitle("en"), "DAW Playback");
-  EXPECT_EQ(DawStatusTitle("zh"), "DAW \u5b9e\u65f6\u8ddf\u968f");
-  EXPECT_EQ(DawStatusTitle("fr"), "DAW Playback");
+  EXPECT_EQ(DawStatusBody(app, Language::English), "The DAW playback port is starting. Check again in a moment.");
+  EXPECT_EQ(DawStatusTitle(Language::English), "DAW Playback");
+  EXPECT_EQ(DawStatusTitle(Language::Chinese), "DAW \u5b9e\u65f6\u8ddf\u968f");
 }
 
 TEST(DawStatus, TextsNameTheFacility) {
@@ -64,11 +63,11 @@ TEST(DawStatus, TextsNameTheFacility) {
         << row.status << " " << std::hex << row.result << " " << static_cast<int>(row.facility);
   EXPECT_EQ(DawStatusText(platform::DawStatus::Unavailable, 0, true, F::Jack), Text::DawLoopbackFound);
   // Windows never creates the port: no text there says it will.
-  for (const char* language : {"en", "zh"}) {
+  for (Language language : {Language::English, Language::Chinese}) {
     EXPECT_EQ(UiText(language, Text::DawSuffixWindows).find("automatically try"), std::string::npos);
     EXPECT_EQ(UiText(language, Text::DawSuffixWindows).find("\u5c1d\u8bd5\u521b\u5efa"), std::string::npos);  // "tries to create"
   }
-  EXPECT_NE(UiText("en", Text::DawSuffixWindows).find("loopback MIDI port"), std::string::npos);
+  EXPECT_NE(UiText(Language::English, Text::DawSuffixWindows).find("loopback MIDI port"), std::string::npos);
 }
 
 TEST(WindowModes, MulDivRounds) {

@@ -14,7 +14,7 @@ namespace {
 
 TEST(Settings, RoundTrip) {
   Choices s;
-  s.language = "zh";
+  s.language = Language::Chinese;
   s.key = FindKey("F#m");
   s.device = "USB Keyboard MIDI 1";
   s.pinned = true;
@@ -120,11 +120,11 @@ TEST(Settings, MergeTakesOnlyWhatThisInstanceChanged) {
   Choices base, now, onDisk;
   onDisk.middleC = 4;             // another instance's choice
   onDisk.recentChords = {"G7"};
-  now.language = "zh";            // this instance's
+  now.language = Language::Chinese;            // this instance's
   now.hasPosition = true;
   now.x = 10;
   const Choices merged = MergeSettings(onDisk, base, now);
-  EXPECT_EQ(merged.language, "zh");
+  EXPECT_EQ(merged.language, Language::Chinese);
   EXPECT_EQ(merged.middleC, 4);
   EXPECT_EQ(merged.recentChords, std::vector<std::string>{"G7"});
   EXPECT_TRUE(merged.hasPosition);
@@ -194,7 +194,7 @@ TEST(Settings, BadFilesKeepTheDefaults) {
     const Choices s = ParseSettings(r.text, problems);
     EXPECT_EQ(static_cast<int>(problems.size()), r.problems) << r.what;
     EXPECT_EQ(KeySettingId(s), r.expected ? r.expected : "") << r.what;
-    EXPECT_EQ(s.language, "en") << r.what;
+    EXPECT_EQ(s.language, Language::English) << r.what;
     EXPECT_EQ(s.middleC, 3) << r.what;
     EXPECT_FALSE(s.hasPosition) << r.what;
     EXPECT_TRUE(s.recentChords.empty()) << r.what;

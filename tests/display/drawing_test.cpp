@@ -245,6 +245,13 @@ TEST(Icons, StrokeScalesFromTwentyFour) {
   EXPECT_EQ(icons.pin.geometries[1].ops.back(), platform::PathOp::Close);
 }
 
+TEST(UiText, LanguageIds) {
+  EXPECT_EQ(LanguageFromId("en"), Language::English);
+  EXPECT_EQ(LanguageFromId("zh"), Language::Chinese);
+  for (const char* other : {"fr", "zh-CN", "", "EN"}) EXPECT_FALSE(LanguageFromId(other)) << other;
+  for (Language language : {Language::English, Language::Chinese}) EXPECT_EQ(LanguageFromId(LanguageId(language)), language);
+}
+
 TEST(UiText, CatalogRows) {
   // One row per text, in the order of the keys, each with a Chinese text of its own.
   ASSERT_EQ(TextCatalog().size(), static_cast<size_t>(Text::Count));
@@ -253,45 +260,42 @@ TEST(UiText, CatalogRows) {
     EXPECT_EQ(static_cast<size_t>(row.id), i);
     EXPECT_STRNE(row.chinese, "") << row.english;
     EXPECT_STRNE(row.chinese, row.english);
-    EXPECT_EQ(UiText("en", row.id), row.english);
-    EXPECT_EQ(UiText("zh", row.id), row.chinese);
-    EXPECT_EQ(UiText("fr", row.id), row.english);
-    EXPECT_EQ(UiText("zh-CN", row.id), row.english);
+    EXPECT_EQ(UiText(Language::English, row.id), row.english);
+    EXPECT_EQ(UiText(Language::Chinese, row.id), row.chinese);
     // A text with a value in it has exactly one place for it, in both languages.
     const bool english = std::string_view(row.english).find("{}") != std::string_view::npos;
     EXPECT_EQ(english, std::string_view(row.chinese).find("{}") != std::string_view::npos) << row.english;
   }
-  EXPECT_EQ(UiText("zh", Text::KeyAuto), "\u8c03\u6027: \u81ea\u52a8");
+  EXPECT_EQ(UiText(Language::Chinese, Text::KeyAuto), "\u8c03\u6027: \u81ea\u52a8");
   // The engine's words: only those with a row are translated.
-  EXPECT_EQ(ShownWord("zh", ChordWord::Major, "Major"), "\u5927\u8c03");
-  EXPECT_EQ(ShownWord("en", ChordWord::Major, "Major"), "Major");
-  EXPECT_EQ(ShownWord("zh", ChordWord::None, "Major 7th"), "Major 7th");  // no word: as written
+  EXPECT_EQ(ShownWord(Language::Chinese, ChordWord::Major, "Major"), "\u5927\u8c03");
+  EXPECT_EQ(ShownWord(Language::English, ChordWord::Major, "Major"), "Major");
+  EXPECT_EQ(ShownWord(Language::Chinese, ChordWord::None, "Major 7th"), "Major 7th");  // no word: as written
   // Every word's English row is the engine's own text, so English stays as it was.
   for (const ChordQuality& quality : ChordDictionary())
-    if (quality.word != ChordWord::None) EXPECT_EQ(ShownWord("en", quality.word, ""), quality.name) << quality.suffix;
+    if (quality.word != ChordWord::None) EXPECT_EQ(ShownWord(Language::English, quality.word, ""), quality.name) << quality.suffix;
   const ChordResult single = *AnalyzeChord(std::set<int>{60});
-  EXPECT_EQ(ShownWord("en", single.nameWord, ""), single.name);
-  EXPECT_EQ(ShownWord("en", single.inversionWord, ""), single.inversion);
-  EXPECT_EQ(ShownWord("en", AnalyzeChord(std::set<int>{60, 61, 62, 66})->nameWord, ""), "Unclassified pitch set");
+  EXPECT_EQ(ShownWord(Language::English, single.nameWord, ""), single.name);
+  EXPECT_EQ(ShownWord(Language::English, single.inversionWord, ""), single.inversion);
+  EXPECT_EQ(ShownWord(Language::English, AnalyzeChord(std::set<int>{60, 61, 62, 66})->nameWord, ""), "Unclassified pitch set");
   for (int bass : {0, 4, 7, 11})
-    EXPECT_EQ(ShownWord("en", AnalyzeChord(std::set<int>{48 + bass, 60, 64, 67, 71})->inversionWord, "?"),
+    EXPECT_EQ(ShownWord(Language::English, AnalyzeChord(std::set<int>{48 + bass, 60, 64, 67, 71})->inversionWord, "?"),
               InversionText({0, 4, 7, 11}, bass)) << bass;
-  EXPECT_EQ(ShownWord("en", InversionWord(-1), ""), "Alternate bass");
+  EXPECT_EQ(ShownWord(Language::English, InversionWord(-1), ""), "Alternate bass");
   // A constructed name on a plain triad is the triad's word too.
   EXPECT_EQ(AnalyzeChord(std::set<int>{60, 64, 66, 67})->nameWord, ChordWord::Major);
   EXPECT_EQ(FillText("New version available: {}.", "2.0"), "New version available: 2.0.");
   EXPECT_EQ(FillText("no value", "2.0"), "no value");
-  EXPECT_EQ(KeyButtonLabel(nullptr, "zh"), "\u8c03\u6027: \u81ea\u52a8");
-  EXPECT_EQ(KeyButtonLabel(nullptr, "en"), "Key: Auto");
-  EXPECT_EQ(KeyButtonLabel(FindKey("Eb"), "en"), "E\u266D major");
-  EXPECT_EQ(KeyButtonLabel(FindKey("H"), "en"), "Key: Auto");  // an unknown id is no key
+  EXPECT_EQ(KeyButtonLabel(nullptr, Language::Chinese), "\u8c03\u6027: \u81ea\u52a8");
+  EXPECT_EQ(KeyButtonLabel(nullptr, Language::English), "Key: Auto");
+  EXPECT_EQ(KeyButtonLabel(FindKey("Eb"), Language::English), "E\u266D major");
+  EXPECT_EQ(KeyButtonLabel(FindKey("H"), Language::English), "Key: Auto");  // an unknown id is no key
   // Key labels: the words come from the catalog.
-  EXPECT_EQ(KeyLabelText(FindKey("Ab"), "en"), "A\u266D major");
-  EXPECT_EQ(KeyLabelText(FindKey("C#m"), "zh"), "C\u266F \u5C0F\u8C03");
-  EXPECT_EQ(KeyLabelText(FindKey("Bbm"), "en"), "B\u266D minor");
-  EXPECT_EQ(KeyLabelText(FindKey("C"), "zh"), "C \u5927\u8C03");
-  EXPECT_EQ(KeyLabelText(FindKey("C"), "fr"), "C major");
-  EXPECT_EQ(KeyLabelText(nullptr, "en"), "");
+  EXPECT_EQ(KeyLabelText(FindKey("Ab"), Language::English), "A\u266D major");
+  EXPECT_EQ(KeyLabelText(FindKey("C#m"), Language::Chinese), "C\u266F \u5C0F\u8C03");
+  EXPECT_EQ(KeyLabelText(FindKey("Bbm"), Language::English), "B\u266D minor");
+  EXPECT_EQ(KeyLabelText(FindKey("C"), Language::Chinese), "C \u5927\u8C03");
+  EXPECT_EQ(KeyLabelText(nullptr, Language::English), "");
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 namespace veltrano {
 namespace {
 
-std::string Spoken(std::set<int> notes, const char* keyId = "", const char* language = "en",
+std::string Spoken(std::set<int> notes, const char* keyId = "", Language language = Language::English,
                    NoteNaming naming = NoteNaming::English) {
   FrameInput input;
   input.notes = std::move(notes);
@@ -48,23 +48,23 @@ TEST(Spoken, ChordsAsWords) {
 }
 
 TEST(Spoken, NotesInEveryNaming) {
-  EXPECT_EQ(SpokenNote("C#", "en"), "C sharp");
-  EXPECT_EQ(SpokenNote("Bbb", "en"), "B double flat");
-  EXPECT_EQ(SpokenNote("F##", "en"), "F double sharp");
-  EXPECT_EQ(SpokenNote("Sib", "en"), "Si flat");
-  EXPECT_EQ(SpokenNote("C#", "zh"), "\u5347C");
-  EXPECT_EQ(Spoken({58, 62, 65}, "", "en", NoteNaming::Solfege), "Si flat major, root position");
-  EXPECT_EQ(Spoken({59, 63, 66}, "", "en", NoteNaming::German), "H major, root position");
+  EXPECT_EQ(SpokenNote("C#", Language::English), "C sharp");
+  EXPECT_EQ(SpokenNote("Bbb", Language::English), "B double flat");
+  EXPECT_EQ(SpokenNote("F##", Language::English), "F double sharp");
+  EXPECT_EQ(SpokenNote("Sib", Language::English), "Si flat");
+  EXPECT_EQ(SpokenNote("C#", Language::Chinese), "\u5347C");
+  EXPECT_EQ(Spoken({58, 62, 65}, "", Language::English, NoteNaming::Solfege), "Si flat major, root position");
+  EXPECT_EQ(Spoken({59, 63, 66}, "", Language::English, NoteNaming::German), "H major, root position");
 }
 
 TEST(Spoken, ChineseUsesTheCatalog) {
   // C#m7b5 in D: sharp C, minor seven flat five; root position; the seventh degree's numeral.
-  EXPECT_EQ(Spoken({61, 64, 67, 71}, "D", "zh"),
+  EXPECT_EQ(Spoken({61, 64, 67, 71}, "D", Language::Chinese),
             "\u5347C\u5c0f\u4e03\u964d\u4e94\uff0c\u539f\u4f4d\uff0c\u4e03\u7ea7\u534a\u51cf\u4e03");
-  EXPECT_EQ(Spoken({}, "", "zh"), "\u65e0\u97f3\u7b26");
-  EXPECT_EQ(Spoken({60, 64, 67, 71}, "C", "zh"), "C\u5927\u4e03\uff0c\u539f\u4f4d\uff0c\u4e00\u7ea7\u5927\u4e03");
+  EXPECT_EQ(Spoken({}, "", Language::Chinese), "\u65e0\u97f3\u7b26");
+  EXPECT_EQ(Spoken({60, 64, 67, 71}, "C", Language::Chinese), "C\u5927\u4e03\uff0c\u539f\u4f4d\uff0c\u4e00\u7ea7\u5927\u4e03");
   // V7/ii: the target first.
-  const std::string secondary = Spoken({57, 61, 64, 67}, "C", "zh");
+  const std::string secondary = Spoken({57, 61, 64, 67}, "C", Language::Chinese);
   EXPECT_NE(secondary.find("\u4e8c\u7ea7\u7684\u4e94\u7ea7"), std::string::npos) << secondary;
 }
 
@@ -79,7 +79,7 @@ TEST(Spoken, SuffixesReadAsWords) {
       {"7sus4", "seven suspended fourth"},    {"dim", "diminished"},
       {"aug", "augmented"},                   {"m", "minor"},
   };
-  for (const auto& c : cases) EXPECT_EQ(SpokenSuffix(c.suffix, "en"), c.spoken) << c.suffix;
+  for (const auto& c : cases) EXPECT_EQ(SpokenSuffix(c.suffix, Language::English), c.spoken) << c.suffix;
 }
 
 }  // namespace

@@ -90,7 +90,7 @@ TEST(TypingWindow, OctaveLabelsAndChinese) {
     EXPECT_TRUE(p.recorder.FindText(label)) << base;
   }
   TypingView zh;
-  zh.language = "zh";
+  zh.language = Language::Chinese;
   const Picture p(zh, {}, false);
   EXPECT_TRUE(p.recorder.FindText("\u8f93\u5165"));
   EXPECT_TRUE(p.recorder.FindText("\u4e3b\u952e\u533a\u6f14\u594f\u97f3\u7b26"));

@@ -251,11 +251,11 @@ TEST(MainView, ChordTextsAndAlternates) {
   EXPECT_TRUE(view.recorder.FindText("Major  Root position"));
   EXPECT_TRUE(view.recorder.FindText("R root   3 tone   5 tone"));
   // The bass comes first when it is not the root; tones that did not sound come last.
-  EXPECT_EQ(ChordTonesLine(*AnalyzeChord(std::set<int>{64, 67, 72}), {64, 67, 72}, "en"), "3 bass   5 tone   R root");
-  EXPECT_EQ(ChordTonesLine(*AnalyzeChord(std::set<int>{60, 64, 67}), {60, 64, 67}, "zh"),
+  EXPECT_EQ(ChordTonesLine(*AnalyzeChord(std::set<int>{64, 67, 72}), {64, 67, 72}, Language::English), "3 bass   5 tone   R root");
+  EXPECT_EQ(ChordTonesLine(*AnalyzeChord(std::set<int>{60, 64, 67}), {60, 64, 67}, Language::Chinese),
             "R \u6839\u97f3   3 \u97f3   5 \u97f3");
   const ChordResult missing = *AnalyzeChord(std::set<int>{60, 64, 67, 70});
-  EXPECT_EQ(ChordTonesLine(missing, {60, 64}, "zh"), "R \u6839\u97f3   3 \u97f3   5 \u97f3   b7 \u97f3");
+  EXPECT_EQ(ChordTonesLine(missing, {60, 64}, Language::Chinese), "R \u6839\u97f3   3 \u97f3   5 \u97f3   b7 \u97f3");
   ViewScene altered({55, 59, 63, 65, 68});
   altered.Draw();
   const DrawRecord* line = altered.recorder.FindText("Alternate: G7(b9,#5)  \u00b7  Abm6/G");
@@ -326,14 +326,14 @@ TEST(MainView, NarrowWindowAndChinese) {
   ASSERT_TRUE(symbol);
   EXPECT_FLOAT_EQ(symbol->w, 78);
   ViewScene zh({60, 64, 67});
-  zh.input.language = "zh";
+  zh.input.language = Language::Chinese;
   zh.Draw();
   EXPECT_TRUE(zh.recorder.FindText("\u5ef6\u97f3"));
   EXPECT_TRUE(zh.recorder.FindText("\u8c03\u6027: \u81ea\u52a8"));
   EXPECT_TRUE(zh.recorder.FindText("\u5168\u90e8\u8bbe\u5907"));
   EXPECT_TRUE(zh.recorder.FindText("\u5927\u8c03  \u539f\u4f4d"));
   ViewScene alt({55, 59, 63, 65, 68});
-  alt.input.language = "zh";
+  alt.input.language = Language::Chinese;
   alt.Draw();
   EXPECT_TRUE(alt.recorder.FindText("\u5176\u4ed6\u53eb\u6cd5: G7(b9,#5)  \u00b7  Abm6/G"));
 }
@@ -695,16 +695,16 @@ TEST(MainView, RepeatedPaintsMatchAFreshPaint) {
     std::set<int> notes;
     bool pinned;
     const char* device;
-    const char* language;
+    Language language;
     bool strip;
-  } frames[] = {{{63, 67, 70}, false, "All Devices", "en", false},
-                {{65, 68, 72}, false, "All Devices", "en", false},
-                {{65, 68, 72}, true, "All Devices", "en", false},
-                {{}, true, "Piano", "en", false},
-                {{58, 62, 65, 68}, false, "Piano", "en", false},
-                {{58, 62, 65, 68}, false, "Piano", "zh", false},
-                {{60, 64, 67}, false, "Piano", "zh", true},
-                {{60, 64, 67}, false, "Piano", "en", false}};
+  } frames[] = {{{63, 67, 70}, false, "All Devices", Language::English, false},
+                {{65, 68, 72}, false, "All Devices", Language::English, false},
+                {{65, 68, 72}, true, "All Devices", Language::English, false},
+                {{}, true, "Piano", Language::English, false},
+                {{58, 62, 65, 68}, false, "Piano", Language::English, false},
+                {{58, 62, 65, 68}, false, "Piano", Language::Chinese, false},
+                {{60, 64, 67}, false, "Piano", Language::Chinese, true},
+                {{60, 64, 67}, false, "Piano", Language::English, false}};
   for (const auto& f : frames) {
     input.notes = f.notes;
     input.pinned = f.pinned;
