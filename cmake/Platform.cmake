@@ -12,6 +12,7 @@ find_package(Threads REQUIRED)
 
 set(VELTRANO_PLATFORM_SOURCES
   ${CMAKE_SOURCE_DIR}/platform/midi.cpp
+  ${CMAKE_SOURCE_DIR}/platform/window_extras.cpp
   ${CMAKE_SOURCE_DIR}/platform/sound.cpp
   ${CMAKE_SOURCE_DIR}/platform/app_messages.cpp
   ${CMAKE_SOURCE_DIR}/platform/file_reading.cpp

@@ -1,8 +1,10 @@
 // Windows, the main loop, timers, popup menus, message boxes and monitors. Sizes and
 // positions are physical pixels. One procedure receives every event of every window on
 // the main thread; returning false asks for the default handling.
-// A backend provides every function below; its main loop delivers the queued app
-// messages of platform/app_messages.h as App events, in order.
+// A backend provides the required functions below; its main loop delivers the queued app
+// messages of platform/app_messages.h as App events, in order. The functions marked
+// "Optional" are the shared layer's (platform/window_extras.cpp): a backend hands in the
+// ones it has through WindowExtras, and the others keep the default each one names.
 #pragma once
 
 #include <cstdint>
@@ -52,6 +54,7 @@ bool InitWindowing();
 void SetWindowProc(WindowProc proc, void* user);
 // Called on the main thread when the connection to the display is lost, just before the
 // program ends (no window call may be made from it). Null for none.
+// Optional; default: never called (a display that does not go away).
 void SetDisplayLostHandler(void (*lost)());
 // A hidden top-level window with a client area of 1 x 1 at (x, y). A tool window never
 // takes the focus and stays off the taskbar.
@@ -68,6 +71,7 @@ Rect OuterRect(Window* window);
 void ClientSize(Window* window, int& width, int& height);
 // True once the window manager's frame around a shown window is known (at once for a
 // window without a frame): until then OuterRect guesses the frame.
+// Optional; default: true.
 bool IsFramed(Window* window);
 // Places the window so that its client area is width x height with the frame's top-left
 // at (x, y).
@@ -83,15 +87,19 @@ struct Placement {
   Rect normal;
   bool maximized = false;
 };
+// Optional; default: its outer rectangle, not maximized.
 Placement WindowPlacement(Window* window);
 // Maximizes the window or gives it its normal rectangle back; a hidden window shows so.
+// Optional; default: nothing (no maximized windows).
 void SetMaximized(Window* window, bool maximized);
 void MoveWindowTo(Window* window, int x, int y);
+// Optional, each; default: nothing.
 void SetBorderless(Window* window, bool borderless);
 void SetTopmost(Window* window, bool topmost);
-void InvalidateWindow(Window* window);
 void FocusAppWindow(Window* window);
+void InvalidateWindow(Window* window);
 bool PrimaryWorkArea(Rect& work);
+// Optional, each; default: the primary work area, and true (one monitor).
 bool WorkAreaNearest(Window* window, Rect& work);
 bool WorkAreaNearestRect(const Rect& rect, Rect& work);
 bool IsOnPrimaryMonitor(Window* window);
@@ -125,6 +133,7 @@ struct Tooltip {
   Rect area;
   std::string text;
 };
+// Optional; default: no tips.
 void SetTooltips(Window* window, const std::vector<Tooltip>& tips);
 
 // What assistive technology (a screen reader) finds in a window the program draws itself:
@@ -140,20 +149,44 @@ struct AccessiblePart {
   bool operator==(const AccessiblePart&) const = default;
 };
 // Replaces the window's parts; `focused` is the id of the part the keyboard is on (0: none).
+// Optional; default: nothing (no screen reader finds the parts).
 void SetAccessibleParts(Window* window, const std::vector<AccessiblePart>& parts, int focused);
 // Has a screen reader say `text` politely (after what it is saying), as a live region's
-// change.
+// change. Optional; default: nothing.
 void AnnounceText(Window* window, const std::string& text);
 
 // Whether the desktop asks programs for dark colours (its colour scheme or theme
 // preference). Every window is painted again when that preference changes.
+// Optional; default: false.
 bool DesktopPrefersDark();
 
 // Puts UTF-8 text on the desktop's clipboard (the one Ctrl+V pastes).
 // `owner` (the program's window) owns the clipboard's new contents; a clipboard another
-// program holds open is tried again for a moment.
+// program holds open is tried again for a moment. Optional; default: false (no clipboard).
 bool SetClipboardText(Window* owner, const std::string& text);
-// Opens an address with the desktop's default handler.
+// Opens an address with the desktop's default handler. Optional; default: false.
 bool OpenUrl(const std::string& url);
+
+// The optional functions a backend has, in the order above; null keeps the default.
+struct WindowExtras {
+  void (*setDisplayLostHandler)(void (*lost)()) = nullptr;
+  bool (*isFramed)(Window* window) = nullptr;
+  Placement (*windowPlacement)(Window* window) = nullptr;
+  void (*setMaximized)(Window* window, bool maximized) = nullptr;
+  void (*setBorderless)(Window* window, bool borderless) = nullptr;
+  void (*setTopmost)(Window* window, bool topmost) = nullptr;
+  void (*focusAppWindow)(Window* window) = nullptr;
+  bool (*workAreaNearest)(Window* window, Rect& work) = nullptr;
+  bool (*workAreaNearestRect)(const Rect& rect, Rect& work) = nullptr;
+  bool (*isOnPrimaryMonitor)(Window* window) = nullptr;
+  void (*setTooltips)(Window* window, const std::vector<Tooltip>& tips) = nullptr;
+  void (*setAccessibleParts)(Window* window, const std::vector<AccessiblePart>& parts, int focused) = nullptr;
+  void (*announceText)(Window* window, const std::string& text) = nullptr;
+  bool (*desktopPrefersDark)() = nullptr;
+  bool (*setClipboardText)(Window* owner, const std::string& text) = nullptr;
+  bool (*openUrl)(const std::string& url) = nullptr;
+};
+// Required: the backend's optional functions (an object that lives as long as the program).
+const WindowExtras& BackendWindowExtras();
 
 }  // namespace platform

@@ -644,7 +644,7 @@ void ForgetParts(Window* w) {
 
 }  // namespace
 
-void SetAccessibleParts(Window* w, const std::vector<AccessiblePart>& parts, int focused) {
+static void BackendSetAccessibleParts(Window* w, const std::vector<AccessiblePart>& parts, int focused) {
   if (w == nullptr || w->destroyed) return;
   AtkObject* area = gtk_widget_get_accessible(w->area);
   if (atk_object_get_role(area) != ATK_ROLE_PANEL) atk_object_set_role(area, ATK_ROLE_PANEL);
@@ -685,7 +685,7 @@ void SetAccessibleParts(Window* w, const std::vector<AccessiblePart>& parts, int
   }
 }
 
-void AnnounceText(Window* w, const std::string& text) {
+static void BackendAnnounceText(Window* w, const std::string& text) {
   if (w == nullptr || w->destroyed) return;
   // ATK 2.46's "announcement" signal; the bridge passes it on as object:announcement.
   AtkObject* from = w->parts.empty() ? gtk_widget_get_accessible(w->area) : w->parts.front();
@@ -723,7 +723,7 @@ bool InitWindowing() {
   return true;
 }
 
-bool DesktopPrefersDark() {
+static bool BackendDesktopPrefersDark() {
   if (gInterfaceSettings != nullptr) {
     gchar* scheme = g_settings_get_string(gInterfaceSettings, "color-scheme");
     const bool dark = scheme != nullptr && std::strcmp(scheme, "prefer-dark") == 0;
@@ -741,7 +741,7 @@ bool DesktopPrefersDark() {
   return dark;
 }
 
-void SetDisplayLostHandler(void (*lost)()) { gDisplayLost = lost; }
+static void BackendSetDisplayLostHandler(void (*lost)()) { gDisplayLost = lost; }
 
 void SetWindowProc(WindowProc proc, void* user) {
   gProc = proc;
@@ -828,7 +828,7 @@ Rect OuterRect(Window* w) {
   return {x * s, y * s, (x + width) * s + left + right, (y + height) * s + top + bottom};
 }
 
-bool IsFramed(Window* w) {
+static bool BackendIsFramed(Window* w) {
   if (w == nullptr || w->destroyed || !gtk_widget_get_mapped(w->window)) return false;
   return w->borderless || (w->framed && (w->insetLeft | w->insetTop | w->insetRight | w->insetBottom) != 0);
 }
@@ -879,7 +879,7 @@ void SetOuterRect(Window* w, const Rect& outer) {
   PlaceWindow(w, outer.left, outer.top, width, height);
 }
 
-Placement WindowPlacement(Window* w) {
+static Placement BackendWindowPlacement(Window* w) {
   Placement placement;
   if (w == nullptr || w->destroyed) return placement;
   const bool away = (w->state & kAwayStates) != 0 || !gtk_widget_get_mapped(w->window);
@@ -888,7 +888,7 @@ Placement WindowPlacement(Window* w) {
   return placement;
 }
 
-void SetMaximized(Window* w, bool maximized) {
+static void BackendSetMaximized(Window* w, bool maximized) {
   if (w == nullptr || w->destroyed) return;
   w->maximizeAsked = maximized && (w->state & GDK_WINDOW_STATE_MAXIMIZED) == 0;
   if (maximized) gtk_window_maximize(GTK_WINDOW(w->window));
@@ -901,14 +901,14 @@ void MoveWindowTo(Window* w, int x, int y) {
   gtk_window_move(GTK_WINDOW(w->window), x / s, y / s);
 }
 
-void SetBorderless(Window* w, bool borderless) {
+static void BackendSetBorderless(Window* w, bool borderless) {
   if (w == nullptr || w->destroyed) return;
   if (!w->borderless) MeasureInsets(w);
   w->borderless = borderless;
   gtk_window_set_decorated(GTK_WINDOW(w->window), borderless ? FALSE : TRUE);
 }
 
-void SetTopmost(Window* w, bool topmost) {
+static void BackendSetTopmost(Window* w, bool topmost) {
   if (w != nullptr && !w->destroyed) gtk_window_set_keep_above(GTK_WINDOW(w->window), topmost ? TRUE : FALSE);
 }
 
@@ -916,7 +916,7 @@ void InvalidateWindow(Window* w) {
   if (w != nullptr && !w->destroyed) gtk_widget_queue_draw(w->area);
 }
 
-void FocusAppWindow(Window* w) {
+static void BackendFocusAppWindow(Window* w) {
   if (w == nullptr || w->destroyed) return;
   if (GdkWindow* gdk = gtk_widget_get_window(w->window)) gdk_window_focus(gdk, gtk_get_current_event_time());
 }
@@ -952,7 +952,7 @@ bool PrimaryWorkArea(Rect& work) {
   return WorkAreaOf(monitor, DisplayScale(monitor), work);
 }
 
-bool WorkAreaNearest(Window* w, Rect& work) {
+static bool BackendWorkAreaNearest(Window* w, Rect& work) {
   if (w == nullptr || w->destroyed) return false;
   GdkDisplay* display = gdk_display_get_default();
   GdkWindow* gdk = gtk_widget_get_window(w->window);
@@ -960,7 +960,7 @@ bool WorkAreaNearest(Window* w, Rect& work) {
   return WorkAreaOf(monitor, ScaleOf(w), work);
 }
 
-bool WorkAreaNearestRect(const Rect& rect, Rect& work) {
+static bool BackendWorkAreaNearestRect(const Rect& rect, Rect& work) {
   GdkDisplay* display = gdk_display_get_default();
   if (display == nullptr) return false;
   GdkMonitor* any = PrimaryMonitor(display);
@@ -970,7 +970,7 @@ bool WorkAreaNearestRect(const Rect& rect, Rect& work) {
   return WorkAreaOf(monitor, DisplayScale(monitor), work);
 }
 
-bool IsOnPrimaryMonitor(Window* w) {
+static bool BackendIsOnPrimaryMonitor(Window* w) {
   if (w == nullptr || w->destroyed) return false;
   GdkDisplay* display = gdk_display_get_default();
   GdkWindow* gdk = gtk_widget_get_window(w->window);
@@ -1087,14 +1087,14 @@ int ShowPopupMenu(Window* owner, const std::vector<MenuItem>& items, const Rect*
   return run.chosen;
 }
 
-void SetTooltips(Window* w, const std::vector<Tooltip>& tips) {
+static void BackendSetTooltips(Window* w, const std::vector<Tooltip>& tips) {
   if (w == nullptr || w->destroyed) return;
   w->tips = tips;
   gtk_widget_set_has_tooltip(w->area, tips.empty() ? FALSE : TRUE);
   gtk_widget_trigger_tooltip_query(w->area);
 }
 
-bool SetClipboardText(Window* /*owner*/, const std::string& text) {
+static bool BackendSetClipboardText(Window* /*owner*/, const std::string& text) {
   GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
   if (clipboard == nullptr) return false;
   gtk_clipboard_set_text(clipboard, text.c_str(), static_cast<gint>(text.size()));
@@ -1118,11 +1118,33 @@ BoxResult ShowMessageBox(Window* owner, const std::string& title, const std::str
   return BoxResult::Ok;
 }
 
-bool OpenUrl(const std::string& url) {
+static bool BackendOpenUrl(const std::string& url) {
   GError* error = nullptr;
   const gboolean ok = g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error);
   if (error) g_error_free(error);
   return ok == TRUE;
+}
+
+const WindowExtras& BackendWindowExtras() {
+  static const WindowExtras extras{
+      .setDisplayLostHandler = BackendSetDisplayLostHandler,
+      .isFramed = BackendIsFramed,
+      .windowPlacement = BackendWindowPlacement,
+      .setMaximized = BackendSetMaximized,
+      .setBorderless = BackendSetBorderless,
+      .setTopmost = BackendSetTopmost,
+      .focusAppWindow = BackendFocusAppWindow,
+      .workAreaNearest = BackendWorkAreaNearest,
+      .workAreaNearestRect = BackendWorkAreaNearestRect,
+      .isOnPrimaryMonitor = BackendIsOnPrimaryMonitor,
+      .setTooltips = BackendSetTooltips,
+      .setAccessibleParts = BackendSetAccessibleParts,
+      .announceText = BackendAnnounceText,
+      .desktopPrefersDark = BackendDesktopPrefersDark,
+      .setClipboardText = BackendSetClipboardText,
+      .openUrl = BackendOpenUrl,
+  };
+  return extras;
 }
 
 }  // namespace platform

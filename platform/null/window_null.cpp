@@ -122,7 +122,6 @@ void SetWindowProc(WindowProc proc, void* user) {
   gProc = proc;
   gUser = user;
 }
-void SetDisplayLostHandler(void (*)()) {}
 
 Window* CreateAppWindow(const std::string& title, bool toolWindow, int x, int y) {
   auto window = std::make_unique<Window>();
@@ -156,7 +155,6 @@ void ClientSize(Window* w, int& width, int& height) {
   width = w == nullptr ? 0 : w->record.outer.Width();
   height = w == nullptr ? 0 : w->record.outer.Height();
 }
-bool IsFramed(Window*) { return true; }
 void PlaceWindow(Window* w, int x, int y, int clientWidth, int clientHeight) {
   if (w != nullptr) SizeChanged(w, {x, y, x + clientWidth, y + clientHeight});
 }
@@ -167,12 +165,12 @@ void ClientSizeForOuter(Window*, const Rect& outer, int& width, int& height) {
 void SetOuterRect(Window* w, const Rect& outer) {
   if (w != nullptr) SizeChanged(w, outer);
 }
-Placement WindowPlacement(Window* w) {
+static Placement BackendWindowPlacement(Window* w) {
   if (w == nullptr) return {};
   const bool away = w->record.maximized || w->record.minimized;
   return {away ? w->record.normal : w->record.outer, w->record.maximized};
 }
-void SetMaximized(Window* w, bool maximized) {
+static void BackendSetMaximized(Window* w, bool maximized) {
   if (w == nullptr || w->record.maximized == maximized) return;
   if (maximized) {
     if (!w->record.minimized) w->record.normal = w->record.outer;
@@ -183,16 +181,16 @@ void SetMaximized(Window* w, bool maximized) {
     SizeChanged(w, w->record.normal);
   }
 }
-bool DesktopPrefersDark() { return gPrefersDark; }
-void SetTooltips(Window* w, const std::vector<Tooltip>& tips) {
+static bool BackendDesktopPrefersDark() { return gPrefersDark; }
+static void BackendSetTooltips(Window* w, const std::vector<Tooltip>& tips) {
   if (w != nullptr) w->record.tooltips = tips;
 }
-void SetAccessibleParts(Window* w, const std::vector<AccessiblePart>& parts, int focused) {
+static void BackendSetAccessibleParts(Window* w, const std::vector<AccessiblePart>& parts, int focused) {
   if (w == nullptr) return;
   w->record.accessibleParts = parts;
   w->record.accessibleFocus = focused;
 }
-void AnnounceText(Window* w, const std::string& text) {
+static void BackendAnnounceText(Window* w, const std::string& text) {
   if (w != nullptr) w->record.announcements.push_back(text);
 }
 void MoveWindowTo(Window* w, int x, int y) {
@@ -200,10 +198,10 @@ void MoveWindowTo(Window* w, int x, int y) {
   const Rect r = w->record.outer;
   SizeChanged(w, {x, y, x + r.Width(), y + r.Height()});
 }
-void SetBorderless(Window* w, bool borderless) {
+static void BackendSetBorderless(Window* w, bool borderless) {
   if (w != nullptr) w->record.borderless = borderless;
 }
-void SetTopmost(Window* w, bool topmost) {
+static void BackendSetTopmost(Window* w, bool topmost) {
   if (w != nullptr) w->record.topmost = topmost;
 }
 void InvalidateWindow(Window* w) {
@@ -211,14 +209,10 @@ void InvalidateWindow(Window* w) {
   ++w->record.invalidations;
   w->needsPaint = true;
 }
-void FocusAppWindow(Window*) {}
 bool PrimaryWorkArea(Rect& work) {
   work = gWork;
   return true;
 }
-bool WorkAreaNearest(Window*, Rect& work) { return PrimaryWorkArea(work); }
-bool WorkAreaNearestRect(const Rect&, Rect& work) { return PrimaryWorkArea(work); }
-bool IsOnPrimaryMonitor(Window*) { return true; }
 void SetWindowTarget(Window* w, DrawTarget* target) {
   if (w != nullptr) w->target = target;
 }
@@ -273,14 +267,30 @@ BoxResult ShowMessageBox(Window*, const std::string& title, const std::string& b
   return buttons == BoxButtons::YesNo ? BoxResult::Yes : BoxResult::Ok;
 }
 
-bool SetClipboardText(Window* /*owner*/, const std::string& text) {
+static bool BackendSetClipboardText(Window* /*owner*/, const std::string& text) {
   gClipboard = text;
   return true;
 }
 
-bool OpenUrl(const std::string& url) {
+static bool BackendOpenUrl(const std::string& url) {
   gUrls.push_back(url);
   return true;
+}
+
+const WindowExtras& BackendWindowExtras() {
+  static const WindowExtras extras{
+      .windowPlacement = BackendWindowPlacement,
+      .setMaximized = BackendSetMaximized,
+      .setBorderless = BackendSetBorderless,
+      .setTopmost = BackendSetTopmost,
+      .setTooltips = BackendSetTooltips,
+      .setAccessibleParts = BackendSetAccessibleParts,
+      .announceText = BackendAnnounceText,
+      .desktopPrefersDark = BackendDesktopPrefersDark,
+      .setClipboardText = BackendSetClipboardText,
+      .openUrl = BackendOpenUrl,
+  };
+  return extras;
 }
 
 }  // namespace platform

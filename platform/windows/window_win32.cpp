@@ -313,7 +313,6 @@ void SetWindowProc(WindowProc proc, void* user) {
   gUser = user;
 }
 
-void SetDisplayLostHandler(void (*)()) {}  // a Windows desktop does not go away under a program
 
 Window* CreateAppWindow(const std::string& title, bool toolWindow, int x, int y) {
   auto* w = new Window;
@@ -373,7 +372,7 @@ void ClientSize(Window* w, int& width, int& height) {
   height = r.bottom - r.top;
 }
 
-bool IsFramed(Window*) { return true; }  // the frame is the system's own, known at once
+static bool BackendIsFramed(Window*) { return true; }  // the frame is the system's own, known at once
 
 void PlaceWindow(Window* w, int x, int y, int clientWidth, int clientHeight) {
   if (w == nullptr || w->destroyed) return;
@@ -394,7 +393,7 @@ void SetOuterRect(Window* w, const Rect& outer) {
   SetWindowPos(w->hwnd, nullptr, outer.left, outer.top, outer.Width(), outer.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-Placement WindowPlacement(Window* w) {
+static Placement BackendWindowPlacement(Window* w) {
   Placement placement;
   if (w == nullptr || w->destroyed) return placement;
   WINDOWPLACEMENT wp{};
@@ -416,7 +415,7 @@ Placement WindowPlacement(Window* w) {
   return placement;
 }
 
-void SetMaximized(Window* w, bool maximized) {
+static void BackendSetMaximized(Window* w, bool maximized) {
   if (w == nullptr || w->destroyed) return;
   if (!IsWindowVisible(w->hwnd)) {
     w->showMaximized = maximized;
@@ -430,7 +429,7 @@ void MoveWindowTo(Window* w, int x, int y) {
     SetWindowPos(w->hwnd, nullptr, x, y, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE);
 }
 
-void SetBorderless(Window* w, bool borderless) {
+static void BackendSetBorderless(Window* w, bool borderless) {
   if (w == nullptr || w->destroyed || w->borderless == borderless) return;
   w->borderless = borderless;
   const LONG_PTR visible = GetWindowLongPtrW(w->hwnd, GWL_STYLE) & WS_VISIBLE;
@@ -438,7 +437,7 @@ void SetBorderless(Window* w, bool borderless) {
   SetWindowPos(w->hwnd, nullptr, 0, 0, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_FRAMECHANGED);
 }
 
-void SetTopmost(Window* w, bool topmost) {
+static void BackendSetTopmost(Window* w, bool topmost) {
   if (w != nullptr && !w->destroyed)
     // The tool window is never activated; the main window's change activates it (under
     // Wine the window manager hears of topmost only from an activating change).
@@ -450,7 +449,7 @@ void InvalidateWindow(Window* w) {
   if (w != nullptr && !w->destroyed) InvalidateRect(w->hwnd, nullptr, FALSE);
 }
 
-bool DesktopPrefersDark() {
+static bool BackendDesktopPrefersDark() {
   // The apps' theme of Settings > Personalization > Colours: 0 is dark.
   DWORD light = 1, size = sizeof light;
   if (RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
@@ -459,7 +458,7 @@ bool DesktopPrefersDark() {
   return light == 0;
 }
 
-void FocusAppWindow(Window* w) {
+static void BackendFocusAppWindow(Window* w) {
   if (w == nullptr || w->destroyed) return;
   SetForegroundWindow(w->hwnd);
   SetFocus(w->hwnd);
@@ -489,17 +488,17 @@ bool PrimaryWorkArea(Rect& work) {
   return true;
 }
 
-bool WorkAreaNearest(Window* w, Rect& work) {
+static bool BackendWorkAreaNearest(Window* w, Rect& work) {
   if (w == nullptr || w->destroyed) return PrimaryWorkArea(work);
   return WorkAreaOf(MonitorFromWindow(w->hwnd, MONITOR_DEFAULTTONEAREST), work);
 }
 
-bool WorkAreaNearestRect(const Rect& rect, Rect& work) {
+static bool BackendWorkAreaNearestRect(const Rect& rect, Rect& work) {
   const RECT r{rect.left, rect.top, rect.right, rect.bottom};
   return WorkAreaOf(MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST), work);
 }
 
-bool IsOnPrimaryMonitor(Window* w) {
+static bool BackendIsOnPrimaryMonitor(Window* w) {
   if (w == nullptr || w->destroyed) return true;
   MONITORINFO info{};
   info.cbSize = sizeof info;
@@ -563,7 +562,7 @@ BoxResult ShowMessageBox(Window* owner, const std::string& title, const std::str
   return BoxResult::Ok;
 }
 
-void SetAccessibleParts(Window* w, const std::vector<AccessiblePart>& parts, int focused) {
+static void BackendSetAccessibleParts(Window* w, const std::vector<AccessiblePart>& parts, int focused) {
   if (w == nullptr || w->destroyed) return;
   if (w->accessible == nullptr) w->accessible = uia::MakeTree(w->hwnd);
   uia::SetParts(w->accessible, parts, focused);
@@ -573,11 +572,11 @@ IRawElementProviderSimple* AccessibleRoot(Window* w) { return w != nullptr ? uia
 
 HWND WindowHandle(Window* w) { return w != nullptr ? w->hwnd : nullptr; }
 
-void AnnounceText(Window* w, const std::string& text) {
+static void BackendAnnounceText(Window* w, const std::string& text) {
   if (w != nullptr && !w->destroyed) uia::Announce(w->accessible, text);
 }
 
-void SetTooltips(Window* w, const std::vector<Tooltip>& tips) {
+static void BackendSetTooltips(Window* w, const std::vector<Tooltip>& tips) {
   if (w == nullptr || w->destroyed) return;
   if (w->tips == nullptr) {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
@@ -609,7 +608,7 @@ void SetTooltips(Window* w, const std::vector<Tooltip>& tips) {
   }
 }
 
-bool SetClipboardText(Window* owner, const std::string& text) {
+static bool BackendSetClipboardText(Window* owner, const std::string& text) {
   const std::wstring wide = Wide(text);
   HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (wide.size() + 1) * sizeof(wchar_t));
   if (memory == nullptr) return false;
@@ -639,9 +638,30 @@ bool SetClipboardText(Window* owner, const std::string& text) {
   return set;
 }
 
-bool OpenUrl(const std::string& url) {
+static bool BackendOpenUrl(const std::string& url) {
   const HINSTANCE result = ShellExecuteW(nullptr, L"open", Wide(url).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
   return reinterpret_cast<INT_PTR>(result) > 32;
+}
+
+const WindowExtras& BackendWindowExtras() {
+  static const WindowExtras extras{
+      .isFramed = BackendIsFramed,
+      .windowPlacement = BackendWindowPlacement,
+      .setMaximized = BackendSetMaximized,
+      .setBorderless = BackendSetBorderless,
+      .setTopmost = BackendSetTopmost,
+      .focusAppWindow = BackendFocusAppWindow,
+      .workAreaNearest = BackendWorkAreaNearest,
+      .workAreaNearestRect = BackendWorkAreaNearestRect,
+      .isOnPrimaryMonitor = BackendIsOnPrimaryMonitor,
+      .setTooltips = BackendSetTooltips,
+      .setAccessibleParts = BackendSetAccessibleParts,
+      .announceText = BackendAnnounceText,
+      .desktopPrefersDark = BackendDesktopPrefersDark,
+      .setClipboardText = BackendSetClipboardText,
+      .openUrl = BackendOpenUrl,
+  };
+  return extras;
 }
 
 }  // namespace platform

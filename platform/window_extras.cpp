@@ -1,0 +1,78 @@
+// The optional window functions: the backend's where it has them, else their defaults.
+#include "platform/window.h"
+
+namespace platform {
+
+void SetDisplayLostHandler(void (*lost)()) {
+  if (auto f = BackendWindowExtras().setDisplayLostHandler) f(lost);
+}
+
+bool IsFramed(Window* window) {
+  auto f = BackendWindowExtras().isFramed;
+  return f ? f(window) : true;
+}
+
+Placement WindowPlacement(Window* window) {
+  if (auto f = BackendWindowExtras().windowPlacement) return f(window);
+  return {OuterRect(window), false};
+}
+
+void SetMaximized(Window* window, bool maximized) {
+  if (auto f = BackendWindowExtras().setMaximized) f(window, maximized);
+}
+
+void SetBorderless(Window* window, bool borderless) {
+  if (auto f = BackendWindowExtras().setBorderless) f(window, borderless);
+}
+
+void SetTopmost(Window* window, bool topmost) {
+  if (auto f = BackendWindowExtras().setTopmost) f(window, topmost);
+}
+
+void FocusAppWindow(Window* window) {
+  if (auto f = BackendWindowExtras().focusAppWindow) f(window);
+}
+
+bool WorkAreaNearest(Window* window, Rect& work) {
+  auto f = BackendWindowExtras().workAreaNearest;
+  return f ? f(window, work) : PrimaryWorkArea(work);
+}
+
+bool WorkAreaNearestRect(const Rect& rect, Rect& work) {
+  auto f = BackendWindowExtras().workAreaNearestRect;
+  return f ? f(rect, work) : PrimaryWorkArea(work);
+}
+
+bool IsOnPrimaryMonitor(Window* window) {
+  auto f = BackendWindowExtras().isOnPrimaryMonitor;
+  return f ? f(window) : true;
+}
+
+void SetTooltips(Window* window, const std::vector<Tooltip>& tips) {
+  if (auto f = BackendWindowExtras().setTooltips) f(window, tips);
+}
+
+void SetAccessibleParts(Window* window, const std::vector<AccessiblePart>& parts, int focused) {
+  if (auto f = BackendWindowExtras().setAccessibleParts) f(window, parts, focused);
+}
+
+void AnnounceText(Window* window, const std::string& text) {
+  if (auto f = BackendWindowExtras().announceText) f(window, text);
+}
+
+bool DesktopPrefersDark() {
+  auto f = BackendWindowExtras().desktopPrefersDark;
+  return f ? f() : false;
+}
+
+bool SetClipboardText(Window* owner, const std::string& text) {
+  auto f = BackendWindowExtras().setClipboardText;
+  return f ? f(owner, text) : false;
+}
+
+bool OpenUrl(const std::string& url) {
+  auto f = BackendWindowExtras().openUrl;
+  return f ? f(url) : false;
+}
+
+}  // namespace platform
