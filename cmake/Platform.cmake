@@ -76,7 +76,8 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     ${CMAKE_SOURCE_DIR}/platform/linux/fluid_sound.cpp
     ${CMAKE_SOURCE_DIR}/platform/linux/sound_linux.cpp)
   set(VELTRANO_DESKTOP_LIBRARIES PkgConfig::CAIRO PkgConfig::CURL PkgConfig::JACK PkgConfig::FLUIDSYNTH)
-  set(VELTRANO_WINDOW_SOURCES ${CMAKE_SOURCE_DIR}/platform/linux/window_gtk.cpp)
+  set(VELTRANO_WINDOW_SOURCES ${CMAKE_SOURCE_DIR}/platform/linux/window_gtk.cpp
+      ${CMAKE_SOURCE_DIR}/platform/linux/accessible_atk.cpp)
   set(VELTRANO_WINDOW_LIBRARIES PkgConfig::GTK PkgConfig::X11 PkgConfig::CAIRO)
   # The entry points, built into the program's executables only: the window program's
   # (which is also the JACK bridge) and the launcher's.

@@ -2,7 +2,9 @@
 // the one window procedure, the GLib main loop, timers, menus and message dialogs.
 // Sizes are physical pixels: GTK's logical units times the window's scale factor.
 //
-// Index: [State] [Key codes] [Signals] [Accessibility] [Windows] [Monitors] [Loop and timers] [Menus and boxes]
+// The window record is in window_gtk.h, the accessibility code in accessible_atk.cpp.
+//
+// Index: [Key codes] [Signals] [Windows] [Monitors] [Loop and timers] [Menus and boxes]
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <gtk/gtk-a11y.h>
@@ -27,37 +29,14 @@
 #include "platform/key_positions.h"
 #include "platform/linux/cairo_target.h"
 #include "platform/resource_ids.h"
+#include "platform/linux/window_gtk.h"
 #include "platform/window.h"
 
 namespace platform {
 
-// [State]
-struct Window {
-  GtkWidget* window = nullptr;
-  GtkWidget* area = nullptr;
-  bool tool = false;
-  DrawTarget* target = nullptr;
-  std::set<int> heldKeys;  // keys down, to tell repeats from presses
-  int insetLeft = 0, insetTop = 0, insetRight = 0, insetBottom = 0;
-  bool borderless = false;
-  bool framed = false;  // insets measured
-  // The last placement asked for; re-asked when the window manager answers with another
-  // size while it is still changing the frame (decorations switched on or off).
-  int wantX = 0, wantY = 0, wantWidth = 0, wantHeight = 0;
-  gint64 wantUntil = 0;
-  unsigned dpi = 96;
-  // The window manager's state, and the outer rectangle the window last had in none of
-  // the maximized, minimized, full-screen or tiled states, framed (the strip's band is not
-  // a place to go back to) and not about to be maximized at the program's request.
-  GdkWindowState state = static_cast<GdkWindowState>(0);
-  bool maximizeAsked = false;  // asked for before the window manager answered
-  bool haveNormal = false;
-  Rect normal;
-  std::map<int, guint> timers;
-  std::vector<Tooltip> tips;  // client pixels
-  std::vector<AtkObject*> parts;  // what a screen reader finds (SetAccessibleParts)
-  bool destroyed = false;
-};
+using gtk::Dispatch;
+using gtk::ScaleOf;
+
 
 namespace {
 
@@ -70,9 +49,7 @@ int gExitCode = 0;
 std::atomic<bool> gDrainScheduled{false};
 std::set<Window*> gWindows;
 
-bool Dispatch(Window* w, const WindowEvent& event) { return gProc != nullptr && gProc(w, event, gUser); }
 
-int ScaleOf(const Window* w) { return std::max(1, gtk_widget_get_scale_factor(w->window)); }
 
 double FontDpi() {
   GdkScreen* screen = gdk_screen_get_default();
@@ -442,255 +419,14 @@ int OnDisplayLost(Display* display) {
 
 }  // namespace
 
-namespace {
+namespace gtk {
 
-// [Accessibility]
-// The drawing area's accessible lists the window's parts as children of its own: each an
-// AtkObject with a role, a name, its extents (AtkComponent) and, for a button, a "click"
-// action that reaches the window procedure as an Activate event.
-struct PartAccessible {
-  AtkObject parent;
-  Window* window;
-  int id;
-  bool button;
-  bool live;
-  bool focused;
-  Rect area;  // client pixels
-};
-struct PartAccessibleClass {
-  AtkObjectClass parent;
-};
+bool Dispatch(Window* w, const WindowEvent& event) { return gProc != nullptr && gProc(w, event, gUser); }
+int ScaleOf(const Window* w) { return std::max(1, gtk_widget_get_scale_factor(w->window)); }
+bool IsLive(Window* w) { return gWindows.count(w) != 0 && !w->destroyed; }
 
-struct AreaAccessible {
-  GtkWidgetAccessible parent;
-};
-struct AreaAccessibleClass {
-  GtkWidgetAccessibleClass parent;
-};
+}  // namespace gtk
 
-struct AppArea {
-  GtkDrawingArea parent;
-};
-struct AppAreaClass {
-  GtkDrawingAreaClass parent;
-};
-
-void PartComponentInit(AtkComponentIface* iface);
-void PartActionInit(AtkActionIface* iface);
-
-G_DEFINE_TYPE_WITH_CODE(PartAccessible, part_accessible, ATK_TYPE_OBJECT,
-                        G_IMPLEMENT_INTERFACE(ATK_TYPE_COMPONENT, PartComponentInit)
-                            G_IMPLEMENT_INTERFACE(ATK_TYPE_ACTION, PartActionInit))
-G_DEFINE_TYPE(AreaAccessible, area_accessible, GTK_TYPE_WIDGET_ACCESSIBLE)
-G_DEFINE_TYPE(AppArea, app_area, GTK_TYPE_DRAWING_AREA)
-
-Window* WindowOfArea(GtkWidget* area) {
-  return area != nullptr ? static_cast<Window*>(g_object_get_data(G_OBJECT(area), "veltrano-window")) : nullptr;
-}
-
-Window* WindowOfAccessible(AtkObject* accessible) {
-  return WindowOfArea(gtk_accessible_get_widget(GTK_ACCESSIBLE(accessible)));
-}
-
-gint AreaChildCount(AtkObject* accessible) {
-  const Window* w = WindowOfAccessible(accessible);
-  return w != nullptr ? static_cast<gint>(w->parts.size()) : 0;
-}
-
-AtkObject* AreaChild(AtkObject* accessible, gint index) {
-  const Window* w = WindowOfAccessible(accessible);
-  if (w == nullptr || index < 0 || static_cast<size_t>(index) >= w->parts.size()) return nullptr;
-  return ATK_OBJECT(g_object_ref(w->parts[static_cast<size_t>(index)]));
-}
-
-void area_accessible_class_init(AreaAccessibleClass* klass) {
-  AtkObjectClass* atk = ATK_OBJECT_CLASS(klass);
-  atk->get_n_children = AreaChildCount;
-  atk->ref_child = AreaChild;
-}
-void area_accessible_init(AreaAccessible*) {}
-
-void app_area_class_init(AppAreaClass* klass) {
-  gtk_widget_class_set_accessible_type(GTK_WIDGET_CLASS(klass), area_accessible_get_type());
-}
-void app_area_init(AppArea*) {}
-
-PartAccessible* AsPart(gpointer object) { return reinterpret_cast<PartAccessible*>(object); }
-
-AtkStateSet* PartStates(AtkObject* accessible) {
-  AtkStateSet* states = atk_state_set_new();
-  const PartAccessible* part = AsPart(accessible);
-  if (part->window == nullptr || part->window->destroyed) {
-    atk_state_set_add_state(states, ATK_STATE_DEFUNCT);
-    return states;
-  }
-  for (AtkStateType state : {ATK_STATE_VISIBLE, ATK_STATE_SHOWING, ATK_STATE_ENABLED, ATK_STATE_SENSITIVE})
-    atk_state_set_add_state(states, state);
-  if (part->button) atk_state_set_add_state(states, ATK_STATE_FOCUSABLE);
-  if (part->focused) atk_state_set_add_state(states, ATK_STATE_FOCUSED);
-  return states;
-}
-
-gint PartIndex(AtkObject* accessible) {
-  const PartAccessible* part = AsPart(accessible);
-  if (part->window == nullptr) return -1;
-  const auto& parts = part->window->parts;
-  for (size_t i = 0; i < parts.size(); ++i)
-    if (parts[i] == accessible) return static_cast<gint>(i);
-  return -1;
-}
-
-AtkAttribute* Attribute(const char* name, const char* value) {
-  auto* attribute = static_cast<AtkAttribute*>(g_malloc(sizeof(AtkAttribute)));
-  attribute->name = g_strdup(name);
-  attribute->value = g_strdup(value);
-  return attribute;
-}
-
-// A live part is a polite live region: its changes are said without moving the focus.
-AtkAttributeSet* PartAttributes(AtkObject* accessible) {
-  AtkAttributeSet* set = nullptr;
-  if (!AsPart(accessible)->live) return set;
-  set = g_slist_prepend(set, Attribute("live", "polite"));
-  set = g_slist_prepend(set, Attribute("container-live", "polite"));
-  set = g_slist_prepend(set, Attribute("atomic", "true"));
-  return set;
-}
-
-void part_accessible_class_init(PartAccessibleClass* klass) {
-  AtkObjectClass* atk = ATK_OBJECT_CLASS(klass);
-  atk->ref_state_set = PartStates;
-  atk->get_index_in_parent = PartIndex;
-  atk->get_attributes = PartAttributes;
-}
-void part_accessible_init(PartAccessible* part) {
-  part->window = nullptr;
-  part->id = 0;
-  part->button = part->live = part->focused = false;
-  part->area = {};
-}
-
-void PartExtents(AtkComponent* component, gint* x, gint* y, gint* width, gint* height, AtkCoordType type) {
-  const PartAccessible* part = AsPart(component);
-  *x = *y = *width = *height = 0;
-  Window* w = part->window;
-  if (w == nullptr || w->destroyed) return;
-  const int scale = ScaleOf(w);
-  gint ox = 0, oy = 0;
-  if (type == ATK_XY_SCREEN) {
-    if (GdkWindow* gdk = gtk_widget_get_window(w->area)) gdk_window_get_origin(gdk, &ox, &oy);
-  } else if (type == ATK_XY_WINDOW) {
-    gtk_widget_translate_coordinates(w->area, w->window, 0, 0, &ox, &oy);
-  }
-  *x = ox + part->area.left / scale;
-  *y = oy + part->area.top / scale;
-  *width = part->area.Width() / scale;
-  *height = part->area.Height() / scale;
-}
-
-void PartComponentInit(AtkComponentIface* iface) { iface->get_extents = PartExtents; }
-
-gint PartActionCount(AtkAction* action) { return AsPart(action)->button ? 1 : 0; }
-const gchar* PartActionName(AtkAction* action, gint index) {
-  return AsPart(action)->button && index == 0 ? "click" : nullptr;
-}
-
-struct PendingActivate {
-  Window* window;
-  int id;
-};
-
-// After the caller's D-Bus call has returned: the press may run a modal menu.
-gboolean DeliverActivate(gpointer data) {
-  auto* pending = static_cast<PendingActivate*>(data);
-  if (gWindows.count(pending->window) != 0 && !pending->window->destroyed) {
-    WindowEvent event{EventKind::Activate};
-    event.part = pending->id;
-    Dispatch(pending->window, event);
-  }
-  delete pending;
-  return G_SOURCE_REMOVE;
-}
-
-gboolean PartDoAction(AtkAction* action, gint index) {
-  PartAccessible* part = AsPart(action);
-  if (!part->button || index != 0 || part->window == nullptr) return FALSE;
-  g_idle_add(DeliverActivate, new PendingActivate{part->window, part->id});
-  return TRUE;
-}
-
-void PartActionInit(AtkActionIface* iface) {
-  iface->get_n_actions = PartActionCount;
-  iface->get_name = PartActionName;
-  iface->do_action = PartDoAction;
-}
-
-AtkRole RoleOf(AccessibleRole role) {
-  switch (role) {
-    case AccessibleRole::Label: return ATK_ROLE_LABEL;
-    case AccessibleRole::Button: return ATK_ROLE_PUSH_BUTTON;
-    case AccessibleRole::MenuButton: return ATK_ROLE_PUSH_BUTTON_MENU;
-  }
-  return ATK_ROLE_UNKNOWN;
-}
-
-void ForgetParts(Window* w) {
-  for (AtkObject* part : w->parts) {
-    AsPart(part)->window = nullptr;
-    g_object_unref(part);
-  }
-  w->parts.clear();
-}
-
-}  // namespace
-
-static void BackendSetAccessibleParts(Window* w, const std::vector<AccessiblePart>& parts, int focused) {
-  if (w == nullptr || w->destroyed) return;
-  AtkObject* area = gtk_widget_get_accessible(w->area);
-  if (atk_object_get_role(area) != ATK_ROLE_PANEL) atk_object_set_role(area, ATK_ROLE_PANEL);
-  bool same = parts.size() == w->parts.size();
-  for (size_t i = 0; same && i < parts.size(); ++i) same = AsPart(w->parts[i])->id == parts[i].id;
-  if (!same) {
-    // Another set of parts (another mode, the host's buttons): the old ones go, then the new.
-    for (size_t i = w->parts.size(); i-- > 0;)
-      g_signal_emit_by_name(area, "children-changed::remove", static_cast<guint>(i), w->parts[i]);
-    ForgetParts(w);
-    for (const AccessiblePart& given : parts) {
-      auto* object = ATK_OBJECT(g_object_new(part_accessible_get_type(), nullptr));
-      PartAccessible* part = AsPart(object);
-      part->window = w;
-      part->id = given.id;
-      atk_object_set_parent(object, area);
-      w->parts.push_back(object);
-    }
-  }
-  for (size_t i = 0; i < parts.size(); ++i) {
-    AtkObject* object = w->parts[i];
-    PartAccessible* part = AsPart(object);
-    const AccessiblePart& given = parts[i];
-    part->button = given.role != AccessibleRole::Label;
-    part->live = given.live;
-    part->area = given.area;
-    if (atk_object_get_role(object) != RoleOf(given.role)) atk_object_set_role(object, RoleOf(given.role));
-    const gchar* name = atk_object_get_name(object);
-    if (name == nullptr || given.name != name) atk_object_set_name(object, given.name.c_str());
-    if (!same) g_signal_emit_by_name(area, "children-changed::add", static_cast<guint>(i), object);
-  }
-  for (AtkObject* object : w->parts) {
-    PartAccessible* part = AsPart(object);
-    const bool now = part->id == focused;
-    if (part->focused == now) continue;
-    part->focused = now;
-    atk_object_notify_state_change(object, ATK_STATE_FOCUSED, now ? TRUE : FALSE);
-  }
-}
-
-static void BackendAnnounceText(Window* w, const std::string& text) {
-  if (w == nullptr || w->destroyed) return;
-  // ATK 2.46's "announcement" signal; the bridge passes it on as object:announcement.
-  AtkObject* from = w->parts.empty() ? gtk_widget_get_accessible(w->area) : w->parts.front();
-  if (g_signal_lookup("announcement", G_OBJECT_TYPE(from)) != 0) g_signal_emit_by_name(from, "announcement", text.c_str());
-}
 
 // [Windows]
 bool InitWindowing() {
@@ -753,7 +489,7 @@ Window* CreateAppWindow(const std::string& title, bool toolWindow, int x, int y)
   w->tool = toolWindow;
   w->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(w->window), title.c_str());
-  w->area = GTK_WIDGET(g_object_new(app_area_get_type(), nullptr));
+  w->area = GTK_WIDGET(g_object_new(gtk::AppAreaType(), nullptr));
   g_object_set_data(G_OBJECT(w->area), "veltrano-window", w);
   gtk_widget_set_size_request(w->area, 1, 1);
   gtk_widget_set_can_focus(w->area, FALSE);
@@ -790,7 +526,7 @@ Window* CreateAppWindow(const std::string& title, bool toolWindow, int x, int y)
 
 void DestroyAppWindow(Window* w) {
   if (w == nullptr) return;
-  ForgetParts(w);
+  gtk::ForgetParts(w);
   if (!w->destroyed) gtk_widget_destroy(w->window);
   gWindows.erase(w);
   delete w;
@@ -1138,8 +874,8 @@ const WindowExtras& BackendWindowExtras() {
       .workAreaNearestRect = BackendWorkAreaNearestRect,
       .isOnPrimaryMonitor = BackendIsOnPrimaryMonitor,
       .setTooltips = BackendSetTooltips,
-      .setAccessibleParts = BackendSetAccessibleParts,
-      .announceText = BackendAnnounceText,
+      .setAccessibleParts = gtk::SetAccessibleParts,
+      .announceText = gtk::AnnounceText,
       .desktopPrefersDark = BackendDesktopPrefersDark,
       .setClipboardText = BackendSetClipboardText,
       .openUrl = BackendOpenUrl,
