@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "app/diagnostics.h"
 #include "display/ui_text.h"
 #include "engine/key_context.h"
 #include "platform/daw_port.h"
@@ -39,6 +40,8 @@ void ShowDeviceMenu(AppState& app, const platform::Rect* at) {
     RescanDevices(app.noteState);
   } else if (chosen > 0) {
     SelectDevice(app.noteState, chosen - kFirstDeviceItem);  // All Devices: -1
+    const std::string name = SelectedDeviceName(app.noteState);
+    WriteTraceFormat(name.size() + 32, "MIDI input chosen: %s\n", name.empty() ? "All Devices" : name.c_str());
     SyncViewFromNotes(app);
   }
 }

@@ -1,6 +1,9 @@
 // The real veltrano binary: dispatch, --self-test, --analyze, --help, --version.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+
 #include <nlohmann/json.hpp>
 
 #include "tests/support/process.h"
@@ -62,67 +65,53 @@ TEST(SelfTestMode, UnwritableDirectoryKeepsVerdictAndExitCode) {
                          "/self_test_result.txt cannot be written; the verdict is the line above\n");
 }
 
-TEST(Dispatch, Precedence) {
-  const struct { std::vector<std::string> args; int exitCode; const char* outStart; } rows[] = {
-      {{"--screenshot", "a.png", "--self-test"}, 0, "Chord engine self-test passed"},
-      {{"--analyze", "60,64,67", "--self-test"}, 0, "Chord engine self-test passed"},
-      {{"--self-test", "--help"}, 0, "Usage: veltrano"},
-      {{"--self-test", "--version"}, 0, "veltrano 1.1.1\n"},
-      {{"x", "--version"}, 0, "veltrano 1.1.1\n"},
-      {{"--help", "--version"}, 0, "Usage: veltrano"},
-  };
-  for (const auto& row : rows) {
-    const ProcessResult run = Veltrano(row.args);
-    EXPECT_EQ(run.exitCode, row.exitCode) << row.args[0];
-    EXPECT_EQ(run.out.rfind(row.outStart, 0), 0u) << row.args[0] << ": " << run.out;
+// The cases the Windows program is checked on too (tests/windows/cli_test.py): one table.
+TEST(Cli, SharedCases) {
+  std::ifstream file(std::string(VELTRANO_SOURCE_DIR) + "/tests/e2e/cli_cases.json");
+  const nlohmann::json cases = nlohmann::json::parse(file);
+  ASSERT_GT(cases.size(), 30u);
+  for (const nlohmann::json& c : cases) {
+    const std::string what = c["what"];
+    const ProcessResult run = test::RunProcess([&] {
+      std::vector<std::string> argv = {kBinary};
+      for (const auto& a : c["args"]) argv.push_back(a);
+      return argv;
+    }(), c.value("stdin", ""), {"VELTRANO_MIDI=none"});
+    EXPECT_EQ(run.exitCode, c["exit"].get<int>()) << what << ": " << run.err;
+    if (c.contains("out")) EXPECT_EQ(run.out, c["out"].get<std::string>()) << what;
+    if (c.contains("outStarts")) EXPECT_EQ(run.out.rfind(c["outStarts"].get<std::string>(), 0), 0u) << what << ": " << run.out;
+    if (c.contains("outEnds")) {
+      const std::string end = c["outEnds"];
+      EXPECT_TRUE(run.out.size() >= end.size() && run.out.compare(run.out.size() - end.size(), end.size(), end) == 0) << what;
+    }
+    for (const auto& part : c.value("outHas", nlohmann::json::array()))
+      EXPECT_NE(run.out.find(part.get<std::string>()), std::string::npos) << what << ": " << run.out;
+    for (const auto& part : c.value("errHas", nlohmann::json::array()))
+      EXPECT_NE(run.err.find(part.get<std::string>()), std::string::npos) << what << ": " << run.err;
+    if (c.contains("errLines")) EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), c["errLines"].get<int>()) << what;
+    if (c.contains("outLines")) {
+      size_t start = 0, i = 0;
+      for (const auto& parts : c["outLines"]) {
+        const size_t end = run.out.find('\n', start);
+        ASSERT_NE(end, std::string::npos) << what << ": line " << i;
+        const std::string line = run.out.substr(start, end - start);
+        for (const auto& part : parts) EXPECT_NE(line.find(part.get<std::string>()), std::string::npos) << what << ": " << line;
+        start = end + 1;
+        ++i;
+      }
+    }
   }
-  EXPECT_EQ(Veltrano({"--version"}).out, "veltrano 1.1.1\n");
-  // Options are case-sensitive, and a mode without its values is no mode: both start the
-  // interactive program, which needs a display.
+}
+
+// Options are case-sensitive, and a mode without its values is no mode: both start the
+// interactive program, which needs a display.
+TEST(Dispatch, AModeWithoutItsValuesIsNoMode) {
   for (std::vector<std::string> args : {std::vector<std::string>{"--SELF-TEST"}, {"--glyph", "sharp"}, {"--typing"}}) {
     args.insert(args.begin(), {"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", kBinary});
     const ProcessResult run = RunProcess(args);
     EXPECT_EQ(run.exitCode, 1) << args.back();
     EXPECT_NE(run.err.find("no display could be opened"), std::string::npos) << args.back();
   }
-}
-
-TEST(AnalyzeMode, JsonMembersInOrder) {
-  const ProcessResult run = Veltrano({"--analyze", "64,60,67,71,60"});
-  EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.out,
-            "{\"notes\":[60,64,67,71],\"key\":\"\",\"keyLabel\":\"\",\"chord\":{\"symbol\":\"Cmaj7\","
-            "\"display\":\"Cmaj7\",\"name\":\"Major 7th\",\"inversion\":\"Root position\",\"roman\":null,"
-            "\"rootPc\":0,\"bassPc\":0,"
-            "\"tones\":[{\"pc\":0,\"label\":\"R\",\"display\":\"R\",\"spelled\":\"C\"},"
-            "{\"pc\":4,\"label\":\"3\",\"display\":\"3\",\"spelled\":\"E\"},"
-            "{\"pc\":7,\"label\":\"5\",\"display\":\"5\",\"spelled\":\"G\"},"
-            "{\"pc\":11,\"label\":\"7\",\"display\":\"7\",\"spelled\":\"B\"}],"
-            "\"alternates\":[],\"displayAlternates\":[],\"noteNames\":[\"C\",\"E\",\"G\",\"B\"]}}\n");
-}
-
-// "roman" follows "inversion": the numeral in the key, null without a key or a named chord.
-TEST(AnalyzeMode, RomanNumeralMember) {
-  const struct { std::vector<std::string> args; const char* roman; } rows[] = {
-      {{"--analyze", "62,66,69,72", "--key", "C"}, "\"roman\":\"V7/V\""},
-      {{"--analyze", "59,62,65,69", "--key", "C"}, "\"roman\":\"vii\u00f87\""},
-      {{"--analyze", "56,60,63", "--key", "C"}, "\"roman\":\"bVI\""},
-      {{"--analyze", "60,63,67", "--key", "Cm"}, "\"roman\":\"i\""},
-      {{"--analyze", "60,64,67"}, "\"roman\":null"},
-      {{"--analyze", "60", "--key", "C"}, "\"roman\":null"},
-  };
-  for (const auto& r : rows) {
-    const ProcessResult run = Veltrano(r.args);
-    EXPECT_NE(run.out.find(std::string("\"inversion\":\"Root position\",") + r.roman + ",\"rootPc\""), std::string::npos)
-        << r.args[1] << ": " << run.out;
-  }
-  // With --figures, the inversion as figured bass.
-  const struct { std::vector<std::string> args; const char* roman; } figures[] = {
-      {{"--analyze", "59,62,65,67", "--key", "C", "--figures"}, "\"roman\":\"V65\""},
-      {{"--figures", "--analyze", "64,67,72", "--key", "C"}, "\"roman\":\"I6\""},
-      {{"--analyze", "64,67,72", "--key", "C"}, "\"roman\":\"I\""},
-  };
-  for (const auto& r : figures) EXPECT_NE(Veltrano(r.args).out.find(r.roman), std::string::npos) << r.roman;
 }
 
 TEST(AnalyzeMode, KeyAlternatesAndDiminishedLabels) {
@@ -178,30 +167,13 @@ TEST(AnalyzeMode, StyledNamesBesideTheStandardOnes) {
   EXPECT_EQ(j["written"]["noteNames"], (std::vector<std::string>{"F", "A", "C"}));
 }
 
-TEST(AnalyzeMode, BadInputExitsTwoWithOneLine) {
-  const struct { std::vector<std::string> args; const char* mentions; } rows[] = {
-      {{"--analyze", "60,,64"}, "empty note"},
-      {{"--analyze", "60,"}, "empty note"},
-      {{"--analyze", "60,6x"}, "\"6x\""},
-      {{"--analyze", "-1"}, "\"-1\""},
-      {{"--analyze", "128"}, "\"128\""},
-      {{"--analyze", "99999999999999999999"}, "out of range"},
-      {{"--analyze", "60", "--key", "H"}, "valid keys: C# F# B"},
-      {{"--analyze", "60", "--key", "cm"}, "unknown key \"cm\""},
-      {{"--analyze", "60", "--key"}, "--key needs a key id"},
-      {{"--analyze"}, "needs a note list"},
-      {{"--analyze", "6\xff"}, "\"6?\""},
-      {{"--analyze", "60", "--style", "baroque"}, "--style needs standard, leadsheet or jazz"},
-      {{"--analyze", "60", "--note-names"}, "--note-names needs english, german or solfege"},
-      {{"--analyze", "60", "--transpose", "A"}, "--transpose needs Bb, Eb, F or concert"},
-  };
-  for (const auto& row : rows) {
-    const ProcessResult run = Veltrano(row.args);
-    EXPECT_EQ(run.exitCode, 2) << row.args[1 % row.args.size()];
-    EXPECT_EQ(run.out, "");
-    EXPECT_NE(run.err.find(row.mentions), std::string::npos) << run.err;
-    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
-  }
+// Bytes that are not UTF-8 (which the shared cases cannot hold) are named, in one line.
+TEST(AnalyzeMode, BytesThatAreNotUtf8) {
+  const ProcessResult run = Veltrano({"--analyze", "6\xff"});
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find("\"6?\""), std::string::npos) << run.err;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
 }
 
 TEST(AnalyzeMode, StandardInputOneLinePerList) {

@@ -100,24 +100,29 @@ TEST_F(JackGui, DevicesAndTheDawPort) {
   ASSERT_TRUE(app.started) << app.Output();
   ASSERT_TRUE(app.WaitTrace("DAW MIDI In: status=1 hr=0x00000000\n")) << app.Trace();
   // A keyboard plugged in after start-up is found and heard.
+  const std::string sustain = dir.File("sustain"), stop = dir.File("stop");
   Peer keys(server, dir, "keys",
-            "port Keys\nsleep 700\n"
-            "send Keys 90 3C 64\nsend Keys 90 40 64\nsend Keys 90 43 64\nsleep 700\n"
+            "port Keys\nlinked Keys\n"
+            "send Keys 90 3C 64\nsend Keys 90 40 64\nsend Keys 90 43 64\nawait " + sustain + "\n"
             // Sustain on channel 2 keeps only channel 2's notes.
-            "send Keys B1 40 7F\nsend Keys 91 48 64\nsend Keys 81 48 00\nsend Keys 80 3C 00\nsleep 700\n"
+            "send Keys B1 40 7F\nsend Keys 91 48 64\nsend Keys 81 48 00\nsend Keys 80 3C 00\nawait " + stop + "\n"
             // Stop ends every note of the source.
-            "send Keys FC\nsleep 700\nhold\n");
+            "send Keys FC\nhold\n");
   EXPECT_TRUE(app.WaitRender("notes=3 60 64 67\r\n", 8000)) << app.RenderLog().substr(0, 400);
+  test::WriteTextFile(sustain, "");
   EXPECT_TRUE(app.WaitRender("notes=3 64 67 72\r\n", 8000));
+  test::WriteTextFile(stop, "");
   EXPECT_TRUE(WaitNotes(app, "notes=0", 8000)) << LastNotes(app);
 
   // The DAW port: connect, play on channel 6, disconnect: the notes end. A port that
   // feeds the DAW port is not heard a second time as a device.
+  const std::string leave = dir.File("leave");
   Peer daw(server, dir, "daw",
-           "port out\nwait Veltrano:Veltrano MIDI In\nsleep 500\nconnect daw:out|Veltrano:Veltrano MIDI In\nsleep 500\n"
-           "send out 95 30 64\nsend out 95 37 64\nsleep 800\ndisconnect daw:out|Veltrano:Veltrano MIDI In\nhold\n");
+           "port out\nwait Veltrano:Veltrano MIDI In\nconnect daw:out|Veltrano:Veltrano MIDI In\nlinked out\n"
+           "send out 95 30 64\nsend out 95 37 64\nawait " + leave + "\ndisconnect daw:out|Veltrano:Veltrano MIDI In\nhold\n");
   EXPECT_TRUE(app.WaitRender("notes=2 48 55\r\n", 8000))
       << test::ReadFile(dir.File("daw.log")) << app.Trace() << app.RenderLog().substr(app.RenderLog().size() > 600 ? app.RenderLog().size() - 600 : 0);
+  test::WriteTextFile(leave, "");
   EXPECT_TRUE(WaitNotes(app, "notes=0", 8000)) << LastNotes(app);
 }
 
@@ -126,13 +131,19 @@ TEST_F(JackGui, ChoosingOneDeviceDropsTheOthers) {
   ASSERT_TRUE(app.started) << app.Output();
   ASSERT_TRUE(app.WaitTrace("DAW MIDI In: status=1"));
   // Ports A and B are inputs; D plays into the DAW port. After the choice, only A counts.
+  const std::string chosen = dir.File("chosen");
   Peer peer(server, dir, "peer",
-            "port A\nport B\nport D\nconnect peer:D|Veltrano:Veltrano MIDI In\nsleep 4000\n"
-            "send B 90 32 64\nsend D 90 34 64\nsend A 90 30 64\nsleep 1000\nhold\n");
-  test::Settle(1500, "the program has counted the peer's new ports");
+            "port A\nport B\nport D\nconnect peer:D|Veltrano:Veltrano MIDI In\nlinked A\nlinked B\nlinked D\nawait " +
+                chosen + "\nsend B 90 32 64\nsend D 90 34 64\nsend A 90 30 64\nhold\n");
+  // Once the program has opened both inputs (the DAW port's feeder is not one), the menu
+  // lists them.
+  ASSERT_TRUE(test::WaitFor([&] { return server.Connections("peer:A").size() == 1 && server.Connections("peer:B").size() == 1; },
+                            8000));
   app.Click(400, 40);  // the device menu: All Devices, A, B, D, Veltrano MIDI In, ...
   ASSERT_TRUE(app.WaitPopupMenu());
   app.Key("Down Down Return");
+  ASSERT_TRUE(app.WaitTrace("MIDI input chosen: A\n")) << app.Trace();
+  test::WriteTextFile(chosen, "");
   ASSERT_TRUE(app.WaitRender("notes=1 48\r\n", 8000)) << LastNotes(app);
   test::Settle(500, "a message from a device no longer chosen would have arrived");
   EXPECT_EQ(LastNotes(app), "notes=1 48");
@@ -158,7 +169,7 @@ TEST_F(JackGui, ServerGoingAwayAndComingBack) {
   ASSERT_TRUE(app.started) << app.Output();
   ASSERT_TRUE(app.WaitTrace("DAW MIDI In: status=1"));
   test::Settle(500, "the DAW port takes connections");
-  Peer play(server, dir, "play", "port p\nconnect play:p|Veltrano:Veltrano MIDI In\nsleep 300\nsend p 90 3C 64\nhold\n");
+  Peer play(server, dir, "play", "port p\nconnect play:p|Veltrano:Veltrano MIDI In\nlinked p\nsend p 90 3C 64\nhold\n");
   ASSERT_TRUE(app.WaitRender("notes=1 60\r\n", 8000)) << app.Trace() << test::ReadFile(dir.File("play.log"))
                                                     << app.RenderLog().substr(app.RenderLog().size() > 300 ? app.RenderLog().size() - 300 : 0);
   test::Terminate(server.pid);
@@ -173,7 +184,7 @@ TEST_F(JackGui, ServerGoingAwayAndComingBack) {
   // The server comes back with a keyboard: the program finds both by itself, and the DAW
   // port again (the rescan from the menu is ThirtyRestartsWithRescan's).
   server.Start();
-  Peer again(server, dir, "again", "port Keys\nlinked Keys\nsleep 300\nsend Keys 90 3E 64\nsend Keys 90 41 64\nhold\n");
+  Peer again(server, dir, "again", "port Keys\nlinked Keys\nsend Keys 90 3E 64\nsend Keys 90 41 64\nhold\n");
   EXPECT_TRUE(app.WaitTrace("JACK server found again\n", 8000)) << app.Trace();
   EXPECT_TRUE(app.WaitRender("notes=2 62 65\r\n", 8000)) << test::ReadFile(dir.File("again.log")) << app.Trace()
                                                       << app.RenderLog().substr(app.RenderLog().size() > 300 ? app.RenderLog().size() - 300 : 0);
@@ -186,11 +197,12 @@ TEST_F(JackGui, ServerGoingAwayAndComingBack) {
 // port. The notes that port held end, and our port for it goes.
 TEST_F(JackGui, APortThatGoesAwayEndsItsNotes) {
   Peer keys(server, dir, "bridge",
-            "port Keys\nport Other\nlinked Keys\nsleep 300\nsend Keys 90 3C 64\nsend Keys 90 40 64\nsleep 800\n"
+            "port Keys\nport Other\nlinked Keys\nsend Keys 90 3C 64\nsend Keys 90 40 64\nawait " + dir.File("unplug") + "\n"
             "unregister Keys\nhold\n");
   RunningApp app(desktop, {server.Env(), "VELTRANO_MIDI=jack"});
   ASSERT_TRUE(app.started) << app.Output();
   ASSERT_TRUE(app.WaitRender("notes=2 60 64\r\n", 8000)) << test::ReadFile(dir.File("bridge.log")) << app.Trace();
+  test::WriteTextFile(dir.File("unplug"), "");
   EXPECT_TRUE(WaitNotes(app, "notes=0", 5000)) << LastNotes(app);
   EXPECT_TRUE(test::WaitFor([&] { return server.OwnInputPorts() == 1; }, 5000))
       << test::RunProcess({"jack_lsp", "-c"}, "", {server.Env()}).out;
@@ -202,16 +214,16 @@ TEST_F(JackGui, APortThatGoesAwayEndsItsNotes) {
 // own notes.
 TEST_F(JackGui, NewInputsKeepTheHeldChord) {
   const std::string go = dir.File("go"), go2 = dir.File("go2");
-  Peer a(server, dir, "a", "port A\nlinked A\nsleep 300\nsend A 90 3C 64\nsend A 90 40 64\nawait " + go +
+  Peer a(server, dir, "a", "port A\nlinked A\nsend A 90 3C 64\nsend A 90 40 64\nawait " + go +
                                "\nsend A 80 3C 00\nhold\n");
   RunningApp app(desktop, {server.Env(), "VELTRANO_MIDI=jack"});
   ASSERT_TRUE(app.started) << app.Output();
   ASSERT_TRUE(app.WaitTrace("DAW MIDI In: status=1"));
   ASSERT_TRUE(app.WaitRender("notes=2 60 64\r\n", 8000)) << test::ReadFile(dir.File("a.log"));
-  Peer b(server, dir, "b", "port B\nlinked B\nsleep 300\nsend B 90 43 64\nhold\n");
+  Peer b(server, dir, "b", "port B\nlinked B\nsend B 90 43 64\nhold\n");
   ASSERT_TRUE(WaitNotes(app, "notes=3 60 64 67", 8000)) << LastNotes(app);
   Peer daw(server, dir, "daw",
-           "port out\nconnect daw:out|Veltrano:Veltrano MIDI In\nsleep 500\nsend out 90 48 64\nawait " + go2 +
+           "port out\nconnect daw:out|Veltrano:Veltrano MIDI In\nlinked out\nsend out 90 48 64\nawait " + go2 +
                "\ndisconnect daw:out|Veltrano:Veltrano MIDI In\nhold\n");
   ASSERT_TRUE(WaitNotes(app, "notes=4 60 64 67 72", 8000)) << LastNotes(app);
   test::WriteTextFile(go, "");
@@ -258,7 +270,7 @@ void RestartThirtyTimes(JackGui& t, bool rescan) {
     const std::string client = "keys" + std::to_string(round);
     const std::string go = t.dir.File(client + ".go");
     Peer keys(t.server, t.dir, client,
-              "port Keys\nlinked Keys\n" + (rescan ? "await " + go + "\n" : "sleep 200\n") +
+              "port Keys\nlinked Keys\n" + (rescan ? "await " + go + "\n" : "") +
                   "send Keys 90 3C 64\nsend Keys 90 40 64\nsend Keys 90 43 64\nhold\n");
     if (rescan) {
       // The program opens the new keyboard by itself first; the rescan replaces our port for it.
@@ -301,7 +313,7 @@ TEST_F(JackGui, AStuckBridgeIsReplaced) {
   ASSERT_EQ(test::RunProcess({"kill", "-STOP", bridge.substr(0, bridge.find('\n'))}).exitCode, 0);
   ASSERT_TRUE(ChooseRescan(app));
   ASSERT_TRUE(app.WaitTrace("JACK server found again\n", 10000)) << app.Trace();
-  Peer play(server, dir, "play", "port p\nlinked p\nsleep 200\nsend p 90 3C 64\nsend p 90 43 64\nhold\n");
+  Peer play(server, dir, "play", "port p\nlinked p\nsend p 90 3C 64\nsend p 90 43 64\nhold\n");
   EXPECT_TRUE(WaitNotes(app, "notes=2 60 67", 10000)) << LastNotes(app) << app.Trace();
   EXPECT_TRUE(test::WaitFor([&] { return Occurrences(app.Trace(), "DAW MIDI In: status=1 hr=0x00000000\n") == 2; }, 10000))
       << app.Trace();
@@ -314,8 +326,8 @@ TEST_F(JackGui, AStuckBridgeIsReplaced) {
 // with it, and the new bridge hears the keyboard.
 TEST_F(JackGui, AStoppedBridgeIsReplacedByItsSilence) {
   const std::string go = dir.File("go");
-  Peer keys(server, dir, "keys", "port Keys\nlinked Keys\nsleep 200\nsend Keys 90 3C 64\nawait " + go +
-                                     "\nlinked Keys\nsleep 200\nsend Keys 90 40 64\nhold\n");
+  Peer keys(server, dir, "keys", "port Keys\nlinked Keys\nsend Keys 90 3C 64\nawait " + go +
+                                     "\nlinked Keys\nsend Keys 90 40 64\nhold\n");
   RunningApp app(desktop, {server.Env(), "VELTRANO_MIDI=jack"});
   ASSERT_TRUE(app.started) << app.Output();
   ASSERT_TRUE(WaitNotes(app, "notes=1 60", 10000)) << LastNotes(app) << app.Trace();
@@ -475,7 +487,7 @@ TEST_F(JackGui, StoppingTheServerNeverHangs) {
   for (int round = 0; round < 30; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     if (server.pid < 0) server.Start();
-    Peer keys(server, dir, "keys" + std::to_string(round), "port Keys\nlinked Keys\nsleep 200\nsend Keys 90 3C 64\nhold\n");
+    Peer keys(server, dir, "keys" + std::to_string(round), "port Keys\nlinked Keys\nsend Keys 90 3C 64\nhold\n");
     RunningApp app(desktop, {server.Env(), "VELTRANO_MIDI=jack"});
     ASSERT_TRUE(app.started) << app.Output();
     ASSERT_TRUE(app.WaitRender("notes=1 60\r\n", 8000)) << app.Trace();

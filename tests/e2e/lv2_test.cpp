@@ -96,22 +96,19 @@ TEST(Lv2InJalv, EveryEventComesOutAsItWentInAndTheMonitorsNameTheChord) {
   const std::string heard = dir.File("heard.txt");
   ASSERT_TRUE(JalvReady(server)) << jalv.Log();
   // Active-sensing probes until jalv's client runs (it registers its ports before it is
-  // active), then one cycle of events at their frames: notes, pedal, a SysEx, program
-  // change, bend, clock, a truncated note-on, an undefined system byte.
-  std::string probes;
-  for (int i = 0; i < 10; ++i) probes += "batch out 0 fe\ngo\nsleep 200\n";
+  // active) and the test has heard one, then one cycle of events at their frames: notes,
+  // pedal, a SysEx, program change, bend, clock, a truncated note-on, an undefined system byte.
   Peer peer(server, dir, "peer",
             "port out\nlisten in \"" + heard + "\"\nwait Veltrano:lv2_events_in\nwait Veltrano:lv2_events_out\n"
-            "connect peer:out|Veltrano:lv2_events_in\nconnect Veltrano:lv2_events_out|peer:in\n" + probes +
-            "await " + dir.File("go") + "\n"
+            "connect peer:out|Veltrano:lv2_events_in\nconnect Veltrano:lv2_events_out|peer:in\n"
+            "repeat 100 " + dir.File("go") + "\nbatch out 0 fe\ngo\nend\n"
             "batch out 0 90 40 64\nbatch out 9 90 43 64\nbatch out 17 90 48 64\nbatch out 30 b0 40 7f\n"
             "batch out 41 f0 7e 7f 06 01 f7\nbatch out 50 c0 05\nbatch out 61 e0 00 40\nbatch out 70 f8\n"
             "batch out 80 91 3c\nbatch out 90 f4\nbatch out 255 80 30 00\ngo\nhold\n");
   ASSERT_TRUE(test::WaitFor([&] { return test::ReadFile(heard).find("0 fe\n") != std::string::npos; }, 10000))
       << jalv.Log();
-  ASSERT_TRUE(test::WaitFor([&] { return test::ReadFile(heard).find("0 fe\ncycle\n") != std::string::npos &&
-                                         test::ReadFile(heard).size() >= 10 * 12; }, 10000));  // the probes are through
-  test::WriteTextFile(dir.File("go"), "");
+  ASSERT_TRUE(test::WaitFor([&] { return test::ReadFile(heard).find("0 fe\ncycle\n") != std::string::npos; }, 10000));
+  test::WriteTextFile(dir.File("go"), "");  // the probes stop; the events follow them
   const std::string expected =
       "0 90 40 64\n9 90 43 64\n17 90 48 64\n30 b0 40 7f\n41 f0 7e 7f 06 01 f7\n50 c0 05\n61 e0 00 40\n70 f8\n"
       "80 91 3c\n90 f4\n255 80 30 00\ncycle\n";
@@ -139,12 +136,11 @@ TEST(Lv2InJalv, TheUiShowsTheChord) {
   const test::TempDir dir;
   Jalv jalv(server, dir, "jalv.gtk3", {"DISPLAY=" + desktop.display, "NO_AT_BRIDGE=1"});
   ASSERT_TRUE(JalvReady(server)) << jalv.Log();
-  // The notes again every 300 ms (jalv's client may not run yet when its port shows).
-  std::string notes;
-  for (int i = 0; i < 60; ++i)
-    notes += "batch out 0 90 32 64\nbatch out 0 90 3b 64\nbatch out 0 90 3e 64\nbatch out 0 90 41 64\ngo\nsleep 300\n";
+  // The notes again every 300 ms until the test has seen them (jalv's client may not run
+  // yet when its port shows).
   Peer peer(server, dir, "peer",
-            "port out\nwait Veltrano:lv2_events_in\nconnect peer:out|Veltrano:lv2_events_in\n" + notes + "hold\n");
+            "port out\nwait Veltrano:lv2_events_in\nconnect peer:out|Veltrano:lv2_events_in\nrepeat 300 " +
+                dir.File("shown") + "\nbatch out 0 90 32 64\nbatch out 0 90 3b 64\nbatch out 0 90 3e 64\nbatch out 0 90 41 64\ngo\nend\nhold\n");
   std::string id;
   ASSERT_TRUE(test::WaitFor(
       [&] {
@@ -169,6 +165,7 @@ TEST(Lv2InJalv, TheUiShowsTheChord) {
       },
       15000))
       << jalv.Log();
+  test::WriteTextFile(dir.File("shown"), "");  // the peer stops repeating the notes
   if (const char* keep = std::getenv("VELTRANO_KEEP_SCREENSHOTS"))
     if (test::FileExists(shot))
       std::filesystem::copy_file(shot, std::string(keep) + "/jalv-ui.png", std::filesystem::copy_options::overwrite_existing);

@@ -6,7 +6,9 @@
 //   other batch line up to `go`) | go | listen NAME FILE (an input port whose events are
 //   written to FILE, a line each: "FRAME B1 B2 ..." in hex, with "cycle" between cycles
 //   that had any) | meter NAME FILE (an audio input port whose loudest sample since the last
-//   line is written to FILE every 20 ms, a line each)
+//   line is written to FILE every 20 ms, a line each) | repeat MS FILE, lines, end (the
+//   lines again every MS until FILE exists, up to 60 s: what goes on until the test has
+//   seen it arrive)
 // Usage: midi_peer CLIENT SCRIPT
 #include <jack/jack.h>
 #include <jack/midiport.h>
@@ -20,6 +22,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iomanip>
 #include <map>
 #include <sstream>
@@ -148,17 +151,28 @@ int main(int argc, char** argv) {
   jack_set_process_callback(gClient, Process, nullptr);
   jack_activate(gClient);
   std::ifstream script(argv[2]);
-  std::string line;
   int next = 0;
-  while (std::getline(script, line)) {
+  std::function<void(const std::string&)> run = [&](const std::string& line) {
     std::istringstream in(line);
     std::string command;
     in >> command;
     if (command == "port") {
       const std::string name = Rest(in);
-      if (next == kPorts) continue;
+      if (next == kPorts) return;
       gIndex[name] = next;
       gPorts[next++].store(jack_port_register(gClient, name.c_str(), JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0));
+    } else if (command == "repeat") {
+      int ms = 0;
+      in >> ms;
+      const std::string until = Rest(in);
+      std::vector<std::string> lines;
+      std::string inner;
+      while (std::getline(script, inner) && inner != "end") lines.push_back(inner);
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (access(until.c_str(), F_OK) != 0 && std::chrono::steady_clock::now() < deadline) {
+        for (const std::string& each : lines) run(each);
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+      }
     } else if (command == "unregister") {
       const int i = gIndex[Rest(in)];
       jack_port_t* p = gPorts[i].exchange(nullptr);
@@ -230,7 +244,8 @@ int main(int argc, char** argv) {
     } else if (command == "hold") {
       while (true) std::this_thread::sleep_for(std::chrono::seconds(1));
     }
-  }
+  };
+  for (std::string line; std::getline(script, line);) run(line);
   // Let the last events go out before leaving.
   while (jack_ringbuffer_read_space(gRing) > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -4,6 +4,7 @@ the files beside the program (UTF-16, CR LF), PNG sizes and colours at known poi
 captions, wide paths, and bad input that leaves no partial file.
 Usage: cli_test.py VELTRANO_EXE [TEST...]   (Wine from PATH; WINEPREFIX and DISPLAY as the caller
 set them; TEST: a class or Class.method, as unittest takes them)"""
+import json
 import os
 import shutil
 import struct
@@ -14,6 +15,8 @@ import unittest
 import zlib
 
 EXE = None
+# The command-line cases both programs are checked on.
+CASES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e", "cli_cases.json")
 
 
 def read_png(path):
@@ -106,13 +109,31 @@ class Modes(unittest.TestCase):
     def tearDownClass(cls):
         cls.app.remove()
 
-    def test_help_and_version(self):
-        code, out, _ = self.app.run("--version")
-        self.assertEqual((code, out), (0, "veltrano 1.1.1\n"))
-        code, out, _ = self.app.run("--help")
-        self.assertEqual(code, 0)
-        self.assertTrue(out.startswith("Usage: veltrano [MODE]\n"), out[:80])
-        self.assertIn("--analyze NOTES [--key ID]", out)
+    def test_the_shared_cases(self):
+        """The cases the Linux program is checked on too (tests/e2e/cli_cases.json): one table."""
+        with open(CASES, encoding="utf-8") as f:
+            cases = json.load(f)
+        self.assertGreater(len(cases), 30)
+        for case in cases:
+            with self.subTest(case["what"]):
+                code, out, err = self.app.run(*case["args"], stdin=case.get("stdin", "").encode())
+                self.assertEqual(code, case["exit"], err)
+                if "out" in case:
+                    self.assertEqual(out, case["out"])
+                if "outStarts" in case:
+                    self.assertTrue(out.startswith(case["outStarts"]), out[:80])
+                if "outEnds" in case:
+                    self.assertTrue(out.endswith(case["outEnds"]), out[-80:])
+                for part in case.get("outHas", []):
+                    self.assertIn(part, out)
+                for part in case.get("errHas", []):
+                    self.assertIn(part, err)
+                if "errLines" in case:
+                    self.assertEqual(err.count("\n"), case["errLines"], err)
+                lines = out.split("\n")
+                for i, parts in enumerate(case.get("outLines", [])):
+                    for part in parts:
+                        self.assertIn(part, lines[i])
 
     def test_self_test_prints_once_and_writes_its_file(self):
         code, out, err = self.app.run("--self-test")
@@ -120,31 +141,8 @@ class Modes(unittest.TestCase):
         with open(self.app.file("self_test_result.txt"), "rb") as f:
             self.assertEqual(f.read(), b"Chord engine self-test passed\r\n")
 
-    def test_analyze(self):
-        code, out, _ = self.app.run("--analyze", "64,67,72", "--key", "C")
-        self.assertEqual(code, 0)
-        self.assertIn('"symbol":"Cmaj/E"', out)
-        self.assertIn('"inversion":"1st inversion","roman":"I"', out)
-        self.assertTrue(out.endswith("}\n"))
-        code, out, _ = self.app.run("--analyze", "-", stdin=b"60,63,67\r\nx\n61,65,68\n")
-        self.assertEqual(code, 2)
-        lines = out.split("\n")
-        self.assertIn('"symbol":"Cm"', lines[0])
-        self.assertTrue(lines[1].startswith('{"error":"bad note'), lines[1])
-        self.assertIn('"symbol":"Dbmaj"', lines[2])
-        code, _, err = self.app.run("--analyze", "60", "--key", "H")
-        self.assertEqual(code, 2)
-        self.assertTrue(err.startswith('veltrano: unknown key "H"; valid keys: C# F# B'), err)
-        # The names as players read them, beside the members that stay as they were.
-        code, out, _ = self.app.run("--analyze", "59,62,66,69", "--key", "E", "--style", "jazz", "--note-names", "german",
-                                    "--transpose", "Bb")
-        self.assertEqual(code, 0)
-        self.assertIn('"display":"Bm7","styled":"H\u22127"', out)
-        self.assertIn('"written":{"instrument":"Bb","notes":[61,64,68,71],"key":"F#","display":"C#m7","styled":"C#\u22127"', out)
-
-    def test_list_midi_without_devices(self):
-        code, out, _ = self.app.run("--list-midi")
-        self.assertEqual((code, out), (0, "daw_port=0\r\n"))
+    def test_list_midi_writes_its_file(self):
+        self.app.run("--list-midi")
         with open(self.app.file("midi_devices.txt"), "rb") as f:
             self.assertEqual(f.read(), "daw_port=0\r\n".encode("utf-16-le"))
 
