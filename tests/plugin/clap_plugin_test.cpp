@@ -1,6 +1,6 @@
-// The CLAP plug-in in a host of our own: events through unchanged, the chord on the output
-// parameters as the program names it, state saved and restored, bad input from a host,
-// no allocation on the audio thread, and the UI in a window of the host (Linux: X11).
+// The CLAP plug-in in a host of our own, in what only it carries: every MIDI message through
+// unchanged, the pedal and all-notes-off, no allocation on the audio thread, and the UI in
+// a window of the host (Linux: X11). The scenarios of both formats: format_plugin_test.cpp.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -91,7 +91,9 @@ TEST_F(ClapPlugin, EveryEventPassesThroughUnchangedAtItsFrame) {
   Run(512, {});
 }
 
-TEST_F(ClapPlugin, TheOutputParametersNameTheChordLikeTheProgram) {
+// The MIDI messages a VST3 host does not pass as such: the pedal, all-notes-off and reset
+// (the note scenarios of both formats are in format_plugin_test.cpp).
+TEST_F(ClapPlugin, ThePedalAllNotesOffAndResetAsTheProgramReadsThem) {
   ASSERT_EQ(host.ParameterNames(), (std::vector<std::string>{"Root", "Bass", "Quality", "Inversion", "Note count"}));
   EXPECT_EQ(Facts(), (std::vector<int>{-1, -1, -1, -1, 0}));
   Run(256, {Msg(0, 0x90, 64, 90), Msg(1, 0x90, 67, 90), Msg(2, 0x90, 72, 90)});  // E G C: C/E
@@ -113,29 +115,6 @@ TEST_F(ClapPlugin, TheOutputParametersNameTheChordLikeTheProgram) {
   EXPECT_EQ(Facts()[4], 1);
   Run(256, {Msg(0, 0xB0, 64, 0)});
   EXPECT_EQ(Facts()[4], 0);
-
-  // Random sets of up to six notes: the same root, bass, quality and inversion as the
-  // program's analysis of those notes.
-  std::mt19937 random(7);
-  for (int round = 0; round < 300; ++round) {
-    std::set<int> notes;
-    const int count = 1 + static_cast<int>(random() % 6);
-    while (static_cast<int>(notes.size()) < count) notes.insert(24 + static_cast<int>(random() % 80));
-    std::vector<MidiMessage> in = {Msg(0, 0xB0, 123, 0)};
-    for (int n : notes) in.push_back(Msg(1, 0x90, static_cast<std::uint8_t>(n), 80));
-    Run(128, in);
-    const std::optional<ChordResult> chord = NameChord(notes, ChordStyle::Standard);
-    const std::vector<int> facts = Facts();
-    const bool named = chord->kind == ChordKind::Named;
-    EXPECT_EQ(facts[0], named ? chord->rootPc : -1);
-    EXPECT_EQ(facts[1], *notes.begin() % 12);
-    if (named) {
-      const auto at = std::find(QualityNames().begin(), QualityNames().end(), chord->name);
-      EXPECT_EQ(facts[2], at == QualityNames().end() ? kOtherQuality : static_cast<int>(at - QualityNames().begin()))
-          << chord->symbol;
-    }
-    EXPECT_EQ(facts[4], count);
-  }
 }
 
 // The value saved under `key` in a saved state: the framework writes "key", a zero byte,
@@ -146,68 +125,6 @@ std::string SavedValue(const std::string& state, const std::string& key) {
   if (at == std::string::npos) return "";
   const size_t start = at + 1 + marker.size();
   return state.substr(start, state.find('\0', start) - start);
-}
-
-TEST_F(ClapPlugin, StateIsRestoredExactlyAndBadStateGivesDefaults) {
-  std::string saved;
-  ASSERT_TRUE(host.SaveState(saved));
-  EXPECT_EQ(SavedValue(saved, "language"), "en");
-  EXPECT_EQ(SavedValue(saved, "size"), "920x520");
-  // Another project's state: key F, Chinese, middle C as C4, a strip-sized view.
-  std::string other = saved;
-  auto replace = [&](const std::string& key, const std::string& value) {
-    const std::string marker = std::string(1, '\0') + key + std::string(1, '\0');
-    const size_t at = other.find(marker);
-    ASSERT_NE(at, std::string::npos) << key;
-    const size_t start = at + marker.size();
-    other.replace(start, other.find('\0', start) - start, value);
-  };
-  replace("key", "F");
-  replace("language", "zh");
-  replace("middle-c", "C4");
-  replace("size", "1200x100");
-  ClapHost second;
-  std::string error;
-  ASSERT_TRUE(second.Load(VELTRANO_CLAP_PLUGIN, error)) << error;
-  ASSERT_TRUE(second.LoadState(other));
-  std::string again;
-  ASSERT_TRUE(second.SaveState(again));
-  EXPECT_EQ(again, other);
-
-  // Values that cannot be read keep the defaults; damaged and foreign bytes fail nothing.
-  std::string bad = saved;
-  other = bad;
-  replace("key", "H#");
-  replace("size", "99999x-4");
-  replace("language", "");
-  ClapHost third;
-  ASSERT_TRUE(third.Load(VELTRANO_CLAP_PLUGIN, error)) << error;
-  third.LoadState(other);
-  ASSERT_TRUE(third.SaveState(again));
-  EXPECT_EQ(again, saved);
-  std::mt19937 random(3);
-  std::string noise(70000, '\0');
-  for (char& c : noise) c = static_cast<char>(random());
-  for (const std::string& damaged : {std::string(), saved.substr(0, saved.size() / 2), noise, std::string(1 << 20, '\xff')}) {
-    third.LoadState(damaged);
-    ASSERT_TRUE(third.SaveState(again));
-    for (const char* key : kStateKeys) {
-      PluginSettings settings;
-      EXPECT_TRUE(ReadSetting(settings, key, SavedValue(again, key))) << key;
-    }
-  }
-}
-
-TEST_F(ClapPlugin, SampleRateChangesAndRestartsClearTheNotes) {
-  Run(256, {Msg(0, 0x90, 60, 90)});
-  host.Deactivate();
-  ASSERT_TRUE(host.Activate(96000, 4096));
-  EXPECT_EQ(Facts()[4], 0);
-  Run(4096, {Msg(4095, 0x90, 62, 90)});
-  EXPECT_EQ(Facts()[4], 1);
-  host.Deactivate();
-  ASSERT_TRUE(host.Activate(22050, 64));
-  EXPECT_EQ(Run(64, {Msg(63, 0x90, 64, 1)}), (std::vector<MidiMessage>{Msg(63, 0x90, 64, 1)}));
 }
 
 #ifndef _WIN32
