@@ -174,27 +174,6 @@ struct Report {
 
 }  // namespace
 
-std::vector<int> NoteMask::Notes() const {
-  std::vector<int> notes;
-  notes.reserve(static_cast<size_t>(Count()));
-  for (std::uint64_t bits = low; bits; bits &= bits - 1) notes.push_back(std::countr_zero(bits));
-  for (std::uint64_t bits = high; bits; bits &= bits - 1) notes.push_back(64 + std::countr_zero(bits));
-  return notes;
-}
-
-int NoteMask::PitchClasses() const {
-  std::uint32_t classes = 0;
-  for (std::uint64_t bits = low; bits; bits &= bits - 1) classes |= 1u << (std::countr_zero(bits) % 12);
-  for (std::uint64_t bits = high; bits; bits &= bits - 1) classes |= 1u << ((64 + std::countr_zero(bits)) % 12);
-  return std::popcount(classes);
-}
-
-NoteMask NoteMask::Of(const std::set<int>& notes) {
-  NoteMask mask;
-  for (int n : notes) mask.Add(n);
-  return mask;
-}
-
 SoundingSetReader::SoundingSetReader(const MidiFile& file, const std::array<bool, 16>& channels)
     : reader_(file), time_(std::make_unique<MidiTimeMap>(file)), channels_(channels) {
 }
@@ -404,7 +383,7 @@ Chart BuildChart(const MidiFile& file, const ChartOptions& options) {
     const Report* shown = pending ? &*pending : reports.empty() ? nullptr : &reports.back();
     // Between the hits of a comping pattern, silence or the melody alone (one pitch class)
     // for less than a beat keeps the chord.
-    if (shown != nullptr && shown->named && bass < 0 && set.PitchClasses() <= 1 &&
+    if (shown != nullptr && shown->named && bass < 0 && set.PitchClassCount() <= 1 &&
         time.Quarters(to) - time.Quarters(from) < beatQuarters(from) - 1e-9)
       continue;
     NoteMask naming = set;

@@ -14,6 +14,7 @@
 #include "engine/key_detect.h"
 #include "engine/name_style.h"
 #include "engine/transposition.h"
+#include "input/note_mask.h"
 #include "input/midi_file.h"
 #include "input/channel_rules.h"
 #include "input/note_state.h"
@@ -79,23 +80,6 @@ struct Chart {
 
 // A file can hold years of silence in a few bytes: the chart lists at most this many bars.
 inline constexpr int kMaxChartBars = 100000;
-
-// A set of MIDI notes as two words of bits (notes 0-63 and 64-127).
-struct NoteMask {
-  std::uint64_t low = 0, high = 0;
-
-  void Add(int note) { (note < 64 ? low : high) |= std::uint64_t{1} << (note & 63); }
-  void Remove(int note) { (note < 64 ? low : high) &= ~(std::uint64_t{1} << (note & 63)); }
-  bool Empty() const { return (low | high) == 0; }
-  int Count() const { return std::popcount(low) + std::popcount(high); }
-  int Lowest() const { return low ? std::countr_zero(low) : high ? 64 + std::countr_zero(high) : -1; }
-  int Highest() const { return high ? 127 - std::countl_zero(high) : low ? 63 - std::countl_zero(low) : -1; }
-  bool Within(const NoteMask& other) const { return (low & ~other.low) == 0 && (high & ~other.high) == 0; }
-  int PitchClasses() const;  // how many pitch classes
-  std::vector<int> Notes() const;  // lowest first
-  static NoteMask Of(const std::set<int>& notes);
-  auto operator<=>(const NoteMask&) const = default;
-};
 
 // Every change of the sounding notes on the taken channels, through the live program's
 // note handling: the tick, its time, and the set from then on (silence at tick 0 first).

@@ -6,21 +6,6 @@
 
 namespace veltrano {
 
-int NoteMask::Count() const { return std::popcount(low) + std::popcount(high); }
-
-int NoteMask::Lowest() const {
-  if (low != 0) return std::countr_zero(low);
-  if (high != 0) return 64 + std::countr_zero(high);
-  return -1;
-}
-
-std::uint16_t NoteMask::PitchClasses() const {
-  std::uint16_t classes = 0;
-  for (int note = 0; note < 128; ++note)
-    if (Has(note)) classes = static_cast<std::uint16_t>(classes | (1u << (note % 12)));
-  return classes;
-}
-
 bool NoteTracker::Apply(const std::uint8_t* data, std::size_t size) {
   using namespace platform::midi;
   if (data == nullptr || size == 0) return false;

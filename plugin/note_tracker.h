@@ -10,19 +10,9 @@
 #include <cstdint>
 
 #include "input/channel_rules.h"
+#include "input/note_mask.h"
 
 namespace veltrano {
-
-// The sounding notes as 128 bits: bit n for MIDI note n.
-struct NoteMask {
-  std::uint64_t low = 0, high = 0;
-  bool Has(int note) const { return ((note < 64 ? low >> note : high >> (note - 64)) & 1u) != 0; }
-  bool Empty() const { return low == 0 && high == 0; }
-  int Count() const;
-  int Lowest() const;  // -1 when empty
-  std::uint16_t PitchClasses() const;
-  bool operator==(const NoteMask&) const = default;
-};
 
 class NoteTracker {
  public:

@@ -120,7 +120,7 @@ ChordFacts ChordFactsTable::Lookup(const NoteMask& notes) const {
   const int lowest = notes.Lowest();
   if (lowest < 0) return facts;
   facts.bass = lowest % 12;
-  const Entry& entry = entries_[static_cast<size_t>(notes.PitchClasses()) * 12 + static_cast<size_t>(facts.bass)];
+  const Entry& entry = entries_[static_cast<size_t>(notes.PitchClassMask()) * 12 + static_cast<size_t>(facts.bass)];
   facts.root = entry.root;
   facts.quality = entry.quality;
   facts.inversion = entry.inversion;
