@@ -94,6 +94,8 @@ elseif(WIN32)
   set(VELTRANO_PLATFORM_LIBRARIES ole32 uuid winmm crypt32 runtimeobject ws2_32)
   set(VELTRANO_DESKTOP_SOURCES
     ${CMAKE_SOURCE_DIR}/platform/windows/draw_d2d.cpp
+    ${CMAKE_SOURCE_DIR}/platform/windows/draw_d2d_text.cpp
+    ${CMAKE_SOURCE_DIR}/platform/windows/draw_d2d_png.cpp
     ${CMAKE_SOURCE_DIR}/platform/windows/http_winhttp.cpp
     ${CMAKE_SOURCE_DIR}/platform/windows/sound_winmm.cpp)
   # What the drawing code needs (the plug-ins link these by name).

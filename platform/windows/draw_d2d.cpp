@@ -1,10 +1,11 @@
-// The drawing backend on Direct2D (a render target on a WIC bitmap), DirectWrite for text
-// and WIC for PNG decoding and encoding. A frame's calls are listed as they come and drawn
+// The drawing backend on Direct2D (a render target on a WIC bitmap): targets, frames, the
+// shapes and the paint lists; its text (DirectWrite) is in draw_d2d_text.cpp, its PNG files
+// (WIC) in draw_d2d_png.cpp. A frame's calls are listed as they come and drawn
 // when it ends, only where they differ from the last frame's (a Direct2D implementation
 // that rasterizes in software pays for every pixel it draws). A failed call draws nothing.
 // Text takes the first installed family of a list (DirectWrite's own fallback is not
 // relied on for the music signs).
-#include "platform/draw.h"
+#include "platform/windows/draw_d2d.h"
 
 #include <windows.h>
 #include <d2d1.h>
@@ -29,57 +30,13 @@
 
 namespace platform {
 
-struct DrawTarget {
-  IWICBitmap* bitmap = nullptr;
-  ID2D1RenderTarget* rt = nullptr;
-  // One brush of the render target, given each call's colour: a brush made per call is
-  // what a paint spends much of its time on under some Direct2D implementations.
-  ID2D1SolidColorBrush* brush = nullptr;
-  // Opaque fills of one colour that come one after another, kept as one winding path in
-  // DIP and filled as one geometry when the run ends (each fill is one draw call, and a
-  // draw call is what costs under some Direct2D implementations). Solid figures run
-  // clockwise, holes the other way, so the union is what the fills one by one paint.
-  struct Batch {
-    bool active = false;
-    Rgba color{0, 0, 0, 0};
-    PathData path;
-  } batch;
-  // This frame's calls as they come, with the clips pushed (in DIP), and the calls of the
-  // last frame drawn, whose pixels the bitmap holds.
-  std::vector<PaintCall> calls;
-  std::vector<std::array<float, 4>> clips;
-  std::vector<PaintCall> shown;
-  bool hasShown = false;
-  std::vector<ID2D1Bitmap*> images;  // the pictures this frame's calls draw, held until it is drawn
-  int width = 0, height = 0;
-  float dpi = 96;
-  int clipDepth = 0;
-  bool inFrame = false;   // between BeginTargetFrame and EndTargetFrame: calls are listed
-  bool drawing = false;   // while the listed calls are drawn
-};
+using namespace d2d;
 
-struct Bitmap {
-  std::uint64_t serial = 0;  // tells bitmaps apart in the paint lists, whatever their address
-  int width = 0, height = 0;
-  std::vector<std::uint32_t> pixels;  // premultiplied 0xAARRGGBB, row by row
-};
 
-namespace {
 
-template <typename T>
-void Release(T*& p) {
-  if (p != nullptr) p->Release();
-  p = nullptr;
-}
+namespace d2d {
 
-// The process's factories, made on first use.
-struct Factories {
-  ID2D1Factory* d2d = nullptr;
-  IDWriteFactory* write = nullptr;
-  IWICImagingFactory* wic = nullptr;
-  std::wstring latinFamily;    // the first installed of kLatinFamilies
-  std::wstring chineseFamily;  // the first installed of kChineseFamilies
-};
+
 
 constexpr const wchar_t* kLatinFamilies[] = {L"Segoe UI", L"DejaVu Sans", L"Liberation Sans", L"Noto Sans",
                                              L"Arial", L"Tahoma"};
@@ -103,7 +60,6 @@ std::wstring FirstInstalled(IDWriteFactory* write, const wchar_t* const* familie
   return found;
 }
 
-Factories& Get();
 
 // At exit the factories go before the system's libraries do: Wine's Direct2D (drawing
 // through OpenGL) otherwise tears its threads down under a live device.
@@ -155,68 +111,8 @@ ID2D1SolidColorBrush* Brush(DrawTarget* t, Rgba color) {
   return t->brush;
 }
 
-bool HasChinese(std::wstring_view text) {
-  for (wchar_t c : text)
-    if ((c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF)) return true;
-  return false;
-}
 
-// Text formats and layouts are kept between paints (a paint draws mostly the texts of
-// the last one): each cache holds the most recently used, up to a bound, on the thread
-// that draws (the main thread).
-template <typename Key, typename Value>
-class RecentCache {
- public:
-  explicit RecentCache(size_t bound) : bound_(bound) {}
-  RecentCache(const RecentCache&) = delete;
-  RecentCache& operator=(const RecentCache&) = delete;
-  ~RecentCache() { Clear(); }
-  // The kept value (with a reference for the caller), or null.
-  Value* Find(const Key& key) {
-    const auto found = index_.find(key);
-    if (found == index_.end()) return nullptr;
-    order_.splice(order_.begin(), order_, found->second);
-    found->second->second->AddRef();
-    return found->second->second;
-  }
-  // Keeps `value` (taking a reference of its own).
-  void Keep(const Key& key, Value* value) {
-    if (value == nullptr || index_.count(key) != 0) return;
-    value->AddRef();
-    order_.emplace_front(key, value);
-    index_[key] = order_.begin();
-    while (order_.size() > bound_) {
-      order_.back().second->Release();
-      index_.erase(order_.back().first);
-      order_.pop_back();
-    }
-  }
-  void Clear() {
-    for (auto& [key, value] : order_) value->Release();
-    order_.clear();
-    index_.clear();
-  }
 
- private:
-  size_t bound_;
-  std::list<std::pair<Key, Value*>> order_;
-  std::map<Key, typename std::list<std::pair<Key, Value*>>::iterator> index_;
-};
-
-using FormatKey = std::tuple<bool, float, int, int>;  // Chinese, size, weight, alignment
-using LayoutKey = std::tuple<std::wstring, float, int, float, int>;  // text, size, weight, width, alignment
-
-// Made after the factories, so released before them at exit.
-// Drawn texts, kept per render target as bitmaps of the target's pixels: drawing a layout
-// again costs its glyphs' outlines every time under some Direct2D implementations, a
-// bitmap costs one copy. Keyed by everything that decides the pixels, with the text's
-// offset within a device pixel (in 64ths).
-using TextKey = std::tuple<std::wstring, float, int, float, int, std::uint32_t, int, int>;
-using TextCache = RecentCache<TextKey, ID2D1Bitmap>;
-std::map<const DrawTarget*, std::unique_ptr<TextCache>>& TextCaches() {
-  static std::map<const DrawTarget*, std::unique_ptr<TextCache>> caches;
-  return caches;
-}
 
 using PathKey = std::tuple<std::vector<PathOp>, std::vector<float>, bool, bool, float, std::uint32_t,
                            std::array<float, 4>, int, int>;
@@ -234,55 +130,14 @@ std::map<const DrawTarget*, std::unique_ptr<ImageCache>>& ImageCaches() {
 
 // Forgets what was made on the target's render target: drawn texts, paths and pictures.
 void ForgetMade(const DrawTarget* t) {
-  TextCaches().erase(t);
+  ForgetTexts(t);
   PathCaches().erase(t);
   ImageCaches().erase(t);
 }
 
 
-RecentCache<FormatKey, IDWriteTextFormat>& Formats() {
-  static RecentCache<FormatKey, IDWriteTextFormat> formats(64);
-  return formats;
-}
-RecentCache<LayoutKey, IDWriteTextLayout>& Layouts() {
-  static RecentCache<LayoutKey, IDWriteTextLayout> layouts(512);
-  return layouts;
-}
 
-IDWriteTextFormat* Format(bool chinese, float size, int weight, int alignment) {
-  Factories& f = Get();
-  const FormatKey key{chinese, size, weight, alignment};
-  if (IDWriteTextFormat* kept = Formats().Find(key)) return kept;
-  IDWriteTextFormat* format = nullptr;
-  if (FAILED(f.write->CreateTextFormat((chinese ? f.chineseFamily : f.latinFamily).c_str(), nullptr,
-                                       static_cast<DWRITE_FONT_WEIGHT>(std::clamp(weight, 100, 950)),
-                                       DWRITE_FONT_STYLE_NORMAL, DWRITE_FONT_STRETCH_NORMAL, size, L"en-us", &format)))
-    return nullptr;
-  format->SetTextAlignment(alignment == 1   ? DWRITE_TEXT_ALIGNMENT_CENTER
-                           : alignment == 2 ? DWRITE_TEXT_ALIGNMENT_TRAILING
-                                            : DWRITE_TEXT_ALIGNMENT_LEADING);
-  format->SetParagraphAlignment(DWRITE_PARAGRAPH_ALIGNMENT_NEAR);
-  format->SetWordWrapping(DWRITE_WORD_WRAPPING_WRAP);
-  Formats().Keep(key, format);
-  return format;
-}
 
-// A layout of `text` `width` DIP wide, wrapping at words (and inside a word that does not
-// fit), aligned 0 leading, 1 centre, 2 trailing. A layout is not changed once made, so a
-// kept one serves every later call with the same text and box.
-IDWriteTextLayout* MakeLayout(const std::wstring& text, float size, int weight, float width, int alignment) {
-  Factories& f = Get();
-  if (f.write == nullptr) return nullptr;
-  const LayoutKey key{text, size, weight, width, alignment};
-  if (IDWriteTextLayout* kept = Layouts().Find(key)) return kept;
-  IDWriteTextFormat* format = Format(HasChinese(text), size, weight, alignment);
-  if (format == nullptr) return nullptr;
-  IDWriteTextLayout* layout = nullptr;
-  f.write->CreateTextLayout(text.c_str(), static_cast<UINT32>(text.size()), format, width, 1.0e6f, &layout);
-  Release(format);
-  Layouts().Keep(key, layout);
-  return layout;
-}
 
 ID2D1PathGeometry* MakeGeometry(const PathData& path) {
   ID2D1PathGeometry* geometry = nullptr;
@@ -433,7 +288,7 @@ std::uint32_t PixelAt(IWICBitmap* bitmap, int width, int height, int x, int y) {
   return pixel;  // BGRA bytes read little-endian: 0xAARRGGBB
 }
 
-}  // namespace
+}  // namespace d2d
 
 DrawTarget* CreateImageTarget(int width, int height, float dpi) {
   if (width <= 0 || height <= 0 || width > 32767 || height > 32767) return nullptr;
@@ -478,7 +333,7 @@ bool BeginTargetFrame(DrawTarget* target) {
   return true;
 }
 
-namespace {
+namespace d2d {
 void Flush(DrawTarget* t);
 void ReleaseImages(DrawTarget* t) {
   for (ID2D1Bitmap*& image : t->images) Release(image);
@@ -487,7 +342,7 @@ void ReleaseImages(DrawTarget* t) {
 void Replay(DrawTarget* t, const PaintCall& call);
 void PushDeviceClip(DrawTarget* t, float x0, float y0, float x1, float y1);
 void PopDeviceClip(DrawTarget* t);
-}  // namespace
+}  // namespace d2d
 
 bool EndTargetFrame(DrawTarget* target) {
   if (target == nullptr || target->rt == nullptr || !target->inFrame) return false;
@@ -535,60 +390,6 @@ bool EndTargetFrame(DrawTarget* target) {
   return drawn;
 }
 
-bool SaveTargetPng(DrawTarget* target, const std::string& path, std::string& error) {
-  Factories& f = Get();
-  if (target == nullptr || target->bitmap == nullptr || f.wic == nullptr) {
-    error = "no image to save";
-    return false;
-  }
-  if (target->inFrame) EndTargetFrame(target);
-  // Write beside the destination, then move it over, so a failure leaves no partial file.
-  const std::wstring destination = Wide(path);
-  const std::wstring temporary = destination + L".tmp-" + std::to_wstring(GetCurrentProcessId());
-  HRESULT hr = S_OK;
-  IWICStream* stream = nullptr;
-  IWICBitmapEncoder* encoder = nullptr;
-  IWICBitmapFrameEncode* frame = nullptr;
-  IWICFormatConverter* straight = nullptr;
-  HANDLE probe = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (probe == INVALID_HANDLE_VALUE) {
-    error = ErrorText(GetLastError());
-    return false;
-  }
-  CloseHandle(probe);
-  hr = f.wic->CreateStream(&stream);
-  if (SUCCEEDED(hr)) hr = stream->InitializeFromFilename(temporary.c_str(), GENERIC_WRITE);
-  if (SUCCEEDED(hr)) hr = f.wic->CreateEncoder(GUID_ContainerFormatPng, nullptr, &encoder);
-  if (SUCCEEDED(hr)) hr = encoder->Initialize(stream, WICBitmapEncoderNoCache);
-  if (SUCCEEDED(hr)) hr = encoder->CreateNewFrame(&frame, nullptr);
-  if (SUCCEEDED(hr)) hr = frame->Initialize(nullptr);
-  if (SUCCEEDED(hr)) hr = frame->SetSize(static_cast<UINT>(target->width), static_cast<UINT>(target->height));
-  WICPixelFormatGUID format = GUID_WICPixelFormat32bppBGRA;
-  if (SUCCEEDED(hr)) hr = frame->SetPixelFormat(&format);
-  // PNG keeps straight alpha: convert from the premultiplied pixels.
-  if (SUCCEEDED(hr)) hr = f.wic->CreateFormatConverter(&straight);
-  if (SUCCEEDED(hr))
-    hr = straight->Initialize(target->bitmap, GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone, nullptr, 0,
-                              WICBitmapPaletteTypeCustom);
-  if (SUCCEEDED(hr)) hr = frame->WriteSource(straight, nullptr);
-  if (SUCCEEDED(hr)) hr = frame->Commit();
-  if (SUCCEEDED(hr)) hr = encoder->Commit();
-  Release(straight);
-  Release(frame);
-  Release(encoder);
-  Release(stream);  // closes the file
-  if (FAILED(hr)) {
-    DeleteFileW(temporary.c_str());
-    error = ErrorText(static_cast<DWORD>(hr));
-    return false;
-  }
-  if (!MoveFileExW(temporary.c_str(), destination.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    error = ErrorText(GetLastError());
-    DeleteFileW(temporary.c_str());
-    return false;
-  }
-  return true;
-}
 
 bool WithTargetPixels(DrawTarget* target, void (*use)(int width, int height, unsigned stride, const void* pixels, void* user),
                       void* user) {
@@ -610,7 +411,7 @@ std::uint32_t TargetPixel(DrawTarget* target, int x, int y) {
 }
 
 // [Batches]
-namespace {
+namespace d2d {
 
 // Fills the batch's run as one geometry and empties it.
 void Flush(DrawTarget* t) {
@@ -800,105 +601,13 @@ void PopDeviceClip(DrawTarget* target) {
   --target->clipDepth;
 }
 
-struct TextPlace {
-  IDWriteTextLayout* layout = nullptr;
-  std::wstring text;
-  float width = 0, scale = 1;
-  float px = 0, py = 0;        // the origin's whole device pixel
-  int fx = 0, fy = 0;          // and the 64ths within it
-  float bx = 0, by = 0, bw = 0, bh = 0;  // the bitmap's box, from the origin's pixel
-};
 
-// Lays a text out for a box `w` DIP wide at (x, y); false when it cannot be laid out.
-bool PlaceText(DrawTarget* target, std::string_view utf8, float x, float y, float w, float size, int weight,
-               int alignment, TextPlace& place) {
-  place.text = Wide(utf8);
-  place.width = std::min(w, 1.0e6f);
-  place.layout = MakeLayout(place.text, size, weight, place.width, alignment);
-  if (place.layout == nullptr) return false;
-  const float scale = place.scale = target->dpi / 96.0f;
-  place.px = std::floor(x * scale);
-  place.py = std::floor(y * scale);
-  place.fx = static_cast<int>(std::lround((x * scale - place.px) * 64));
-  place.fy = static_cast<int>(std::lround((y * scale - place.py) * 64));
-  // Where the ink can lie, relative to the origin: the lines' box and the glyphs beyond it.
-  DWRITE_TEXT_METRICS metrics{};
-  DWRITE_OVERHANG_METRICS overhang{};
-  place.layout->GetMetrics(&metrics);
-  place.layout->GetOverhangMetrics(&overhang);
-  const float left = std::min(metrics.left, -overhang.left), top = std::min(metrics.top, -overhang.top);
-  const float right = std::max(metrics.left + metrics.widthIncludingTrailingWhitespace, place.width + overhang.right);
-  const float bottom = std::max(metrics.top + metrics.height, 1.0e6f + overhang.bottom);
-  const float ox = static_cast<float>(place.fx) / 64, oy = static_cast<float>(place.fy) / 64;  // the origin in its pixel
-  place.bx = std::floor(ox + left * scale) - 1;
-  place.by = std::floor(oy + top * scale) - 1;
-  place.bw = std::ceil(ox + right * scale) + 1 - place.bx;
-  place.bh = std::ceil(oy + bottom * scale) + 1 - place.by;
-  return true;
-}
 
-// Draws a listed text: its bitmap, made once per target, or the layout itself.
-void PaintText(DrawTarget* target, const PaintCall& call) {
-  const float x = call.numbers[0], y = call.numbers[1], size = call.numbers[4];
-  const Rgba color = call.color;
-  TextPlace place;
-  if (!PlaceText(target, call.text, x, y, call.numbers[2], size, call.weight, call.alignment, place)) return;
-  Flush(target);
-  const float scale = place.scale, px = place.px, py = place.py, bx = place.bx, by = place.by, bw = place.bw, bh = place.bh;
-  const float ox = static_cast<float>(place.fx) / 64, oy = static_cast<float>(place.fy) / 64;
-  const auto pack = [](float c) { return static_cast<std::uint32_t>(std::lround(std::clamp(c, 0.0f, 1.0f) * 255)); };
-  const std::uint32_t argb = pack(color.a) << 24 | pack(color.r) << 16 | pack(color.g) << 8 | pack(color.b);
-  const TextKey key{place.text, size, call.weight, place.width, call.alignment, argb, place.fx, place.fy};
-  std::unique_ptr<TextCache>& cache = TextCaches()[target];
-  if (!cache) cache = std::make_unique<TextCache>(384);
-  ID2D1Bitmap* image = cache->Find(key);
-  if (image == nullptr && bw >= 1 && bh >= 1 && bw <= 8192 && bh <= 8192) {
-    ID2D1BitmapRenderTarget* made = nullptr;
-    D2D1_PIXEL_FORMAT format{DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED};
-    if (SUCCEEDED(target->rt->CreateCompatibleRenderTarget(D2D1_SIZE_F{bw / scale, bh / scale},
-                                                           D2D1_SIZE_U{static_cast<UINT32>(bw), static_cast<UINT32>(bh)},
-                                                           format, D2D1_COMPATIBLE_RENDER_TARGET_OPTIONS_NONE, &made))) {
-      made->SetDpi(target->dpi, target->dpi);
-      made->SetTextAntialiasMode(D2D1_TEXT_ANTIALIAS_MODE_GRAYSCALE);
-      ID2D1SolidColorBrush* brush = nullptr;
-      made->CreateSolidColorBrush(ColorOf(color), &brush);
-      made->BeginDraw();
-      made->Clear(D2D1_COLOR_F{0, 0, 0, 0});
-      if (brush != nullptr)
-        made->DrawTextLayout({(ox - bx) / scale, (oy - by) / scale}, place.layout, brush, D2D1_DRAW_TEXT_OPTIONS_NONE);
-      if (brush != nullptr && SUCCEEDED(made->EndDraw()) && SUCCEEDED(made->GetBitmap(&image))) cache->Keep(key, image);
-      Release(brush);
-      Release(made);
-    }
-  }
-  if (image != nullptr) {
-    target->rt->DrawBitmap(image, D2D1_RECT_F{(px + bx) / scale, (py + by) / scale, (px + bx + bw) / scale, (py + by + bh) / scale},
-                           1.0f, D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR, nullptr);
-  } else if (ID2D1SolidColorBrush* brush = Brush(target, color)) {
-    // No bitmap could be made: the layout itself.
-    target->rt->DrawTextLayout({x, y}, place.layout, brush, D2D1_DRAW_TEXT_OPTIONS_NONE);
-    Release(brush);
-  }
-  Release(image);
-  Release(place.layout);
-}
 
-}  // namespace
+}  // namespace d2d
 
-float MeasureTextWidth(DrawTarget* target, std::string_view utf8, float size, int weight) {
-  if (target == nullptr) return 0;
-  while (!utf8.empty() && (utf8.back() == ' ' || utf8.back() == '\t' || utf8.back() == '\n' || utf8.back() == '\r'))
-    utf8.remove_suffix(1);
-  if (utf8.empty() || !(size > 0)) return 0;
-  IDWriteTextLayout* layout = MakeLayout(Wide(utf8), size, weight, 10000, 0);
-  if (layout == nullptr) return 0;
-  DWRITE_TEXT_METRICS metrics{};
-  const float width = SUCCEEDED(layout->GetMetrics(&metrics)) ? metrics.width : 0;
-  Release(layout);
-  return width;
-}
 
-namespace {
+namespace d2d {
 
 // The start points of the figures whose every point lies within `reach` of their start.
 std::vector<D2D1_POINT_2F> Dots(const PathData& path, float reach) {
@@ -1121,7 +830,7 @@ void ListPath(DrawTarget* t, PaintKind kind, const PathData& path, const Transfo
   List(t, std::move(call), bounds);
 }
 
-}  // namespace
+}  // namespace d2d
 
 void ClearTarget(DrawTarget* target, Rgba color) {
   if (!Listing(target)) return;
@@ -1210,45 +919,6 @@ void StrokePath(DrawTarget* target, const PathData& path, const Transform& trans
   if (Listing(target)) ListPath(target, PaintKind::Stroke, path, transform, color, strokeWidth);
 }
 
-Bitmap* DecodePng(const unsigned char* bytes, std::size_t size) {
-  Factories& f = Get();
-  if (bytes == nullptr || size == 0 || size > 0x7FFFFFFF || f.wic == nullptr) return nullptr;
-  static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  if (size < 8 || std::memcmp(bytes, kSignature, 8) != 0) return nullptr;
-  IWICStream* stream = nullptr;
-  IWICBitmapDecoder* decoder = nullptr;
-  IWICBitmapFrameDecode* frame = nullptr;
-  IWICFormatConverter* converter = nullptr;
-  Bitmap* bitmap = nullptr;
-  HRESULT hr = f.wic->CreateStream(&stream);
-  if (SUCCEEDED(hr)) hr = stream->InitializeFromMemory(const_cast<BYTE*>(bytes), static_cast<DWORD>(size));
-  if (SUCCEEDED(hr)) hr = f.wic->CreateDecoderFromStream(stream, nullptr, WICDecodeMetadataCacheOnDemand, &decoder);
-  if (SUCCEEDED(hr)) hr = decoder->GetFrame(0, &frame);
-  if (SUCCEEDED(hr)) hr = f.wic->CreateFormatConverter(&converter);
-  if (SUCCEEDED(hr))
-    hr = converter->Initialize(frame, GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone, nullptr, 0,
-                               WICBitmapPaletteTypeCustom);
-  UINT width = 0, height = 0;
-  if (SUCCEEDED(hr)) hr = converter->GetSize(&width, &height);
-  if (SUCCEEDED(hr) && width > 0 && height > 0 && width <= 32767 && height <= 32767) {
-    static std::uint64_t serials = 0;
-    auto* decoded = new Bitmap;
-    decoded->serial = ++serials;
-    decoded->width = static_cast<int>(width);
-    decoded->height = static_cast<int>(height);
-    decoded->pixels.resize(static_cast<size_t>(width) * height);
-    if (SUCCEEDED(converter->CopyPixels(nullptr, width * 4, width * height * 4,
-                                        reinterpret_cast<BYTE*>(decoded->pixels.data()))))
-      bitmap = decoded;
-    else
-      delete decoded;
-  }
-  Release(converter);
-  Release(frame);
-  Release(decoder);
-  Release(stream);
-  return bitmap;
-}
 
 void DestroyBitmap(Bitmap* bitmap) { delete bitmap; }
 int BitmapWidth(const Bitmap* bitmap) { return bitmap ? bitmap->width : 0; }
