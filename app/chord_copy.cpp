@@ -1,5 +1,5 @@
 // Copying the chord and its notes, the recent chords, and the right-click menu that
-// offers them with the middle-C choice.
+// offers them with the choices' entries (the table of choice fields).
 #include <algorithm>
 #include <chrono>
 

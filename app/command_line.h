@@ -19,8 +19,9 @@ struct DrawingModes {
 };
 
 std::optional<int> RunConsoleMode(int argc, char** argv, const DrawingModes* drawing);
-// Runs the self-test, prints its verdict and writes self_test_result.txt beside the program.
+// Lists the MIDI inputs on the console and in midi_devices.txt beside the program.
 int RunListMidiMode();
+// Runs the self-test, prints its verdict and writes self_test_result.txt beside the program.
 int RunSelfTestMode(const SelfTestExpectations& expectations = DefaultSelfTestExpectations());
 
 }  // namespace veltrano

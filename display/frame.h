@@ -1,5 +1,5 @@
-// ViewFrame: everything one paint of the main window or the strip shows, worked out once
-// from the sounding notes, the key (resolved where it is chosen) and the window's state.
+// ViewFrame: everything the main window or the strip shows, worked out once per change of
+// the sounding notes, the key (resolved where it is chosen), the choices or the window's state.
 // The views draw a frame and nothing else: no analysis, spelling or key lookup of their own.
 #pragma once
 

@@ -231,7 +231,8 @@ ViewLayout Render(const ViewFrame& frame, ViewResources& resources, DrawContext&
   }
   char line[64];
   std::snprintf(line, sizeof line, "  strip=%d notes=%zu", frame.strip ? 1 : 0, frame.notes.size());
-  // The paint's three lines in one write (the frame carries the analysis).
+  // The paint's three lines in one write. The last keeps its words, which support scripts
+  // read: the chord this paint draws is analysed (once, when its frame was built).
   log("Render entry\r\n" + (line + list) + "\r\n  AnalyzeChord done");
 
   c.theme = frame.theme;
