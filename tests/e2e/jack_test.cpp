@@ -230,7 +230,7 @@ TEST_F(JackGui, NewInputsKeepTheHeldChord) {
   ASSERT_TRUE(WaitNotes(app, "notes=3 64 67 72", 8000)) << LastNotes(app);
   test::Terminate(b.pid);  // the whole client goes
   b.pid = -1;
-  ASSERT_TRUE(WaitNotes(app, "notes=2 64 72", 8000)) << LastNotes(app);
+  ASSERT_TRUE(WaitNotes(app, "notes=2 64 72", 8000)) << LastNotes(app) << app.Trace();
   test::WriteTextFile(go2, "");  // the DAW lets go of our port
   EXPECT_TRUE(WaitNotes(app, "notes=1 64", 8000)) << LastNotes(app);
 }
