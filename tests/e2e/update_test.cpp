@@ -116,7 +116,8 @@ TEST_F(UpdateCheck, NewerVersionAsksAndOpensThePage) {
   test::Settle(500, "No would have opened the page by now");
   EXPECT_FALSE(test::FileExists(dir.File("opened.txt")));  // No does nothing
   ASSERT_TRUE(Check(app, "veltrano-update-newer", "alt+y"));
-  EXPECT_TRUE(test::WaitFor([&] { return test::FileExists(dir.File("opened.txt")); }, 5000));
+  // The opener writes its line after it makes the file: wait for the whole line.
+  EXPECT_TRUE(test::WaitFor([&] { return test::ReadFile(dir.File("opened.txt")).ends_with("\n"); }, 5000));
   EXPECT_EQ(test::ReadFile(dir.File("opened.txt")), "https://github.com/veltrano/releases\n");
   const std::string requests = test::ReadFile(dir.File("requests.txt"));
   EXPECT_EQ(requests.substr(0, requests.find('\n')), "/update?app_id=veltrano&platform=linux&channel=stable Veltrano/1.0");
