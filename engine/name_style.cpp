@@ -47,7 +47,11 @@ std::string StyledSuffix(std::string_view suffix, SuffixHeadRead head, ChordStyl
     case SuffixHead::HalfDiminished:
       return jazz ? std::string(kHalfDiminished) + "7" + JazzTail(tail) : std::string(suffix);
     case SuffixHead::Diminished: return std::string(kDiminished) + (jazz ? JazzTail(tail) : std::string(tail));
-    case SuffixHead::Augmented: return "+" + (jazz ? JazzTail(tail) : std::string(tail));
+    case SuffixHead::Augmented: {
+      std::string text = "+";  // appended, not "+" + a temporary (GCC 12 warns of an overlap there)
+      text += jazz ? JazzTail(tail) : std::string(tail);
+      return text;
+    }
     case SuffixHead::Major:
       if (tail.empty()) return "";  // the major triad: the root alone
       return jazz ? JazzTail(suffix) : std::string(suffix);
