@@ -14,7 +14,6 @@ namespace veltrano {
 namespace {
 
 constexpr int kVkReturn = 0x0D;
-constexpr int kVkEscape = 0x1B;
 constexpr int kVkSpace = 0x20;
 
 std::string ButtonName(const ViewFrame& frame, ViewButton button) {

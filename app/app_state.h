@@ -217,7 +217,9 @@ void NoteShownChord(AppState& app, const ViewFrame& shown);  // after every pain
 void FollowStateChord(AppState& app);  // after every change of the notes the window shows
 void CopyChord(AppState& app);
 void CopyNotes(AppState& app);
-void ShowChordMenu(AppState& app);
+void ShowChordMenu(AppState& app, const platform::Rect* at = nullptr);
+// The same from the keyboard: below the focused button, else below the chord.
+void ShowChordMenuFromKeyboard(AppState& app);
 // The choices' entries of the right-click menu (choices.cpp), their ids from `firstId` on
 // in the order of the table of choice fields; choosing one sets its choice and does what
 // it needs (true when `id` is one of them).

@@ -301,10 +301,12 @@ std::vector<platform::MenuItem> ChoiceMenuItems(const AppState& app, int firstId
     if (menu.kind == MenuKind::None) continue;
     if (menu.group) items.push_back({0, ""});
     const int chosen = field.index(app.choices);
+    const int group = id;  // each choice's items are a group of their own
     for (int i = 0; i < menu.count; ++i, ++id) {
-      const bool checked = menu.kind == MenuKind::Toggle ? chosen != 0 : chosen == i;
+      const bool toggle = menu.kind == MenuKind::Toggle;
       items.push_back({id, menu.label ? menu.label(app) : UiText(app.choices.language, menu.labels[static_cast<size_t>(i)]),
-                       checked});
+                       toggle ? chosen != 0 : chosen == i, toggle ? platform::MenuItemKind::Toggle : platform::MenuItemKind::Choice,
+                       group});
     }
   }
   return items;

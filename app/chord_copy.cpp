@@ -85,7 +85,17 @@ void CopyChord(AppState& app) { Copy(app, WithMusicSigns(CurrentFrame(app).symbo
 
 void CopyNotes(AppState& app) { Copy(app, SoundingNoteNames(CurrentFrame(app))); }
 
-void ShowChordMenu(AppState& app) {
+void ShowChordMenuFromKeyboard(AppState& app) {
+  platform::Rect at = ButtonPixels(app, app.focusedButton);
+  if (app.focusedButton == ViewButton::None || at.Width() <= 0) {
+    at = {};
+    for (const platform::AccessiblePart& part : app.accessibleParts)
+      if (part.id == kChordPart) at = part.area;
+  }
+  ShowChordMenu(app, &at);
+}
+
+void ShowChordMenu(AppState& app, const platform::Rect* at) {
   const Language language = app.choices.language;
   std::vector<platform::MenuItem> items = {{kCopyChord, UiText(language, Text::CopyChord)},
                                            {kCopyNotes, UiText(language, Text::CopyNotes)}};
@@ -96,7 +106,7 @@ void ShowChordMenu(AppState& app) {
     items.push_back({kClearRecent, UiText(language, Text::ClearRecentChords)});
   }
   for (platform::MenuItem& item : ChoiceMenuItems(app, kFirstChoice)) items.push_back(std::move(item));
-  const int chosen = platform::ShowPopupMenu(app.mainWindow, items);
+  const int chosen = platform::ShowPopupMenu(app.mainWindow, items, at);
   if (chosen == kCopyChord) {
     CopyChord(app);
   } else if (chosen == kCopyNotes) {

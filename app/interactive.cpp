@@ -252,6 +252,15 @@ bool KeyDown(AppState& app, platform::Window* window, const platform::WindowEven
       if (!e.repeat) SetStripMode(app, !app.strip);
       return true;
     }
+    // The right-click menu from the keyboard: Shift+F10 or the Menu key, below the focused
+    // button or the chord, its first item selected.
+    if ((e.key == kVkApps || (e.key == kVkF10 && e.shift)) && !e.ctrl) {
+      if (!e.repeat) {
+        ShowChordMenuFromKeyboard(app);
+        KeepSettings(app);
+      }
+      return true;
+    }
     if (e.key == kVkK && e.ctrl) {
       if (!e.repeat) {
         if (e.shift) ClearAllNotes(app.noteState);
@@ -269,6 +278,13 @@ bool KeyDown(AppState& app, platform::Window* window, const platform::WindowEven
     }
   }
   const bool typing = app.typingWindow != nullptr && platform::IsAppWindowVisible(app.typingWindow);
+  if (typing && e.key == kVkEscape) {  // the way out of the computer keyboard's notes, as Ctrl+K is
+    if (!e.repeat) {
+      HideTyping(app);
+      KeepSettings(app);
+    }
+    return true;
+  }
   if (!typing && IsMain(app, window) && FocusKeyDown(app, e)) return true;
   // The typing keys go by their place on the keyboard (the same notes on every layout).
   if (typing && !e.repeat) {

@@ -24,11 +24,13 @@ void ShowDeviceMenu(AppState& app, const platform::Rect* at) {
   std::vector<platform::MenuItem> items;
   // The current choice is marked, as in the other menus.
   const std::int32_t selected = app.noteState.selectedIndex;
-  items.push_back({kAllDevicesItem, UiText(language, Text::AllDevices), selected < 0});
+  using platform::MenuItemKind;
+  items.push_back({kAllDevicesItem, UiText(language, Text::AllDevices), selected < 0, MenuItemKind::Choice});
   for (size_t i = 0; i < app.noteState.devices.size(); ++i) {
     const MidiInputDevice& device = app.noteState.devices[i];
     const std::string label = device.inUse ? device.name + " " + UiText(language, Text::DeviceInUse) : device.name;
-    items.push_back({kFirstDeviceItem + static_cast<int>(i), label, selected == static_cast<std::int32_t>(i)});
+    items.push_back({kFirstDeviceItem + static_cast<int>(i), label, selected == static_cast<std::int32_t>(i),
+                     MenuItemKind::Choice});
   }
   items.push_back({0, ""});
   items.push_back({kDawStatusItem, UiText(language, Text::DawStatusItem)});
@@ -49,8 +51,10 @@ void ShowDeviceMenu(AppState& app, const platform::Rect* at) {
 void ShowKeyMenu(AppState& app, const platform::Rect* at) {
   const Language language = app.choices.language;
   std::vector<platform::MenuItem> items;
-  items.push_back({kKeyAutoItem, UiText(language, Text::KeyAuto), !app.choices.detectKey && app.choices.key == nullptr});
-  items.push_back({kKeyDetectItem, UiText(language, Text::KeyDetect), app.choices.detectKey});
+  using platform::MenuItemKind;
+  items.push_back({kKeyAutoItem, UiText(language, Text::KeyAuto), !app.choices.detectKey && app.choices.key == nullptr,
+                   MenuItemKind::Choice});
+  items.push_back({kKeyDetectItem, UiText(language, Text::KeyDetect), app.choices.detectKey, MenuItemKind::Choice});
   items.push_back({0, ""});
   const std::vector<KeyInfo>& keys = KeyList();
   bool minorSeparator = false;
@@ -59,7 +63,8 @@ void ShowKeyMenu(AppState& app, const platform::Rect* at) {
       items.push_back({0, ""});
       minorSeparator = true;
     }
-    items.push_back({kFirstKeyItem + static_cast<int>(j), KeyLabelText(&keys[j], language, app.choices.names.notes), !app.choices.detectKey && &keys[j] == app.choices.key});
+    items.push_back({kFirstKeyItem + static_cast<int>(j), KeyLabelText(&keys[j], language, app.choices.names.notes),
+                     !app.choices.detectKey && &keys[j] == app.choices.key, MenuItemKind::Choice});
   }
   const int chosen = platform::ShowPopupMenu(app.mainWindow, items, at);
   if (chosen <= 0) return;

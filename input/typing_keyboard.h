@@ -16,7 +16,10 @@ constexpr int kVkZ = 0x5A;
 constexpr int kVkX = 0x58;
 constexpr int kVkK = 0x4B;
 constexpr int kVkC = 0x43;
+constexpr int kVkF10 = 0x79;
 constexpr int kVkF11 = 0x7A;
+constexpr int kVkEscape = 0x1B;
+constexpr int kVkApps = 0x5D;  // the Menu key
 constexpr int kVkOem1 = 0xBA;  // ;
 constexpr int kVkOem7 = 0xDE;  // '
 

@@ -111,14 +111,24 @@ void KillAppTimer(Window* window, int id);
 int RunMainLoop();
 void QuitMainLoop(int code);
 
+// What an item is: an action, a setting that is on or off, or one of the choices of its
+// group (the Choice items of one group number, exactly one of them checked); a screen
+// reader says which.
+enum class MenuItemKind : std::uint8_t { Action, Toggle, Choice };
 struct MenuItem {
   int id = 0;  // 0 = separator
   std::string label;
   bool checked = false;
+  MenuItemKind kind = MenuItemKind::Action;
+  int group = 0;  // a Choice's group
 };
 // A modal popup menu at the pointer, or below `at` (client pixels: a button opened from the
-// keyboard) with its first item selected; the chosen id, or 0 when dismissed.
+// keyboard) with an item selected: in a menu of one group of choices the checked one, else
+// the first. Returns the chosen id, or 0 when dismissed.
 int ShowPopupMenu(Window* owner, const std::vector<MenuItem>& items, const Rect* at = nullptr);
+// The item a menu opened from the keyboard starts on (its index in `items`): the checked
+// Choice of a menu whose choices are one group, else the first item that is not a separator.
+size_t KeyboardStartItem(const std::vector<MenuItem>& items);
 
 enum class BoxIcon { Information, Warning };
 enum class BoxButtons { Ok, YesNo };

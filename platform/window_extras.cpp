@@ -1,5 +1,8 @@
-// The optional window functions: the backend's where it has them, else their defaults.
+// The optional window functions: the backend's where it has them, else their defaults;
+// and the rules every backend's menus follow.
 #include "platform/window.h"
+
+#include <optional>
 
 namespace platform {
 
@@ -73,6 +76,20 @@ bool SetClipboardText(Window* owner, const std::string& text) {
 bool OpenUrl(const std::string& url) {
   auto f = BackendWindowExtras().openUrl;
   return f ? f(url) : false;
+}
+
+size_t KeyboardStartItem(const std::vector<MenuItem>& items) {
+  std::optional<int> group;
+  bool oneGroup = true;
+  size_t checked = items.size(), first = items.size();
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (items[i].id != 0 && first == items.size()) first = i;
+    if (items[i].id == 0 || items[i].kind != MenuItemKind::Choice) continue;
+    if (group && *group != items[i].group) oneGroup = false;
+    group = items[i].group;
+    if (items[i].checked && checked == items.size()) checked = i;
+  }
+  return oneGroup && checked != items.size() ? checked : first;
 }
 
 }  // namespace platform

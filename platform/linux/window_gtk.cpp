@@ -77,6 +77,7 @@ int VirtualKey(const GdkEventKey* key) {
     case GDK_KEY_Tab:
     case GDK_KEY_ISO_Left_Tab: return 0x09;
     case GDK_KEY_Escape: return 0x1B;
+    case GDK_KEY_Menu: return 0x5D;
     case GDK_KEY_space: return 0x20;
     case GDK_KEY_Return: return 0x0D;
     default: return 0;
@@ -786,18 +787,26 @@ int ShowPopupMenu(Window* owner, const std::vector<MenuItem>& items, const Rect*
   ForgetHeldKeys();  // the menu takes the keyboard; key-ups go there
   GtkWidget* menu = gtk_menu_new();
   MenuRun run{g_main_loop_new(nullptr, FALSE)};
-  bool anyChecked = false;
-  for (const MenuItem& item : items) anyChecked = anyChecked || item.checked;
-  for (const MenuItem& item : items) {
+  std::map<int, GSList*> groups;  // the radio group of each group number
+  GtkWidget* selected = nullptr;  // where the keyboard starts
+  const size_t start = KeyboardStartItem(items);
+  for (size_t i = 0; i < items.size(); ++i) {
+    const MenuItem& item = items[i];
     GtkWidget* widget;
     if (item.id == 0) {
       widget = gtk_separator_menu_item_new();
-    } else if (anyChecked) {
+    } else if (item.kind == MenuItemKind::Choice) {
+      GSList*& group = groups[item.group];
+      widget = gtk_radio_menu_item_new_with_label(group, item.label.c_str());
+      group = gtk_radio_menu_item_get_group(GTK_RADIO_MENU_ITEM(widget));
+      if (item.checked) gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(widget), TRUE);
+    } else if (item.kind == MenuItemKind::Toggle) {
       widget = gtk_check_menu_item_new_with_label(item.label.c_str());
       gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(widget), item.checked ? TRUE : FALSE);
     } else {
       widget = gtk_menu_item_new_with_label(item.label.c_str());
     }
+    if (i == start) selected = widget;
     if (item.id != 0) {
       g_object_set_data(G_OBJECT(widget), "veltrano-id", GINT_TO_POINTER(item.id));
       g_signal_connect(widget, "activate", G_CALLBACK(OnItemActivate), &run);
@@ -809,11 +818,11 @@ int ShowPopupMenu(Window* owner, const std::vector<MenuItem>& items, const Rect*
   g_signal_connect(menu, "deactivate", G_CALLBACK(OnMenuDeactivate), &run);
   GdkWindow* anchor = at != nullptr && owner != nullptr && !owner->destroyed ? gtk_widget_get_window(owner->area) : nullptr;
   if (anchor != nullptr) {
-    // Opened from the keyboard: below the button, its first item selected for the arrows.
+    // Opened from the keyboard: below the button, an item selected for the arrows.
     const int scale = ScaleOf(owner);
     const GdkRectangle below{at->left / scale, at->top / scale, std::max(1, at->Width() / scale), std::max(1, at->Height() / scale)};
     gtk_menu_popup_at_rect(GTK_MENU(menu), anchor, &below, GDK_GRAVITY_SOUTH_WEST, GDK_GRAVITY_NORTH_WEST, nullptr);
-    gtk_menu_shell_select_first(GTK_MENU_SHELL(menu), FALSE);
+    if (selected != nullptr) gtk_menu_shell_select_item(GTK_MENU_SHELL(menu), selected);
   } else {
     gtk_menu_popup_at_pointer(GTK_MENU(menu), nullptr);
   }

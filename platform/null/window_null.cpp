@@ -252,7 +252,7 @@ int ShowPopupMenu(Window* owner, const std::vector<MenuItem>& items, const Rect*
     chosen = gMenuAnswers.front();
     gMenuAnswers.pop_front();
   }
-  gMenus.push_back({owner, items, chosen, at != nullptr});
+  gMenus.push_back({owner, items, chosen, at != nullptr, at != nullptr ? KeyboardStartItem(items) : 0});
   return chosen;
 }
 

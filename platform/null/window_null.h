@@ -33,7 +33,8 @@ struct MenuShown {
   Window* owner;
   std::vector<MenuItem> items;
   int chosen;
-  bool fromKeyboard = false;  // opened below a rectangle, its first item selected
+  bool fromKeyboard = false;  // opened below a rectangle, an item selected
+  size_t start = 0;           // then the item selected (KeyboardStartItem)
 };
 
 struct BoxShown {

@@ -530,20 +530,36 @@ void QuitMainLoop(int code) { PostQuitMessage(code); }
 int ShowPopupMenu(Window* owner, const std::vector<MenuItem>& items, const Rect* below) {
   HMENU menu = CreatePopupMenu();
   if (menu == nullptr) return 0;
-  for (const MenuItem& item : items) {
-    if (item.id == 0) AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-    else AppendMenuW(menu, MF_STRING | (item.checked ? MF_CHECKED : MF_UNCHECKED), static_cast<UINT_PTR>(item.id),
-                     Wide(item.label).c_str());
+  for (size_t i = 0; i < items.size(); ++i) {
+    const MenuItem& item = items[i];
+    if (item.id == 0) {
+      AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+      continue;
+    }
+    const std::wstring label = Wide(item.label);
+    MENUITEMINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_ID | MIIM_STRING | MIIM_FTYPE | MIIM_STATE;
+    info.wID = static_cast<UINT>(item.id);
+    info.dwTypeData = const_cast<wchar_t*>(label.c_str());
+    // A choice shows as a radio item; an action has no check mark to read.
+    info.fType = MFT_STRING | (item.kind == MenuItemKind::Choice ? MFT_RADIOCHECK : 0);
+    info.fState = item.kind != MenuItemKind::Action && item.checked ? MFS_CHECKED : MFS_UNCHECKED;
+    InsertMenuItemW(menu, static_cast<UINT>(i), TRUE, &info);
   }
   POINT at{};
   GetCursorPos(&at);
   HWND hwnd = owner != nullptr && !owner->destroyed ? owner->hwnd : nullptr;
   if (hwnd != nullptr) SetForegroundWindow(hwnd);
   if (hwnd != nullptr && below != nullptr) {
-    // Opened from the keyboard: below the button, its first item selected for the arrows.
+    // Opened from the keyboard: below the button, an item selected for the arrows (Down
+    // once for the first, and once more for each item before it that is not a separator).
     at = {below->left, below->bottom};
     ClientToScreen(hwnd, &at);
-    PostMessageW(hwnd, WM_KEYDOWN, VK_DOWN, 0);
+    const size_t start = KeyboardStartItem(items);
+    int downs = 0;
+    for (size_t i = 0; i <= start && i < items.size(); ++i) downs += items[i].id != 0 ? 1 : 0;
+    for (int i = 0; i < downs; ++i) PostMessageW(hwnd, WM_KEYDOWN, VK_DOWN, 0);
   }
   const int chosen = static_cast<int>(
       TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, 0, hwnd, nullptr));

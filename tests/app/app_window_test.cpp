@@ -358,6 +358,40 @@ TEST_F(AppWindow, OneAnalysisPerChangeOfTheNotes) {
   EXPECT_NE(gRenderLog.find("Render entry\r\n  strip=0 notes=3 60 64 67"), std::string::npos);  // kept by the test
 }
 
+// The right-click menu opens from the keyboard (the Menu key, Shift+F10) below the chord or
+// the focused button, and a choice is made through it; Escape leaves the typing keys.
+TEST_F(AppWindow, TheRightClickMenuFromTheKeyboardAndEscapeFromTheTypingKeys) {
+  const size_t before = null::MenusShown().size();
+  Key(app.mainWindow, 0x5D);  // the Menu key
+  ASSERT_EQ(null::MenusShown().size(), before + 1);
+  const null::MenuShown& menu = null::MenusShown().back();
+  EXPECT_TRUE(menu.fromKeyboard);
+  ASSERT_FALSE(menu.items.empty());
+  EXPECT_EQ(menu.items.front().label, "Copy chord");
+  // Actions, settings that are on or off, and single choices, each read as what it is.
+  const auto item = [&](const std::string& label) {
+    for (const platform::MenuItem& i : menu.items)
+      if (i.label == label) return i;
+    ADD_FAILURE() << "no item " << label;
+    return platform::MenuItem{};
+  };
+  EXPECT_EQ(item("Copy chord").kind, platform::MenuItemKind::Action);
+  EXPECT_EQ(item("Steady names").kind, platform::MenuItemKind::Toggle);
+  EXPECT_EQ(item("Middle C: C3").kind, platform::MenuItemKind::Choice);
+  EXPECT_TRUE(item("Middle C: C3").checked);
+  EXPECT_EQ(item("Middle C: C4").group, item("Middle C: C3").group);
+  EXPECT_NE(item("Middle C: C4").group, item("Chord symbols: Jazz").group);
+  EXPECT_EQ(menu.start, 0u);  // a menu of many choices starts at its first item
+  null::AnswerNextMenu(11);  // Chord symbols: Jazz
+  Key(app.mainWindow, 0x79, true, false, true);  // Shift+F10
+  EXPECT_EQ(app.choices.names.chords, ChordStyle::Jazz);
+  EXPECT_TRUE(null::MenusShown().back().fromKeyboard);
+  ClickButton(ViewButton::Typing);
+  ASSERT_TRUE(Typing().visible);
+  Key(app.mainWindow, 0x1B);  // Escape
+  EXPECT_FALSE(Typing().visible);
+}
+
 // The keys of the main window and the caps of the virtual keyboard play while the left
 // button holds them; a drag plays the keys it passes over.
 TEST_F(AppWindow, ClickedKeysPlayAndADragFollows) {
@@ -474,6 +508,13 @@ TEST_F(AppWindow, ScreenReaderPartsFocusAndAnnouncements) {
   EXPECT_EQ(Main().accessibleParts[2].name, keyName);
   ASSERT_FALSE(Main().announcements.empty());
   EXPECT_EQ(Main().announcements.back(), keyName);  // the focused selector's new value
+  // Opened again, the key menu starts at the chosen key; its items are single choices.
+  Key(app.mainWindow, 0x0D);
+  const null::MenuShown& keys = null::MenusShown().back();
+  ASSERT_LT(keys.start, keys.items.size());
+  EXPECT_EQ(keys.items[keys.start].id, 2);
+  EXPECT_TRUE(keys.items[keys.start].checked);
+  for (const platform::MenuItem& i : keys.items) EXPECT_TRUE(i.id == 0 || i.kind == platform::MenuItemKind::Choice) << i.label;
   Key(app.mainWindow, 0x1B);
   EXPECT_EQ(Main().accessibleFocus, 0);
   // A reader's press is a click.

@@ -170,21 +170,23 @@ TEST_F(Accessibility, KeyboardFocusAndAnnouncements) {
   app->Key("Tab");
   ASSERT_TRUE(test::WaitFor([&] { return heard(focused("Key: Auto")); }, 3000)) << test::ReadFile(events);
   EXPECT_TRUE(app->WaitRender("notes=0"));
-  // Enter opens the key menu below its button, its first item selected; Down twice and
-  // Enter choose the first key, which the button's name now says, and is announced.
+  // Enter opens the key menu below its button, at the chosen item (Key: Auto); the keys
+  // are single choices. Down twice and Enter choose the first key, which the button's name
+  // now says, and is announced.
   app->Key("Return");
   ASSERT_TRUE(app->WaitPopupMenu());
-  EXPECT_TRUE(WaitFor("check menu item", "C\xe2\x99\xaf major"));
+  EXPECT_TRUE(WaitFor("radio menu item", "C\xe2\x99\xaf major"));
+  EXPECT_TRUE(WaitFor("radio menu item", "Key: Auto"));
   app->Key("Down Down Return");
   ASSERT_TRUE(app->WaitPopupMenu(false));
   EXPECT_TRUE(test::WaitFor([&] { return heard("\"object:announcement\", \"detail\": 0, \"data\": \"Key: C\xe2\x99\xaf major\""); }, 3000))
       << test::ReadFile(events);
   EXPECT_FALSE(Find("push button menu", "Key: C\xe2\x99\xaf major").empty());
-  // Back to no key (Auto is the first item), then a chord rolled over 120 ms: said once, as
-  // the chord, none of the notes on the way.
+  // Back to no key: the menu opens at C# major, two items above is Key: Auto; then a chord
+  // rolled over 120 ms: said once, as the chord, none of the notes on the way.
   app->Key("Return");
   ASSERT_TRUE(app->WaitPopupMenu());
-  app->Key("Return");
+  app->Key("Up Up Return");
   ASSERT_TRUE(app->WaitPopupMenu(false));
   ASSERT_TRUE(WaitFor("push button menu", "Key: Auto"));
   app->Key("Escape");

@@ -53,6 +53,23 @@ TEST_F(Gui, StartupGeometryFirstPaintAndExit) {
   EXPECT_EQ(app.Exit(5000), 0);
 }
 
+// The right-click menu opens from the keyboard, with Shift+F10 and with the Menu key, and
+// a setting is chosen through it (Down to "Middle C: C4", the fourth item).
+TEST_F(Gui, TheRightClickMenuFromTheKeyboard) {
+  RunningApp app(desktop);
+  ASSERT_TRUE(app.started) << app.Output();
+  app.Key("shift+F10");
+  ASSERT_TRUE(app.WaitPopupMenu()) << app.Trace();
+  app.Key("Escape");
+  ASSERT_TRUE(app.WaitPopupMenu(false));
+  app.Key("Menu");
+  ASSERT_TRUE(app.WaitPopupMenu()) << app.Trace();
+  app.Key("Down Down Down Return");
+  ASSERT_TRUE(app.WaitPopupMenu(false));
+  EXPECT_TRUE(test::WaitFor([&] { return test::ReadFile(app.dir.File("config/settings.json")).find("\"middleC\": \"C4\"") != std::string::npos; }, 5000))
+      << test::ReadFile(app.dir.File("config/settings.json"));
+}
+
 TEST_F(Gui, DoubleScaleDoublesThePixels) {
   RunningApp app(desktop, {"GDK_SCALE=2"});
   ASSERT_TRUE(app.started) << app.Output();
