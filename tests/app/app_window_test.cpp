@@ -457,14 +457,14 @@ TEST_F(AppWindow, IconButtonsHaveTooltips) {
   std::vector<std::string> texts;
   for (const platform::Tooltip& tip : Main().tooltips) texts.push_back(tip.text);
   EXPECT_EQ(texts, (std::vector<std::string>{"Virtual keyboard (Ctrl+K)", "Strip mode (F11)", "Keep on top",
-                                             "\u4e2d\u6587", "Check for updates"}));
+                                             "Chinese (\u4e2d\u6587)", "Check for updates"}));
   const ButtonRect pin = HeaderButton(ViewButton::Pin);
   ASSERT_EQ(Main().tooltips.size(), 5u);
   EXPECT_EQ(Main().tooltips[2].area.left, static_cast<int>(pin.x));
   EXPECT_EQ(Main().tooltips[2].area.bottom, static_cast<int>(pin.y + pin.h));
   ClickButton(ViewButton::Language);
   EXPECT_EQ(Main().tooltips[2].text, "\u7a97\u53e3\u7f6e\u9876");
-  EXPECT_EQ(Main().tooltips[3].text, "English");
+  EXPECT_EQ(Main().tooltips[3].text, "\u82f1\u6587 (English)");
   Key(app.mainWindow, 0x7A);  // the strip: its four tool buttons
   ASSERT_TRUE(app.strip);
   ASSERT_EQ(Main().tooltips.size(), 4u);
@@ -485,7 +485,7 @@ TEST_F(AppWindow, ScreenReaderPartsFocusAndAnnouncements) {
     return list;
   };
   EXPECT_EQ(names(), (std::vector<std::string>{"no notes", "MIDI input: All Devices", "Key: Auto", "Virtual keyboard (Ctrl+K)",
-                                               "Strip mode (F11)", "Keep on top", "\u4e2d\u6587", "Check for updates"}));
+                                               "Strip mode (F11)", "Keep on top", "Chinese (\u4e2d\u6587)", "Check for updates"}));
   ASSERT_FALSE(Main().accessibleParts.empty());
   EXPECT_TRUE(Main().accessibleParts[0].live);
   EXPECT_EQ(Main().accessibleParts[2].role, platform::AccessibleRole::MenuButton);

@@ -127,6 +127,7 @@ TEST_F(Accessibility, TheChordAndTheButtonsHaveNamesAndRoles) {
       {"push button menu", "MIDI input: All Devices"}, {"push button menu", "Key: Auto"},
       {"push button", "Virtual keyboard (Ctrl+K)"},    {"push button", "Strip mode (F11)"},
       {"push button", "Keep on top"},                   {"push button", "Check for updates"},
+      {"push button", "Chinese (\xe4\xb8\xad\xe6\x96\x87)"},  // in the interface's language
   };
   for (const auto& b : buttons) {
     const std::string line = Find(b.role, b.name);
@@ -141,7 +142,7 @@ TEST_F(Accessibility, TheChordAndTheButtonsHaveNamesAndRoles) {
   desktop.X({"xdotool", "keyup", "a", "keyup", "d", "keyup", "g"});
   EXPECT_TRUE(WaitFor("label", "no notes"));
   // A screen reader's press of a button is the button's click: the language changes.
-  ASSERT_EQ(test::RunProcess({"/usr/bin/python3", kTree, "action", "veltrano", "\xe4\xb8\xad\xe6\x96\x87"}, "", ToolEnv()).exitCode, 0);
+  ASSERT_EQ(test::RunProcess({"/usr/bin/python3", kTree, "action", "veltrano", "Chinese (\xe4\xb8\xad\xe6\x96\x87)"}, "", ToolEnv()).exitCode, 0);
   EXPECT_TRUE(WaitFor("push button menu", "MIDI \xe8\xbe\x93\xe5\x85\xa5\xef\xbc\x9a\xe5\x85\xa8\xe9\x83\xa8\xe8\xae\xbe\xe5\xa4\x87"));
   EXPECT_TRUE(WaitFor("label", "\xe6\x97\xa0\xe9\x9f\xb3\xe7\xac\xa6"));  // "no notes"
 }
