@@ -52,6 +52,10 @@ std::vector<platform::AccessiblePart> AccessibleParts(const ViewFrame& frame, co
     parts.push_back({PartOf(r.button), menu ? platform::AccessibleRole::MenuButton : platform::AccessibleRole::Button,
                      ButtonName(frame, r.button), Pixels(r.x, r.y, r.w, r.h, scale), false});
   }
+  // The keyboard and the staff as text: the notes that sound, where the keys are drawn.
+  const KeyboardBox& keys = layout.keyboard;
+  if (keys.w > 0) parts.push_back({kNotesPart, platform::AccessibleRole::Label, SpokenNotes(frame),
+                                   Pixels(keys.x, keys.y, keys.w, keys.h, scale), false});
   return parts;
 }
 

@@ -244,6 +244,7 @@ void PressButton(AppState& app, ViewButton button, bool fromKeyboard);
 // What a screen reader finds (accessibility.cpp). The chord is part kChordPart, each
 // button kFirstButtonPart plus its ViewButton number.
 inline constexpr int kChordPart = 1;
+inline constexpr int kNotesPart = 2;  // the sounding notes, as text
 inline constexpr int kFirstButtonPart = 100;
 std::vector<platform::AccessiblePart> AccessibleParts(const ViewFrame& frame, const ViewLayout& layout, float scale);
 // After each paint of the main window: its parts, given to the window when they change;

@@ -174,6 +174,19 @@ std::string SpokenSuffix(std::string_view suffix, Language language) {
   return SuffixWords(suffix, language, true);
 }
 
+std::string SpokenNotes(const ViewFrame& frame) {
+  const Language language = frame.language;
+  const std::string comma = UiText(language, Text::SpokenComma);
+  std::string list;
+  for (const SpelledNote& note : frame.spelled) {
+    if (!list.empty()) list += comma;
+    list += Join({SpokenNote(note.shown, language), std::to_string(OctaveOf(note.note, frame.middleC))}, language);
+  }
+  if (list.empty()) list = UiText(language, Text::SpokenNoneSounding);
+  if (frame.sustain) list += comma + UiText(language, Text::SpokenSustainOn);
+  return FillText(UiText(language, Text::SpokenNotesList), list);
+}
+
 std::string SpokenChord(const ViewFrame& frame) {
   const Language language = frame.language;
   if (!frame.chord) return UiText(language, Text::SpokenNoNotes);

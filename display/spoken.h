@@ -13,6 +13,9 @@ namespace veltrano {
 
 // "C sharp major seventh, root position, numeral one major seven"; "no notes" when silent.
 std::string SpokenChord(const ViewFrame& frame);
+// The sounding notes as a screen reader reads the keyboard and the staff: "notes: C 3,
+// E 3, G 3, sustain on" (the names as the player names notes, the octave of the labels).
+std::string SpokenNotes(const ViewFrame& frame);
 // A note name as written ("C#", "Bbb", "Sib") with its accidentals as words.
 std::string SpokenNote(std::string_view name, Language language);
 // A chord symbol's quality part ("m7b5", "maj9#11", "7(b9,#11)") as words. A number that

@@ -263,6 +263,12 @@ constexpr TextRow kRows[] = {
      "\u5341\u4e09"},
     {Text::SpokenComma, ", ",
      "\uff0c"},
+    {Text::SpokenNotesList, "notes: {}",
+     "\u97f3\u7b26\uff1a{}"},
+    {Text::SpokenNoneSounding, "none",
+     "\u65e0"},
+    {Text::SpokenSustainOn, "sustain on",
+     "\u5ef6\u97f3\u8e0f\u677f\u8e29\u4e0b"},
 };
 static_assert(std::size(kRows) == static_cast<size_t>(Text::Count), "one row per text");
 

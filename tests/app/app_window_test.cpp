@@ -485,7 +485,8 @@ TEST_F(AppWindow, ScreenReaderPartsFocusAndAnnouncements) {
     return list;
   };
   EXPECT_EQ(names(), (std::vector<std::string>{"no notes", "MIDI input: All Devices", "Key: Auto", "Virtual keyboard (Ctrl+K)",
-                                               "Strip mode (F11)", "Keep on top", "Chinese (\u4e2d\u6587)", "Check for updates"}));
+                                               "Strip mode (F11)", "Keep on top", "Chinese (\u4e2d\u6587)", "Check for updates",
+                                               "notes: none"}));
   ASSERT_FALSE(Main().accessibleParts.empty());
   EXPECT_TRUE(Main().accessibleParts[0].live);
   EXPECT_EQ(Main().accessibleParts[2].role, platform::AccessibleRole::MenuButton);
@@ -541,7 +542,7 @@ TEST_F(AppWindow, ScreenReaderPartsFocusAndAnnouncements) {
   EXPECT_EQ(Main().announcements.size(), said + 1);
   Key(app.mainWindow, 0x7A);
   ASSERT_TRUE(app.strip);
-  EXPECT_EQ(Main().accessibleParts.size(), 5u);  // the chord and four tool buttons
+  EXPECT_EQ(Main().accessibleParts.size(), 6u);  // the chord, four tool buttons and the notes
 }
 
 // The built-in sound through a backend of the test's own: the typed notes go out as note

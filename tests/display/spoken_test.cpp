@@ -17,6 +17,33 @@ std::string Spoken(std::set<int> notes, const char* keyId = "", Language languag
   return SpokenChord(BuildFrame(input));
 }
 
+// The keyboard and the staff as text: every sounding note as the chord spells it, with the
+// octave of the labels, and the pedal.
+TEST(Spoken, TheSoundingNotes) {
+  const struct {
+    std::set<int> notes;
+    const char* key;
+    bool sustain;
+    Language language;
+    int middleC;
+    const char* spoken;
+  } cases[] = {
+      {{}, "", false, Language::English, 3, "notes: none"},
+      {{60, 64, 67}, "", true, Language::English, 3, "notes: C 3, E 3, G 3, sustain on"},
+      {{54, 58, 61}, "Gb", false, Language::English, 4, "notes: G flat 3, B flat 3, D flat 4"},
+      {{60, 64}, "", false, Language::Chinese, 3, "\u97f3\u7b26\uff1aC3\uff0cE3"},
+  };
+  for (const auto& c : cases) {
+    FrameInput input;
+    input.notes = c.notes;
+    input.key = *c.key ? FindKey(c.key) : nullptr;
+    input.sustain = c.sustain;
+    input.language = c.language;
+    input.middleC = c.middleC;
+    EXPECT_EQ(SpokenNotes(BuildFrame(input)), c.spoken);
+  }
+}
+
 TEST(Spoken, ChordsAsWords) {
   const struct {
     std::set<int> notes;

@@ -139,6 +139,7 @@ TEST_F(Accessibility, TheChordAndTheButtonsHaveNamesAndRoles) {
   ASSERT_TRUE(app->ShowTyping());
   desktop.X({"xdotool", "keydown", "a", "keydown", "d", "keydown", "g"});
   EXPECT_TRUE(WaitFor("label", "C major, root position"));
+  EXPECT_TRUE(WaitFor("label", "notes: C 3, E 3, G 3"));  // the keyboard and the staff, as text
   desktop.X({"xdotool", "keyup", "a", "keyup", "d", "keyup", "g"});
   EXPECT_TRUE(WaitFor("label", "no notes"));
   // A screen reader's press of a button is the button's click: the language changes.
