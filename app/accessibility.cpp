@@ -43,14 +43,21 @@ int PartOf(ViewButton button) { return kFirstButtonPart + static_cast<int>(butto
 
 }  // namespace
 
-std::vector<platform::AccessiblePart> AccessibleParts(const ViewFrame& frame, const ViewLayout& layout, float scale) {
+std::vector<platform::AccessiblePart> AccessibleParts(const ViewFrame& frame, const ViewLayout& layout, float scale,
+                                                      bool typingShown) {
   std::vector<platform::AccessiblePart> parts;
   parts.push_back({kChordPart, platform::AccessibleRole::Label, SpokenChord(frame),
                    Pixels(layout.chord.x, layout.chord.y, layout.chord.w, layout.chord.h, scale), true});
   for (const ButtonRect& r : LayoutButtons(layout)) {
     const bool menu = r.button == ViewButton::DeviceSelector || r.button == ViewButton::KeySelector;
-    parts.push_back({PartOf(r.button), menu ? platform::AccessibleRole::MenuButton : platform::AccessibleRole::Button,
-                     ButtonName(frame, r.button), Pixels(r.x, r.y, r.w, r.h, scale), false});
+    const bool toggle = r.button == ViewButton::Pin || r.button == ViewButton::Strip || r.button == ViewButton::Typing;
+    const bool pressed = (r.button == ViewButton::Pin && frame.pinned) || (r.button == ViewButton::Strip && frame.strip) ||
+                         (r.button == ViewButton::Typing && typingShown);
+    parts.push_back({PartOf(r.button),
+                     menu     ? platform::AccessibleRole::MenuButton
+                     : toggle ? platform::AccessibleRole::ToggleButton
+                              : platform::AccessibleRole::Button,
+                     ButtonName(frame, r.button), Pixels(r.x, r.y, r.w, r.h, scale), false, pressed});
   }
   // The keyboard and the staff as text: the notes that sound, where the keys are drawn.
   const KeyboardBox& keys = layout.keyboard;
@@ -66,7 +73,8 @@ platform::Rect ButtonPixels(const AppState& app, ViewButton button) {
 }
 
 void UpdateAccessibility(AppState& app, const ViewFrame& frame) {
-  std::vector<platform::AccessiblePart> parts = AccessibleParts(frame, app.layout, Scale(app.mainContext));
+  const bool typingShown = app.typingWindow != nullptr && platform::IsAppWindowVisible(app.typingWindow);
+  std::vector<platform::AccessiblePart> parts = AccessibleParts(frame, app.layout, Scale(app.mainContext), typingShown);
   // A button the layout no longer has cannot keep the focus.
   bool focusShown = false;
   for (const platform::AccessiblePart& part : parts) focusShown = focusShown || part.id == PartOf(app.focusedButton);

@@ -246,7 +246,10 @@ void PressButton(AppState& app, ViewButton button, bool fromKeyboard);
 inline constexpr int kChordPart = 1;
 inline constexpr int kNotesPart = 2;  // the sounding notes, as text
 inline constexpr int kFirstButtonPart = 100;
-std::vector<platform::AccessiblePart> AccessibleParts(const ViewFrame& frame, const ViewLayout& layout, float scale);
+// Keep on top, Strip mode and the virtual keyboard (`typingShown`) are toggle buttons,
+// pressed while on.
+std::vector<platform::AccessiblePart> AccessibleParts(const ViewFrame& frame, const ViewLayout& layout, float scale,
+                                                      bool typingShown);
 // After each paint of the main window: its parts, given to the window when they change;
 // a new spoken chord waits kSpokenChordMs before it is announced.
 void UpdateAccessibility(AppState& app, const ViewFrame& frame);

@@ -149,13 +149,15 @@ void SetTooltips(Window* window, const std::vector<Tooltip>& tips);
 // What assistive technology (a screen reader) finds in a window the program draws itself:
 // its parts, each with a role, a name (a selector's name carries its value) and its place
 // in client pixels. A live part's changes are for speaking without moving the focus.
-enum class AccessibleRole { Label, Button, MenuButton };
+// A toggle button is pressed while what it turns on is on.
+enum class AccessibleRole { Label, Button, MenuButton, ToggleButton };
 struct AccessiblePart {
   int id = 0;  // the program's own number, never 0; Activate events carry it
   AccessibleRole role = AccessibleRole::Button;
   std::string name;
   Rect area;
   bool live = false;
+  bool pressed = false;  // a toggle button's state
   bool operator==(const AccessiblePart&) const = default;
 };
 // Replaces the window's parts; `focused` is the id of the part the keyboard is on (0: none).

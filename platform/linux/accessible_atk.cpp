@@ -19,6 +19,8 @@ struct PartAccessible {
   Window* window;
   int id;
   bool button;
+  bool toggle;
+  bool pressed;
   bool live;
   bool focused;
   Rect area;  // client pixels
@@ -93,6 +95,11 @@ AtkStateSet* PartStates(AtkObject* accessible) {
   for (AtkStateType state : {ATK_STATE_VISIBLE, ATK_STATE_SHOWING, ATK_STATE_ENABLED, ATK_STATE_SENSITIVE})
     atk_state_set_add_state(states, state);
   if (part->button) atk_state_set_add_state(states, ATK_STATE_FOCUSABLE);
+  if (part->toggle) atk_state_set_add_state(states, ATK_STATE_CHECKABLE);
+  if (part->toggle && part->pressed) {
+    atk_state_set_add_state(states, ATK_STATE_CHECKED);
+    atk_state_set_add_state(states, ATK_STATE_PRESSED);
+  }
   if (part->focused) atk_state_set_add_state(states, ATK_STATE_FOCUSED);
   return states;
 }
@@ -132,7 +139,7 @@ void part_accessible_class_init(PartAccessibleClass* klass) {
 void part_accessible_init(PartAccessible* part) {
   part->window = nullptr;
   part->id = 0;
-  part->button = part->live = part->focused = false;
+  part->button = part->toggle = part->pressed = part->live = part->focused = false;
   part->area = {};
 }
 
@@ -196,6 +203,7 @@ AtkRole RoleOf(AccessibleRole role) {
     case AccessibleRole::Label: return ATK_ROLE_LABEL;
     case AccessibleRole::Button: return ATK_ROLE_PUSH_BUTTON;
     case AccessibleRole::MenuButton: return ATK_ROLE_PUSH_BUTTON_MENU;
+    case AccessibleRole::ToggleButton: return ATK_ROLE_TOGGLE_BUTTON;
   }
   return ATK_ROLE_UNKNOWN;
 }
@@ -236,12 +244,20 @@ void SetAccessibleParts(Window* w, const std::vector<AccessiblePart>& parts, int
     PartAccessible* part = AsPart(object);
     const AccessiblePart& given = parts[i];
     part->button = given.role != AccessibleRole::Label;
+    part->toggle = given.role == AccessibleRole::ToggleButton;
+    const bool pressedBefore = part->pressed;
+    part->pressed = part->toggle && given.pressed;
     part->live = given.live;
     part->area = given.area;
     if (atk_object_get_role(object) != RoleOf(given.role)) atk_object_set_role(object, RoleOf(given.role));
     const gchar* name = atk_object_get_name(object);
     if (name == nullptr || given.name != name) atk_object_set_name(object, given.name.c_str());
     if (!same) g_signal_emit_by_name(area, "children-changed::add", static_cast<guint>(i), object);
+    // A toggle that changed says so (a reader speaks the new state of the focused button).
+    if (same && part->pressed != pressedBefore) {
+      atk_object_notify_state_change(object, ATK_STATE_CHECKED, part->pressed ? TRUE : FALSE);
+      atk_object_notify_state_change(object, ATK_STATE_PRESSED, part->pressed ? TRUE : FALSE);
+    }
   }
   for (AtkObject* object : w->parts) {
     PartAccessible* part = AsPart(object);

@@ -31,6 +31,8 @@ constexpr PROPERTYID kIsContentElementProperty = 30017;
 constexpr PROPERTYID kProviderDescriptionProperty = 30107;
 constexpr PROPERTYID kLiveSettingProperty = 30135;
 constexpr PATTERNID kInvokePattern = 10000;
+constexpr PATTERNID kTogglePattern = 10015;
+constexpr PROPERTYID kToggleStateProperty = 30086;
 constexpr EVENTID kFocusChangedEvent = 20005;
 constexpr EVENTID kInvokedEvent = 20009;
 constexpr EVENTID kLiveRegionChangedEvent = 20024;
@@ -108,6 +110,13 @@ struct IInvoke : public IUnknown {
   virtual HRESULT STDMETHODCALLTYPE Invoke() = 0;
 };
 constexpr IID kInvokeIid = {0x54fcb24b, 0xe18e, 0x47a2, {0xb4, 0xd3, 0xec, 0xcb, 0xe7, 0x75, 0x99, 0xa2}};
+
+// IToggleProvider, left out the same way: a toggle button's state (0 off, 1 on).
+struct IToggle : public IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE Toggle() = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_ToggleState(int* state) = 0;
+};
+constexpr IID kToggleIid = {0x56d00bd0, 0xc4f4, 0x433c, {0xa8, 0x36, 0x1a, 0x52, 0xa5, 0x7e, 0x08, 0x92}};
 
 class Part;
 
@@ -215,12 +224,14 @@ class Root final : public IRawElementProviderSimple, public IRawElementProviderF
 
 namespace {
 
-class Part final : public IRawElementProviderSimple, public IRawElementProviderFragment, public IInvoke, public Node {
+class Part final : public IRawElementProviderSimple, public IRawElementProviderFragment, public IInvoke, public IToggle,
+                   public Node {
  public:
   Part(Tree* tree, const AccessiblePart& part) : Node(tree), part_(part) {}
   const AccessiblePart& part() const { return part_; }
   void Update(const AccessiblePart& part) { part_ = part; }
   bool IsButton() const { return part_.role != AccessibleRole::Label; }
+  bool IsToggle() const { return part_.role == AccessibleRole::ToggleButton; }
 
   // IUnknown
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
@@ -229,6 +240,7 @@ class Part final : public IRawElementProviderSimple, public IRawElementProviderF
       *out = static_cast<IRawElementProviderSimple*>(this);
     else if (riid == __uuidof(IRawElementProviderFragment)) *out = static_cast<IRawElementProviderFragment*>(this);
     else if (riid == kInvokeIid && IsButton()) *out = static_cast<IInvoke*>(this);
+    else if (riid == kToggleIid && IsToggle()) *out = static_cast<IToggle*>(this);
     else {
       *out = nullptr;
       return E_NOINTERFACE;
@@ -245,6 +257,9 @@ class Part final : public IRawElementProviderSimple, public IRawElementProviderF
     if (tree_ == nullptr) return kElementNotAvailable;
     if (pattern == kInvokePattern && IsButton()) {
       *out = static_cast<IInvoke*>(this);
+      AddRef();
+    } else if (pattern == kTogglePattern && IsToggle()) {
+      *out = static_cast<IToggle*>(this);
       AddRef();
     }
     return S_OK;
@@ -314,6 +329,14 @@ class Part final : public IRawElementProviderSimple, public IRawElementProviderF
     *out = tree_ != nullptr ? tree_->root : nullptr;
     if (*out != nullptr) (*out)->AddRef();
     return tree_ != nullptr ? S_OK : kElementNotAvailable;
+  }
+  // IToggleProvider: toggling is pressing; the state follows the program's next parts.
+  HRESULT STDMETHODCALLTYPE Toggle() override { return IsToggle() ? Invoke() : E_FAIL; }
+  HRESULT STDMETHODCALLTYPE get_ToggleState(int* state) override {
+    if (state == nullptr) return E_POINTER;
+    if (tree_ == nullptr) return kElementNotAvailable;
+    *state = part_.pressed ? 1 : 0;
+    return S_OK;
   }
   // IInvokeProvider: pressed after the caller's call returns (the press may run a menu).
   HRESULT STDMETHODCALLTYPE Invoke() override {
@@ -420,8 +443,12 @@ void SetParts(Tree* tree, const std::vector<AccessiblePart>& parts, int focused)
     for (size_t i = 0; i < parts.size(); ++i) {
       Part* part = tree->parts[i];
       const std::string before = part->part().name;
+      const bool pressedBefore = part->part().pressed;
       part->Update(parts[i]);
-      if (before == parts[i].name || !listening || core.raiseProperty == nullptr) continue;
+      if (!listening || core.raiseProperty == nullptr) continue;
+      if (part->IsToggle() && pressedBefore != parts[i].pressed)
+        core.raiseProperty(Simple(part), kToggleStateProperty, Int(pressedBefore ? 1 : 0), Int(parts[i].pressed ? 1 : 0));
+      if (before == parts[i].name) continue;
       VARIANT was = Text(before), now = Text(parts[i].name);
       core.raiseProperty(Simple(part), kNameProperty, was, now);
       VariantClear(&was);

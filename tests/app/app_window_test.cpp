@@ -490,7 +490,12 @@ TEST_F(AppWindow, ScreenReaderPartsFocusAndAnnouncements) {
   ASSERT_FALSE(Main().accessibleParts.empty());
   EXPECT_TRUE(Main().accessibleParts[0].live);
   EXPECT_EQ(Main().accessibleParts[2].role, platform::AccessibleRole::MenuButton);
-  EXPECT_EQ(Main().accessibleParts[5].role, platform::AccessibleRole::Button);
+  EXPECT_EQ(Main().accessibleParts[5].role, platform::AccessibleRole::ToggleButton);  // Keep on top
+  EXPECT_FALSE(Main().accessibleParts[5].pressed);
+  ClickButton(ViewButton::Pin);
+  EXPECT_TRUE(Main().accessibleParts[5].pressed);
+  ClickButton(ViewButton::Pin);
+  EXPECT_FALSE(Main().accessibleParts[5].pressed);
   const ButtonRect key = HeaderButton(ViewButton::KeySelector);
   EXPECT_EQ(Main().accessibleParts[2].area.left, static_cast<int>(key.x));
   // Tab goes round the buttons (Shift+Tab back); Enter opens the key menu from the keyboard.

@@ -125,8 +125,8 @@ TEST_F(Accessibility, TheChordAndTheButtonsHaveNamesAndRoles) {
     const char* name;
   } buttons[] = {
       {"push button menu", "MIDI input: All Devices"}, {"push button menu", "Key: Auto"},
-      {"push button", "Virtual keyboard (Ctrl+K)"},    {"push button", "Strip mode (F11)"},
-      {"push button", "Keep on top"},                   {"push button", "Check for updates"},
+      {"toggle button", "Virtual keyboard (Ctrl+K)"},  {"toggle button", "Strip mode (F11)"},
+      {"toggle button", "Keep on top"},                 {"push button", "Check for updates"},
       {"push button", "Chinese (\xe4\xb8\xad\xe6\x96\x87)"},  // in the interface's language
   };
   for (const auto& b : buttons) {

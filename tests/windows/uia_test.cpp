@@ -77,7 +77,7 @@ TEST(UiAutomation, TheWindowsPartsAreProviders) {
   SetAccessibleParts(window,
                      {{1, AccessibleRole::Label, "C major, root position", {10, 10, 210, 60}, true},
                       {102, AccessibleRole::MenuButton, "Key: Auto", {220, 10, 300, 34}, false},
-                      {105, AccessibleRole::Button, "Keep on top", {310, 10, 340, 34}, false}},
+                      {105, AccessibleRole::ToggleButton, "Keep on top", {310, 10, 340, 34}, false, true}},
                      105);
   // The window answers the automation root's request.
   EXPECT_NE(SendMessageW(hwnd, WM_GETOBJECT, 0, static_cast<LPARAM>(-25)), 0);
@@ -106,6 +106,27 @@ TEST(UiAutomation, TheWindowsPartsAreProviders) {
   ASSERT_NE(third, nullptr);
   Released pin{third};
   EXPECT_EQ(Long(third, 30008), 1);  // has the keyboard focus
+  // A toggle button: the Toggle pattern (10015), on (IToggleProvider's state after the
+  // IUnknown methods and Toggle).
+  IRawElementProviderSimple* simple = nullptr;
+  third->QueryInterface(__uuidof(IRawElementProviderSimple), reinterpret_cast<void**>(&simple));
+  ASSERT_NE(simple, nullptr);
+  Released pinToggleSimple{simple};
+  IUnknown* toggle = nullptr;
+  ASSERT_EQ(simple->GetPatternProvider(10015, &toggle), S_OK);
+  ASSERT_NE(toggle, nullptr);
+  Released toggleHeld{toggle};
+  using StateFn = HRESULT(STDMETHODCALLTYPE*)(IUnknown*, int*);
+  int state = -1;
+  ASSERT_EQ(reinterpret_cast<StateFn*>(*reinterpret_cast<void***>(toggle))[4](toggle, &state), S_OK);
+  EXPECT_EQ(state, 1);
+  IUnknown* noToggle = nullptr;
+  IRawElementProviderSimple* keySimple = nullptr;
+  second->QueryInterface(__uuidof(IRawElementProviderSimple), reinterpret_cast<void**>(&keySimple));
+  ASSERT_NE(keySimple, nullptr);
+  Released keyHeld{keySimple};
+  keySimple->GetPatternProvider(10015, &noToggle);
+  EXPECT_EQ(noToggle, nullptr);  // a menu button is no toggle
   IRawElementProviderFragment* none = nullptr;
   third->Navigate(NavigateDirection_NextSibling, &none);
   EXPECT_EQ(none, nullptr);
