@@ -16,6 +16,11 @@ namespace platform {
 struct InvokePattern : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE Invoke() = 0;
 };
+// IToggleProvider's methods: a toggle's state, 0 off and 1 on.
+struct TogglePattern : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE Toggle() = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_ToggleState(int* state) = 0;
+};
 
 namespace {
 
@@ -32,6 +37,13 @@ struct Released {
     if (p) p->Release();
   }
 };
+
+// A fragment's simple provider, with a reference the caller releases.
+IRawElementProviderSimple* SimpleOf(IRawElementProviderFragment* fragment) {
+  IRawElementProviderSimple* simple = nullptr;
+  fragment->QueryInterface(__uuidof(IRawElementProviderSimple), reinterpret_cast<void**>(&simple));
+  return simple;
+}
 
 IRawElementProviderFragment* Fragment(IUnknown* from) {
   IRawElementProviderFragment* fragment = nullptr;
@@ -106,27 +118,23 @@ TEST(UiAutomation, TheWindowsPartsAreProviders) {
   ASSERT_NE(third, nullptr);
   Released pin{third};
   EXPECT_EQ(Long(third, 30008), 1);  // has the keyboard focus
-  // A toggle button: the Toggle pattern (10015), on (IToggleProvider's state after the
-  // IUnknown methods and Toggle).
-  IRawElementProviderSimple* simple = nullptr;
-  third->QueryInterface(__uuidof(IRawElementProviderSimple), reinterpret_cast<void**>(&simple));
+  // A toggle button: the Toggle pattern (10015), on; a menu button has none.
+  IRawElementProviderSimple* simple = SimpleOf(third);
   ASSERT_NE(simple, nullptr);
   Released pinToggleSimple{simple};
   IUnknown* toggle = nullptr;
   ASSERT_EQ(simple->GetPatternProvider(10015, &toggle), S_OK);
   ASSERT_NE(toggle, nullptr);
   Released toggleHeld{toggle};
-  using StateFn = HRESULT(STDMETHODCALLTYPE*)(IUnknown*, int*);
   int state = -1;
-  ASSERT_EQ(reinterpret_cast<StateFn*>(*reinterpret_cast<void***>(toggle))[4](toggle, &state), S_OK);
+  ASSERT_EQ(static_cast<TogglePattern*>(toggle)->get_ToggleState(&state), S_OK);
   EXPECT_EQ(state, 1);
-  IUnknown* noToggle = nullptr;
-  IRawElementProviderSimple* keySimple = nullptr;
-  second->QueryInterface(__uuidof(IRawElementProviderSimple), reinterpret_cast<void**>(&keySimple));
+  IRawElementProviderSimple* keySimple = SimpleOf(second);
   ASSERT_NE(keySimple, nullptr);
   Released keyHeld{keySimple};
+  IUnknown* noToggle = nullptr;
   keySimple->GetPatternProvider(10015, &noToggle);
-  EXPECT_EQ(noToggle, nullptr);  // a menu button is no toggle
+  EXPECT_EQ(noToggle, nullptr);
   IRawElementProviderFragment* none = nullptr;
   third->Navigate(NavigateDirection_NextSibling, &none);
   EXPECT_EQ(none, nullptr);
@@ -156,8 +164,7 @@ TEST(UiAutomation, TheWindowsPartsAreProviders) {
   EXPECT_EQ(Name(under), "Key: Auto");
 
   // Invoke: the press reaches the window procedure after the call.
-  IRawElementProviderSimple* pinSimple = nullptr;
-  third->QueryInterface(__uuidof(IRawElementProviderSimple), reinterpret_cast<void**>(&pinSimple));
+  IRawElementProviderSimple* pinSimple = SimpleOf(third);
   ASSERT_NE(pinSimple, nullptr);
   Released pinSimpleHeld{pinSimple};
   IUnknown* invoke = nullptr;
