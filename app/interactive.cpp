@@ -253,7 +253,7 @@ bool KeyDown(AppState& app, platform::Window* window, const platform::WindowEven
       return true;
     }
     // The right-click menu from the keyboard: Shift+F10 or the Menu key, below the focused
-    // button or the chord, its first item selected.
+    // button or the chord (the item selected is KeyboardStartItem's: here the first).
     if ((e.key == kVkApps || (e.key == kVkF10 && e.shift)) && !e.ctrl) {
       if (!e.repeat) {
         ShowChordMenuFromKeyboard(app);

@@ -164,9 +164,7 @@ TEST(UiAutomation, TheWindowsPartsAreProviders) {
   EXPECT_EQ(Name(under), "Key: Auto");
 
   // Invoke: the press reaches the window procedure after the call.
-  IRawElementProviderSimple* pinSimple = SimpleOf(third);
-  ASSERT_NE(pinSimple, nullptr);
-  Released pinSimpleHeld{pinSimple};
+  IRawElementProviderSimple* pinSimple = simple;  // Keep on top's, held above
   IUnknown* invoke = nullptr;
   ASSERT_EQ(pinSimple->GetPatternProvider(10000, &invoke), S_OK);
   ASSERT_NE(invoke, nullptr);
