@@ -71,7 +71,7 @@ std::string ChartMidiFile(const Chart& chart, const MidiFile& source) {
       if (const KeyInfo* key = FindKey(c.keyId)) events.push_back({c.startTick, 0, KeySignatureBytes(*key)});
       lastKey = c.keyId;
     }
-    if (c.endTick <= c.startTick) continue;
+    if (c.endTick <= c.startTick || !c.change) continue;
     for (int note : c.notes) {
       events.push_back({c.startTick, 2, std::string{'\x90', static_cast<char>(note), '\x50'}});
       events.push_back({c.endTick, 1, std::string{'\x80', static_cast<char>(note), '\x00'}});
@@ -343,6 +343,7 @@ std::string ChartMusicXml(const Chart& chart, std::string_view title) {
     while (next < chart.chords.size() && chart.chords[next].bar < bar) ++next;
     for (; next < chart.chords.size() && chart.chords[next].bar == bar; ++next) {
       const ChartChord& c = chart.chords[next];
+      if (!c.change) continue;
       // A single note or a set without a name is no harmony; silence is N.C. once a chord
       // has been named.
       const std::optional<ChordResult> result = c.notes.empty() ? std::nullopt : NameChord(std::span<const int>(c.notes), ChordStyle::Standard);

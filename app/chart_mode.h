@@ -1,6 +1,6 @@
-// `--chart FILE.mid [--key ID|detect] [--json] [--min-ms N] [--channels LIST] [--include-drums]`:
-// the chords of a Standard MIDI File, found by the same note state and chord engine as
-// the live program, printed as a chart of bars or as one JSON line per chord.
+// `--chart FILE.mid [--key ID|detect] [--json] [--min-ms N] [--channels LIST] [--melody LIST|none]
+// [--include-drums]`: the chords of a Standard MIDI File, found by the same note state and
+// chord engine as the live program, printed as a chart of bars or as one JSON line per set.
 #pragma once
 
 #include <array>
@@ -34,6 +34,8 @@ struct ChartOptions {
   int minMs = 80;              // a sounding set must last this long to count
   int pickupBeats = -1;        // --pickup: beats before the first bar line; -1 infers it
   std::array<bool, 16> channels{};  // taken channels, 0-based
+  bool melodyGiven = false;    // --melody: these channels are the melody (none: no melody)
+  std::array<bool, 16> melody{};
 };
 
 // One chord of the chart (or no chord: N.C.), merged with its equal neighbours.
@@ -46,6 +48,16 @@ struct ChartChord {
   std::string keyId;           // with --key detect: the key it was spelled in ("" none yet)
   std::string numeral;         // in that key; empty without a key or a chord
   std::int64_t startTick = 0, endTick = 0;  // the file's ticks
+  // False for a set that is no chord change: a single note or an interval, or a reading
+  // shorter than a beat between two of one chord. A change lasts until the next change.
+  bool change = true;
+};
+
+// A change of tempo after the music has begun, where it happens.
+struct ChartTempo {
+  int bar = 1;
+  double beat = 1;
+  double bpm = 120;
 };
 
 // A bar of the chart: its meter, and for the pickup how many beats of it sound.
@@ -60,9 +72,12 @@ enum class ChartKeySource : std::uint8_t { None, Option, Signature, Detected };
 struct Chart {
   std::string keyId;
   ChartKeySource keySource = ChartKeySource::None;
-  double firstTempo = 120;     // quarter notes per minute
+  double firstTempo = 120;     // quarter notes per minute, when the music begins
+  std::vector<ChartTempo> tempos;  // the changes after that
+  std::vector<int> melodyChannels;  // 0-based: the channels taken as the melody
   int numerator = 4, denominator = 4;  // the first time signature
-  double pickupBeats = 0;            // beats before bar 1 (bar 0, the pickup); halves inferred
+  double pickupBeats = 0;            // beats of the meter's note value before bar 1 (bar 0, the
+                                     // pickup); halves inferred
   bool pickupInferred = false;       // found from the music, not from --pickup
   int firstBar = 1;                  // 0 with a pickup
   std::vector<ChartChord> chords;
@@ -81,8 +96,19 @@ struct Chart {
 // A file can hold years of silence in a few bytes: the chart lists at most this many bars.
 inline constexpr int kMaxChartBars = 100000;
 
-// Every change of the sounding notes on the taken channels, through the live program's
-// note handling: the tick, its time, and the set from then on (silence at tick 0 first).
+// Which channels are read as the harmony and which as the melody; the melody's notes
+// join the harmony's only where the file has no chords of its own (a bass line alone).
+struct ChannelPlan {
+  std::array<bool, 16> harmony{}, melody{};
+  bool melodyJoins = true;
+  std::int64_t firstNote = -1;  // the first note's tick on the taken channels; -1: none
+};
+// The melody, unless `melody` gives it: among the `taken` channels, the one that plays one
+// note at a time (eight notes or more) and sounds above every other channel with notes.
+ChannelPlan PlanChannels(const MidiFile& file, const std::array<bool, 16>& taken, const std::array<bool, 16>* melody);
+
+// Every change of the set a chord is named from, through the live program's note
+// handling: the tick, its time, and the set from then on (silence at tick 0 first).
 struct SoundingSet {
   std::int64_t tick = 0;
   double seconds = 0;
@@ -92,13 +118,14 @@ struct MidiTimeMap;
 class SoundingSetReader {
  public:
   SoundingSetReader(const MidiFile& file, const std::array<bool, 16>& channels);
+  SoundingSetReader(const MidiFile& file, const ChannelPlan& plan);
   ~SoundingSetReader();
   bool Next(SoundingSet& set);  // false after the last
 
  private:
   MidiChannelReader reader_;
   std::unique_ptr<MidiTimeMap> time_;
-  std::array<bool, 16> channels_;
+  ChannelPlan plan_;
   std::array<FixedChannel, 16> state_{};  // the live program's note rules, on bits
   std::vector<std::uint32_t> messages_;
   NoteMask last_;

@@ -81,12 +81,13 @@ struct Chart : ::testing::Test {
     args.insert(args.begin(), {VELTRANO_BINARY, "--chart", path});
     return test::RunProcess(args);
   }
-  // The bar lines of the text chart, without the header lines (key, tempo, time, pickup).
+  // The bar lines of the text chart, without the header lines (key, tempo, time, melody,
+  // pickup) and the tempo changes above the lines.
   static std::string Bars(const std::string& out) {
     std::istringstream in(out);
     std::string line, bars;
-    for (int i = 0; std::getline(in, line); ++i)
-      if (i >= 3 && !line.starts_with("Pickup: ")) bars += line + "\n";
+    while (std::getline(in, line))
+      if (line.starts_with("|") || line.starts_with("(")) bars += line + "\n";
     return bars;
   }
 };
@@ -172,10 +173,12 @@ TEST_F(Chart, FilesOfTheWriter) {
       {"a meter in a bar's first beat takes the bar", File(1, kQ, {late}), {}, "| Cmaj | Gmaj | Fmaj |\n"},
       {"a meter later in a bar ends the bar", File(1, kQ, {inBar}), {}, "| Cmaj | Gmaj |\n"},
       {"format 0 gives the same chart", File(0, kQ, {progression}), {}, "| Cmaj | Am | Fmaj | Gmaj |\n"},
-      {"the sustain pedal holds the chord across the bar line", File(1, kQ, {pedal}), {}, "| Cmaj | Cmaj  N.C.  Fmaj |\n"},
+      {"the sustain pedal holds the chord across the bar line; a beat's rest before F is no N.C.", File(1, kQ, {pedal}), {},
+       "| Cmaj | Cmaj  Fmaj |\n"},
       {"a rolled chord is one chord", File(1, kQ, {rolled}), {}, "| Cmaj |\n"},
       {"a passing tone below the minimum", File(1, kQ, {passing}), {}, "| Cmaj |\n"},
-      {"a passing tone with a smaller minimum", File(1, kQ, {passing}), {"--min-ms", "30"}, "| Cmaj  Cadd9  Cmaj |\n"},
+      {"a passing tone kept by a smaller minimum is still no chord change", File(1, kQ, {passing}), {"--min-ms", "30"},
+       "| Cmaj |\n"},
       {"3/4 bars", File(1, kQ, {waltz}), {}, "| Cmaj | Gmaj |\n"},
       {"6/8 bars", File(1, kQ, {jig}), {}, "| Am | Fmaj  Gmaj |\n"},
       {"drums are left out", File(1, kQ, {drums}), {}, "| Cmaj |\n"},
@@ -200,12 +203,13 @@ TEST_F(Chart, PickupsInferredOrGiven) {
   Chord(song, 13 * kQ, 17 * kQ, kC);
   const std::string file = File(1, kQ, {song});
   ProcessResult run = Run(file);
-  EXPECT_EQ(run.out, "Key: none\nTempo: 120 BPM\nTime: 4/4\nPickup: 1 beat (inferred)\n| G | Cmaj | Gmaj | Fmaj |\n| Cmaj |\n");
+  // The lone G is no chord: the pickup has none (N.C.).
+  EXPECT_EQ(run.out, "Key: none\nTempo: 120 BPM\nTime: 4/4\nPickup: 1 beat (inferred)\n| N.C. | Cmaj | Gmaj | Fmaj |\n| Cmaj |\n");
   run = Run(file, {"--json"});
   EXPECT_EQ(nlohmann::json::parse(run.out.substr(0, run.out.find('\n')))["bar"], 0);
   EXPECT_EQ(nlohmann::json::parse(run.out.substr(0, run.out.find('\n')))["beat"], 4.0);
   // --pickup 0 turns it off, --pickup N gives it; a pickup of a whole bar is refused.
-  EXPECT_EQ(Bars(Run(file, {"--pickup", "0"}).out), "| G  Cmaj | Cmaj  Gmaj | Gmaj  Fmaj | Fmaj  Cmaj |\n| Cmaj |\n");
+  EXPECT_EQ(Bars(Run(file, {"--pickup", "0"}).out), "| Cmaj | Cmaj  Gmaj | Gmaj  Fmaj | Fmaj  Cmaj |\n| Cmaj |\n");
   run = Run(file, {"--pickup", "3"});
   EXPECT_NE(run.out.find("Pickup: 3 beats (from --pickup)\n"), std::string::npos) << run.out;
   run = Run(file, {"--pickup", "4"});
@@ -219,6 +223,100 @@ TEST_F(Chart, PickupsInferredOrGiven) {
     Chord(plain, bar * 4 * kQ + 3 * kQ, bar * 4 * kQ + 4 * kQ, kF);
   }
   EXPECT_EQ(Run(File(1, kQ, {plain})).out.find("Pickup"), std::string::npos);
+}
+
+// Whole songs as files hold them: a tune on one channel, a bass on another, chords on a
+// third, in the rhythm a folk accompaniment plays.
+TEST_F(Chart, WholeSongs) {
+  const std::vector<int> kDm{50, 53, 57}, kE7{52, 56, 59, 62};
+  auto rows = [](std::vector<Ev>& t, long from, long bar, const std::vector<std::vector<int>>& chords, bool compound) {
+    // Bass (channel 2) on each felt beat, the chord (channel 3) after it: "fzcfzc" in 6/8,
+    // on 2 and 4 in 4/4.
+    const long beat = compound ? 3 * kQ / 2 : kQ, hit = compound ? kQ : kQ;
+    for (size_t b = 0; b < chords.size(); ++b) {
+      const long start = from + static_cast<long>(b) * bar;
+      for (long at = start; at < start + bar; at += compound ? beat : 2 * beat) {
+        Chord(t, at, at + kQ / 2, {chords[b][0] - 12}, 1);
+        Chord(t, at + hit, at + hit + kQ / 2, chords[b], 2);
+      }
+    }
+  };
+  // A tune of eighths over C: passing and neighbour notes (D, F, A) between the chord's own.
+  std::vector<Ev> passing;
+  const int tune[] = {72, 74, 76, 77, 79, 81, 79, 77, 76, 74, 72, 74, 76, 74, 72, 71};
+  for (int i = 0; i < 16; ++i) Chord(passing, i * kQ / 2, (i + 1) * kQ / 2, {tune[i]}, 0);
+  Chord(passing, 0, 8 * kQ, kC, 2);
+  Chord(passing, 0, 8 * kQ, {48}, 1);
+  ProcessResult run = Run(File(1, kQ, {passing}));
+  EXPECT_EQ(run.out, "Key: none\nTempo: 120 BPM\nTime: 4/4\nMelody: channel 1 (its notes are read as the tune, not as chords)\n"
+                     "| Cmaj | Cmaj |\n");
+  const ProcessResult asChords = Run(File(1, kQ, {passing}), {"--melody", "none"});
+  EXPECT_EQ(asChords.out.find("Melody:"), std::string::npos);
+  EXPECT_NE(Bars(asChords.out), "| Cmaj | Cmaj |\n") << asChords.out;  // every tune note joins the chord
+  EXPECT_NE(Run(File(1, kQ, {passing}), {"--melody", "2"}).out.find("Melody: channel 2 ("), std::string::npos);
+  EXPECT_EQ(Run(File(1, kQ, {passing}), {"--melody", "0"}).exitCode, 2);
+
+  // A jig with a pickup of one eighth: the tune alone, then bass and chords from the bar line.
+  std::vector<Ev> jig = {Meter(0, 6, 3)};
+  Chord(jig, 0, kQ / 2, {76}, 0);
+  for (int i = 0; i < 24; ++i) Chord(jig, kQ / 2 + i * kQ, kQ / 2 + i * kQ + kQ / 2, {69 + (i % 3) * 2}, 0);
+  rows(jig, kQ / 2, 3 * kQ, {kAm, kDm, kE7, kAm, kDm, kE7, kAm, kAm}, true);
+  run = Run(File(1, kQ, {jig}));
+  EXPECT_NE(run.out.find("Time: 6/8\nMelody: channel 1 (its notes are read as the tune, not as chords)\nPickup: 1 eighth (inferred)\n"),
+            std::string::npos) << run.out;
+  EXPECT_EQ(Bars(run.out), "| N.C. | Am | Dm | E7 |\n| Am | Dm | E7 | Am |\n| Am |\n");
+  // The chord channel alone: its hits come after the beat, the bar lines from the whole file.
+  EXPECT_EQ(Bars(Run(File(1, kQ, {jig}), {"--channels", "3"}).out), "| N.C. | Am | Dm | E7 |\n| Am | Dm | E7 | Am |\n| Am |\n");
+
+  // A reel that starts on the bar line, its chords on 2 and 4: no pickup.
+  std::vector<Ev> reel;
+  for (int i = 0; i < 32; ++i) Chord(reel, i * kQ / 2, (i + 1) * kQ / 2, {72 + (i % 4)}, 0);
+  rows(reel, 0, 4 * kQ, {kC, kF, kG, kC}, false);
+  for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"--channels", "3"}, {"--channels", "2,3"}}) {
+    run = Run(File(1, kQ, {reel}), args);
+    EXPECT_EQ(run.out.find("Pickup"), std::string::npos) << run.out;
+    EXPECT_EQ(Bars(run.out), "| Cmaj | Fmaj | Gmaj | Cmaj |\n") << run.out;
+  }
+
+  // A conductor track in 4/4 and the music in 6/8 at the same tick: 6/8.
+  std::vector<Ev> conductor = {Meter(0, 4, 2), Tempo(0, 500000)}, music = {Meter(0, 6, 3)};
+  Chord(music, 0, 3 * kQ, kAm);
+  Chord(music, 3 * kQ, 6 * kQ, kE7);
+  run = Run(File(1, kQ, {conductor, music}));
+  EXPECT_NE(run.out.find("Time: 6/8\n| Am | E7 |\n"), std::string::npos) << run.out;
+
+  // A walking bass under one chord a bar: the chord with the bar's first bass note.
+  std::vector<Ev> walking;
+  const int walk[] = {36, 38, 40, 43, 41, 43, 45, 36};
+  for (int i = 0; i < 8; ++i) Chord(walking, i * kQ, (i + 1) * kQ, {walk[i]});
+  Chord(walking, 0, 4 * kQ, {52, 55, 60});
+  Chord(walking, 4 * kQ, 8 * kQ, {53, 57, 60});
+  EXPECT_EQ(Bars(Run(File(1, kQ, {walking})).out), "| Cmaj | Fmaj |\n");
+
+  // The tempo when the music begins in the header (a second track sets it at tick 0), each
+  // change after that over the line where it comes.
+  std::vector<Ev> tempos = {Tempo(0, 500000), Tempo(8 * kQ, 600000), Tempo(20 * kQ + kQ, 500000)}, fast = {Tempo(0, 333333)};
+  for (int bar = 0; bar < 6; ++bar) Chord(tempos, bar * 4 * kQ, (bar + 1) * 4 * kQ, bar % 2 ? kG : kC);
+  run = Run(File(1, kQ, {tempos, fast}));
+  EXPECT_EQ(run.out, "Key: none\nTempo: 180 BPM\nTime: 4/4\nTempo: 100 BPM from bar 3\n| Cmaj | Gmaj | Cmaj | Gmaj |\n"
+                     "Tempo: 120 BPM from bar 6, beat 2\n| Cmaj | Gmaj |\n");
+
+  // JSON keeps every set: the passing note a smaller minimum keeps is there, flagged as no
+  // chord change, and the chord before it lasts through it.
+  std::vector<Ev> brief;
+  Chord(brief, 0, 4 * kQ, kC);
+  Chord(brief, kQ, kQ + 38, {62});
+  run = Run(File(1, kQ, {brief}), {"--json", "--min-ms", "30"});
+  std::istringstream lines(run.out);
+  std::string line;
+  std::vector<nlohmann::json> sets;
+  while (std::getline(lines, line)) sets.push_back(nlohmann::json::parse(line));
+  ASSERT_EQ(sets.size(), 3u) << run.out;
+  EXPECT_EQ(sets[0]["change"], true);
+  EXPECT_EQ(sets[0]["end"], 2.0);
+  EXPECT_EQ(sets[1]["change"], false);
+  EXPECT_EQ(sets[1]["chord"]["symbol"], "Cadd9");
+  EXPECT_EQ(sets[2]["change"], false);
 }
 
 TEST_F(Chart, NumeralsAndFigures) {
@@ -257,7 +355,7 @@ TEST_F(Chart, MidiAndMusicXmlFiles) {
   ProcessResult run = Run(File(1, kQ, {song}), {"--midi-out", mid, "--musicxml", xml});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const std::string chart = Bars(run.out);
-  EXPECT_EQ(chart, "| G | Cmaj | G7/F | Am |\n| Gmaj |\n");
+  EXPECT_EQ(chart, "| N.C. | Cmaj | G7/F | Am |\n| Gmaj |\n");
 
   // The chart's MIDI file charts the same; an independent reader sees the tempo, the meter,
   // the key and one block chord per chord.
@@ -277,7 +375,7 @@ TEST_F(Chart, MidiAndMusicXmlFiles) {
                           mid});
   ASSERT_EQ(run.exitCode, 0) << "python3-mido: " << run.err;
   EXPECT_EQ(run.out,
-            "0 480 1\ntempo 0 600000\nmeter 0 3 4\nkey 0 G\non 0 67\n"
+            "0 480 1\ntempo 0 600000\nmeter 0 3 4\nkey 0 G\n"
             "on 480 60\non 480 64\non 480 67\non 1920 53\non 1920 55\non 1920 59\non 1920 62\n"
             "on 3360 57\non 3360 60\non 3360 64\non 4800 55\non 4800 59\non 4800 62\n");
 
@@ -357,7 +455,7 @@ TEST_F(Chart, HeaderKeysTempoAndJson) {
   const std::string file = File(1, kQ, {song});
 
   ProcessResult run = Run(file);
-  EXPECT_EQ(run.out, "Key: E\u266d major (from the file's key signature)\nTempo: 120 BPM\nTime: 4/4\n| Ebmaj | Cm7 |\n");
+  EXPECT_EQ(run.out, "Key: E\u266d major (from the file's key signature)\nTempo: 120 BPM\nTime: 4/4\nTempo: 60 BPM from bar 2\n| Ebmaj | Cm7 |\n");
   run = Run(file, {"--key", "Cm"});
   EXPECT_EQ(run.out.substr(0, run.out.find('\n')), "Key: C minor (from --key)");
   run = Run(File(1, kQ, {{Tempo(0, 400000)}, {}}));
@@ -379,7 +477,7 @@ TEST_F(Chart, HeaderKeysTempoAndJson) {
   EXPECT_EQ(chords[1]["notes"], nlohmann::json({60, 63, 67, 70}));
   EXPECT_EQ(chords[0]["chord"]["display"], "Ebmaj");
   EXPECT_EQ(chords[1]["chord"]["symbol"], "Cm7");
-  const std::vector<std::string> order = {"start", "end", "bar", "beat", "notes", "chord"};
+  const std::vector<std::string> order = {"start", "end", "bar", "beat", "notes", "chord", "change"};
   std::vector<std::string> keys;
   for (auto it = chords[0].begin(); it != chords[0].end(); ++it) keys.push_back(it.key());
   std::sort(keys.begin(), keys.end());
