@@ -496,31 +496,6 @@ void JoinWalkingBass(std::vector<Report>& reports, const TimeMap& time, const Ba
   reports = std::move(joined);
 }
 
-// The meter's accents as played: notes struck harder than their channel's average mark
-// the strong beats (players and abc2midi alike stress beat 1 most).
-void WeighAccents(const MidiFile& file, const TimeMap& time, BeatEvidence& evidence) {
-  if (evidence.steps == 0) return;
-  std::array<double, 16> sum{}, count{};
-  std::int64_t tick = 0;
-  std::vector<std::uint32_t> messages;
-  for (int pass = 0; pass < 2; ++pass) {
-    MidiChannelReader reader(file);
-    while (reader.Next(tick, messages)) {
-      for (std::uint32_t m : messages) {
-        const size_t c = m & 0x0F;
-        const int velocity = static_cast<int>((m >> 16) & 0x7F);
-        if ((m & 0xF0) != 0x90 || velocity == 0 || c == 9) continue;
-        if (pass == 0) {
-          sum[c] += velocity;
-          ++count[c];
-        } else if (const double above = velocity - sum[c] / count[c]; above > 0) {
-          evidence.Add(time.Quarters(tick), above / 5);
-        }
-      }
-    }
-  }
-}
-
 // The pickup, in half beats of the first meter, that puts the evidence best on the
 // meter's accents: beat 1 most, the middle of the bar next, the other beats a little.
 int PickupSteps(const BeatEvidence& evidence, bool compound) {
@@ -541,74 +516,119 @@ int PickupSteps(const BeatEvidence& evidence, bool compound) {
   return best > 0 && score(best) >= 1.1 * score(0) ? best : 0;
 }
 
-}  // namespace
-
-ChannelPlan PlanChannels(const MidiFile& file, const std::array<bool, 16>& taken, const std::array<bool, 16>* melody) {
-  struct Stats {
+// What each channel plays, from one pass over the file: how many notes, how high, how much
+// of the time two or more at once, how often a chord of three is struck; and how hard its
+// notes are struck on each half beat of the first meter.
+struct ChannelStats {
+  struct Channel {
     long notes = 0, chordTicks = 0;
-    double pitchSum = 0;
+    double pitchSum = 0, velocitySum = 0;
     std::int64_t first = -1, sounding = 0, stacked = 0;  // ticks with one note or more, with two or more
+    std::vector<double> stepVelocity, stepNotes;          // by half beat of the first meter
   };
-  std::array<Stats, 16> stats{};
+  std::array<Channel, 16> channels;
+  double Mean(size_t c) const { return channels[c].pitchSum / static_cast<double>(channels[c].notes); }
+};
+
+ChannelStats GatherChannels(const MidiFile& file, const TimeMap& time, const BeatEvidence& grid) {
+  ChannelStats stats;
+  for (ChannelStats::Channel& c : stats.channels) {
+    c.stepVelocity.assign(static_cast<size_t>(grid.steps), 0.0);
+    c.stepNotes.assign(static_cast<size_t>(grid.steps), 0.0);
+  }
   std::array<NoteMask, 16> held{};
+  std::array<int, 16> count{};  // of `held`
   MidiChannelReader reader(file);
   std::int64_t tick = 0, last = 0;
   std::vector<std::uint32_t> messages;
   while (reader.Next(tick, messages)) {
     for (size_t c = 0; c < 16; ++c) {
-      const int count = held[c].Count();
-      if (count >= 1) stats[c].sounding += tick - last;
-      if (count >= 2) stats[c].stacked += tick - last;
+      if (count[c] >= 1) stats.channels[c].sounding += tick - last;
+      if (count[c] >= 2) stats.channels[c].stacked += tick - last;
     }
     last = tick;
     std::array<bool, 16> struck{};
+    bool strikes = false;
     // Ends first: a note that ends where the next begins does not overlap it.
     for (std::uint32_t m : messages) {
       const unsigned kind = m & 0xF0, c = m & 0x0F;
       const int note = static_cast<int>((m >> 8) & 0x7F), velocity = static_cast<int>((m >> 16) & 0x7F);
-      if (kind == 0x80 || (kind == 0x90 && velocity == 0)) held[c].Remove(note);
+      if ((kind == 0x80 || (kind == 0x90 && velocity == 0)) && held[c].Has(note)) {
+        held[c].Remove(note);
+        --count[c];
+      }
+      strikes = strikes || (kind == 0x90 && velocity > 0);
+    }
+    if (!strikes) continue;
+    int step = -1;
+    if (grid.steps > 0) {
+      const double position = std::fmod(time.Quarters(tick), grid.barQuarters) / grid.stepQuarters, nearest = std::round(position);
+      if (std::abs(position - nearest) <= 1.0 / 8) step = static_cast<int>(nearest) % grid.steps;
     }
     for (std::uint32_t m : messages) {
       const unsigned kind = m & 0xF0, c = m & 0x0F;
       const int note = static_cast<int>((m >> 8) & 0x7F), velocity = static_cast<int>((m >> 16) & 0x7F);
       if (kind != 0x90 || velocity == 0) continue;
-      Stats& s = stats[c];
+      ChannelStats::Channel& s = stats.channels[c];
+      if (!held[c].Has(note)) ++count[c];
       held[c].Add(note);
       ++s.notes;
       s.pitchSum += note;
+      s.velocitySum += velocity;
+      if (step >= 0) {
+        s.stepVelocity[static_cast<size_t>(step)] += velocity;
+        ++s.stepNotes[static_cast<size_t>(step)];
+      }
       if (s.first < 0) s.first = tick;
       struck[c] = true;
     }
     for (size_t c = 0; c < 16; ++c)
-      if (struck[c] && held[c].Count() >= 3) ++stats[c].chordTicks;
+      if (struck[c] && count[c] >= 3) ++stats.channels[c].chordTicks;
   }
+  return stats;
+}
+
+// The meter's accents as played: notes struck harder than their channel's average mark the
+// strong beats (players and abc2midi alike stress beat 1 most).
+void WeighAccents(const ChannelStats& stats, BeatEvidence& evidence) {
+  for (size_t c = 0; c < 16; ++c) {
+    const ChannelStats::Channel& s = stats.channels[c];
+    if (c == 9 || s.notes == 0) continue;
+    const double mean = s.velocitySum / static_cast<double>(s.notes);
+    for (int p = 0; p < evidence.steps; ++p) {
+      const double above = s.stepVelocity[static_cast<size_t>(p)] - mean * s.stepNotes[static_cast<size_t>(p)];
+      if (above > 0) evidence.weight[static_cast<size_t>(p)] += above / 5;
+    }
+  }
+}
+
+// The melody, unless `melody` gives it: among the `taken` channels, the one that plays one
+// note at a time (eight notes or more) and sounds above every other channel with notes.
+ChannelPlan PlanChannels(const ChannelStats& stats, const std::array<bool, 16>& taken, const std::array<bool, 16>* melody) {
+  const auto& channel = stats.channels;
   ChannelPlan plan;
   long chordsBelow = 0;  // chords struck on the channels under the highest
   {
     size_t top = 16;
     for (size_t c = 0; c < 16; ++c)
-      if (taken[c] && c != 9 && stats[c].notes > 0 &&
-          (top == 16 || stats[c].pitchSum / static_cast<double>(stats[c].notes) >
-                            stats[top].pitchSum / static_cast<double>(stats[top].notes)))
-        top = c;
+      if (taken[c] && c != 9 && channel[c].notes > 0 && (top == 16 || stats.Mean(c) > stats.Mean(top))) top = c;
     for (size_t c = 0; c < 16; ++c)
-      if (taken[c] && c != top) chordsBelow += stats[c].chordTicks;
+      if (taken[c] && c != top) chordsBelow += channel[c].chordTicks;
   }
   const bool accompanied = chordsBelow >= 4;
   if (melody != nullptr) {
     for (size_t c = 0; c < 16; ++c) plan.melody[c] = (*melody)[c] && taken[c];
   } else {
     for (size_t c = 0; c < 16; ++c) {
-      const Stats& s = stats[c];
+      const ChannelStats::Channel& s = channel[c];
       // Mostly one note at a time: a tune with a few double stops over an accompaniment
       // that has chords of its own is still the tune.
       if (!taken[c] || c == 9 || s.notes < 8 || s.stacked * (accompanied ? 2 : 4) > s.sounding) continue;
-      const double mean = s.pitchSum / static_cast<double>(s.notes);
       bool above = true, others = false;
       for (size_t o = 0; o < 16; ++o) {
-        if (o == c || !taken[o] || stats[o].notes == 0) continue;
+        if (o == c || !taken[o] || channel[o].notes == 0) continue;
         others = true;
-        if (stats[o].pitchSum / static_cast<double>(stats[o].notes) >= mean) above = false;
+        if (stats.Mean(o) >= stats.Mean(c)) above = false;
       }
       if (above && others) plan.melody[c] = true;
     }
@@ -616,14 +636,15 @@ ChannelPlan PlanChannels(const MidiFile& file, const std::array<bool, 16>& taken
   long chordTicks = 0;
   for (size_t c = 0; c < 16; ++c) {
     plan.harmony[c] = taken[c] && !plan.melody[c];
-    if (plan.harmony[c]) chordTicks += stats[c].chordTicks;
-    const std::int64_t first = stats[c].first;
-    if (!taken[c] || first < 0) continue;
-    if (plan.firstNote < 0 || first < plan.firstNote) plan.firstNote = first;
+    if (plan.harmony[c]) chordTicks += channel[c].chordTicks;
+    const std::int64_t first = channel[c].first;
+    if (taken[c] && first >= 0 && (plan.firstNote < 0 || first < plan.firstNote)) plan.firstNote = first;
   }
   plan.melodyJoins = chordTicks < 4;
   return plan;
 }
+
+}  // namespace
 
 SoundingSetReader::SoundingSetReader(const MidiFile& file, const std::array<bool, 16>& channels)
     : SoundingSetReader(file, ChannelPlan{channels, {}, true, -1}) {}
@@ -662,7 +683,7 @@ bool SoundingSetReader::Next(SoundingSet& set) {
       return NoteMask{(bits & std::bitset<128>(~std::uint64_t{0})).to_ullong(), (bits >> 64).to_ullong()};
     };
     NoteMask notes = mask(harmony);
-    if (plan_.melodyJoins && notes.PitchClassCount() < 3) notes = mask(harmony | melody);
+    if (plan_.melodyJoins && melody.any() && notes.PitchClassCount() < 3) notes = mask(harmony | melody);
     if (notes == last_) continue;
     last_ = notes;
     set = {tick, time_->Seconds(tick), notes};
@@ -707,15 +728,6 @@ Chart BuildChart(const MidiFile& file, const ChartOptions& options) {
   chart.numerator = static_cast<int>(std::lround(firstMeter.barQuarters / firstMeter.beatQuarters));
   chart.denominator = static_cast<int>(std::lround(4 / firstMeter.beatQuarters));
 
-  const ChannelPlan plan = PlanChannels(file, options.channels, options.melodyGiven ? &options.melody : nullptr);
-  for (int c = 0; c < 16; ++c)
-    if (plan.melody[static_cast<size_t>(c)]) chart.melodyChannels.push_back(c);
-
-  // The tempo when the music begins.
-  const std::int64_t begins = std::max<std::int64_t>(plan.firstNote, 0);
-  for (const MidiFileEvent& e : file.events)
-    if (e.kind == MidiFileEvent::Kind::Tempo && e.tick <= begins) chart.firstTempo = 60e6 / e.microsPerQuarter;
-
   // The bar lines' evidence comes from the whole file, whatever channels are charted.
   const double beat0 = firstMeter.beatQuarters, bar0 = firstMeter.barQuarters;
   BeatEvidence evidence;
@@ -726,6 +738,15 @@ Chart BuildChart(const MidiFile& file, const ChartOptions& options) {
     evidence.stepQuarters = beat0 / 2;
     evidence.weight.assign(static_cast<size_t>(steps), 0.0);
   }
+  const ChannelStats stats = GatherChannels(file, time, evidence);
+  const ChannelPlan plan = PlanChannels(stats, options.channels, options.melodyGiven ? &options.melody : nullptr);
+  for (int c = 0; c < 16; ++c)
+    if (plan.melody[static_cast<size_t>(c)]) chart.melodyChannels.push_back(c);
+
+  // The tempo when the music begins.
+  const std::int64_t begins = std::max<std::int64_t>(plan.firstNote, 0);
+  for (const MidiFileEvent& e : file.events)
+    if (e.kind == MidiFileEvent::Kind::Tempo && e.tick <= begins) chart.firstTempo = 60e6 / e.microsPerQuarter;
   std::array<bool, 16> every{};
   for (size_t c = 0; c < 16; ++c) every[c] = c != 9;
   const bool wholeFile = options.channels == every;
@@ -745,11 +766,11 @@ Chart BuildChart(const MidiFile& file, const ChartOptions& options) {
         evidence.Add(q, 2 + std::min(time.Quarters(r.endTick) - q, bar0) / bars.FeltBeat(q));
       }
     };
-    WeighAccents(file, time, evidence);
+    WeighAccents(stats, evidence);
     if (wholeFile) {
       weighChanges(reports);
     } else if (options.pickupBeats < 0 && evidence.steps > 0) {
-      const ChannelPlan evidencePlan = PlanChannels(file, every, options.melodyGiven ? &options.melody : nullptr);
+      const ChannelPlan evidencePlan = PlanChannels(stats, every, options.melodyGiven ? &options.melody : nullptr);
       ChartOptions plain;
       plain.minMs = options.minMs;
       NamedSets whole = NameSets(file, time, bars, evidencePlan, plain, &evidence);

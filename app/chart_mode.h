@@ -103,9 +103,6 @@ struct ChannelPlan {
   bool melodyJoins = true;
   std::int64_t firstNote = -1;  // the first note's tick on the taken channels; -1: none
 };
-// The melody, unless `melody` gives it: among the `taken` channels, the one that plays one
-// note at a time (eight notes or more) and sounds above every other channel with notes.
-ChannelPlan PlanChannels(const MidiFile& file, const std::array<bool, 16>& taken, const std::array<bool, 16>* melody);
 
 // Every change of the set a chord is named from, through the live program's note
 // handling: the tick, its time, and the set from then on (silence at tick 0 first).

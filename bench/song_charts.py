@@ -141,9 +141,12 @@ def pickup_of(entries, meter):
 
 def main():
     folder, binaries = sys.argv[1], sys.argv[2:]
-    tunes = []
+    tunes, collection = [], []
     for path in sorted(glob.glob(os.path.join(folder, "*.abc"))):
-        tunes += split_tunes(open(path, encoding="utf-8", errors="replace").read())
+        found = split_tunes(open(path, encoding="utf-8", errors="replace").read())
+        tunes += found
+        collection += [os.path.basename(path)] * len(found)
+    by_file = {}
     work = tempfile.mkdtemp()
     modes = [("whole", []), ("accompaniment", ["--channels", "2,3"]), ("chord channel", ["--channels", "3"])]
     totals = {(b, m): [0, 0, 0, 0, 0] for b in binaries for m, _ in modes}
@@ -177,6 +180,9 @@ def main():
                     tot[i] += v
                 if m == "whole" and b == binaries[-1] and w:
                     worst.append((nm / w, tune.title, n))
+                    per = by_file.setdefault(collection[n], [0, 0, 0, 0, 0, 0])
+                    for i, v in enumerate((w, nm, mv, pl, pk, 1)):
+                        per[i] += v
         os.remove(mid)
     print("%d tunes; %d counted, %d not (the ABC reading and abc2midi's differ), %d without chords or MIDI"
           % (len(tunes), counted, unsure, failed))
@@ -186,6 +192,11 @@ def main():
             w, nm, mv, pl, pk = totals[(b, m)]
             print("%-32s %-14s %7.1f%% %9.1f%% %7.1f%%" % (os.path.relpath(b)[-32:], m, 100 * nm / max(w, 1),
                                                     100 * (mv - pl) / max(mv, 1), 100 * pk / max(counted, 1)))
+    if len(by_file) > 1:
+        print("whole files, last binary, by collection:")
+        for name, (w, nm, mv, pl, pk, count) in sorted(by_file.items()):
+            print("  %-20s %4d tunes %7.1f%% named %6.1f%% misplaced %6.1f%% pickups"
+                  % (name, count, 100 * nm / max(w, 1), 100 * (mv - pl) / max(mv, 1), 100 * pk / max(count, 1)))
     worst.sort()
     print("least named (whole, last binary):", ", ".join("%s %.0f%% (#%d)" % (t, 100 * r, n) for r, t, n in worst[:8]))
 
