@@ -16,6 +16,7 @@
 #include "display/main_view.h"
 #include "display/ui_text.h"
 #include "input/daw_port.h"
+#include "input/harmony_hold.h"
 #include "input/name_follower.h"
 #include "input/note_state.h"
 #include "input/typing_keyboard.h"
@@ -66,6 +67,8 @@ struct AppState {
   // that sounded 120 ms (the set that waits has a timer); with "Keep the last chord" the
   // last chord after every note is released. Its times count from `started`.
   NameFollower names;
+  // With "Harmony only", the chord held under the tune, from what the names follow.
+  HarmonyHold harmony;
   std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
   bool strip = false;
   // What the main window draws with, and where the last frame put its buttons.
@@ -160,6 +163,8 @@ bool TakeDetectedKey(AppState& app);
 void FollowNotes(AppState& app, const std::set<int>& now);
 // Steady names' timer: the waiting set has sounded long enough.
 void SteadyNotesDue(AppState& app);
+// Harmony only: the held chord follows what the names follow now.
+void FollowHarmony(AppState& app);
 inline constexpr int kTimerSteadyNames = 2;
 inline constexpr int kTimerUpdateDeadline = 3;
 inline constexpr int kTimerSpokenChord = 4;

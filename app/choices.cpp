@@ -215,6 +215,10 @@ const std::vector<ChoiceField>& ChoiceFields() {
     MenuEntry steady = Toggle(Text::SteadyNames, true, [](AppState& app, int) {
       app.names.Reset(CurrentNotes(app.noteState));  // from now on, from what sounds
     });
+    MenuEntry harmony = Toggle(Text::HarmonyOnly, true, [](AppState& app, int) {
+      app.harmony.Reset();  // from now on, from what sounds
+      FollowHarmony(app);
+    });
     MenuEntry webView = Toggle(Text::WebView, true, [](AppState& app, int index) { SetWebView(app, index != 0); });
     webView.label = WebViewLabel;
     MenuEntry sound = Toggle(Text::Sound, true, [](AppState& app, int index) { SetSound(app, index != 0); });
@@ -227,6 +231,7 @@ const std::vector<ChoiceField>& ChoiceFields() {
         Field<MiddleC, At<&Choices::middleC>>("middleC", OneOf({Text::MiddleCC3, Text::MiddleCC4}, 2, true)),
         Field<Flag, At<&Choices::typingShown>>("typingShown"),
         Field<Flag, At<&Choices::steadyNames>>("steadyNames", steady),
+        Field<Flag, At<&Choices::harmonyOnly>>("harmonyOnly", harmony),
         Field<Flag, At<&Choices::keepLastChord>>("keepLastChord", Toggle(Text::KeepLastChord)),
         Field<Flag, At<&Choices::numeralFigures>>("numeralFigures", Toggle(Text::NumeralFigures)),
         Field<ById<ChordStyle, ChordStyleFromId, ChordStyleId>, At<&Choices::names, &NameStyle::chords>>(

@@ -32,6 +32,7 @@ struct Choices {
   int middleC = 3;               // the octave number of MIDI note 60: 3 or 4
   bool typingShown = false;
   bool steadyNames = false;      // a new set of notes names a chord once it has sounded 120 ms
+  bool harmonyOnly = false;      // a tune moving over a held chord keeps the chord's name
   bool keepLastChord = false;    // the last chord stays, dimmed, after every note is released
   bool numeralFigures = false;   // numerals carry inversion figures (V6, V65)
   NameStyle names;               // the chord symbol style and the note names

@@ -303,6 +303,10 @@ FrameInput CurrentInput(const AppState& app) {
   if (app.choices.keepLastChord && input.notes.empty() && !app.names.LastChord().empty()) {
     input.notes = app.names.LastChord();
     input.dimmed = true;
+  } else if (app.choices.harmonyOnly) {
+    const std::vector<int> held = app.harmony.Named().Notes();
+    if (!std::equal(held.begin(), held.end(), input.notes.begin(), input.notes.end()))
+      input.named = std::set<int>(held.begin(), held.end());
   }
   input.sustain = IsSustainActive(app.noteState);
   input.key = app.choices.detectKey ? app.detectedKey : app.choices.key;
@@ -360,8 +364,19 @@ double AppSeconds(const AppState& app) {
 
 }  // namespace
 
+void FollowHarmony(AppState& app) {
+  if (!app.choices.harmonyOnly) return;
+  const std::set<int>& followed = app.choices.steadyNames ? app.names.Named() : CurrentNotes(app.noteState);
+  app.harmony.Follow(NoteMask::Of(followed), [](const NoteMask& notes) {
+    const std::vector<int> list = notes.Notes();
+    const std::optional<ChordResult> chord = AnalyzeChord(std::span<const int>(list));
+    return chord && chord->kind == ChordKind::Named ? chord->rootPc : -1;
+  });
+}
+
 void FollowNotes(AppState& app, const std::set<int>& now) {
   app.names.Follow(now, AppSeconds(app), app.choices.steadyNames);
+  FollowHarmony(app);
   if (!app.mainWindow) return;
   if (app.names.Waiting()) platform::SetAppTimer(app.mainWindow, kTimerSteadyNames, kSteadyNamesMs);
   else platform::KillAppTimer(app.mainWindow, kTimerSteadyNames);
@@ -371,6 +386,7 @@ void SteadyNotesDue(AppState& app) {
   if (app.mainWindow) platform::KillAppTimer(app.mainWindow, kTimerSteadyNames);
   if (!app.names.Waiting() || app.names.Pending() != CurrentNotes(app.noteState)) return;
   if (!app.names.Due(AppSeconds(app))) return;
+  FollowHarmony(app);
   FollowStateChord(app);  // the steady names changed the notes shown
   if (app.mainWindow) platform::InvalidateWindow(app.mainWindow);
 }

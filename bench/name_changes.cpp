@@ -1,12 +1,13 @@
 // How often the shown chord name changes while MIDI files play, with and without Steady
-// names: every change of the sounding notes goes through the program's note handling and
-// the rule the window's names follow, on the files' own times.
+// names and Harmony only: every change of the sounding notes goes through the program's
+// note handling and the rules the window's names follow, on the files' own times.
 //
 //   name_changes FILE.mid...
 //
 // A name is the chord symbol of the named notes ("" for silence and for notes that name
 // no chord); a change is a new name. Per file and in total: the seconds from the first
 // note to the last, and the changes per second.
+#include <array>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 #include "app/chart_mode.h"
 #include "engine/chord_analysis.h"
 #include "engine/chord_display.h"
+#include "input/harmony_hold.h"
 #include "input/name_follower.h"
 #include "platform/process.h"
 
@@ -27,12 +29,24 @@ std::string NameOf(const std::set<int>& notes) {
 }
 
 // The name changes while `sets` play, following them as the window does.
-long CountChanges(const std::vector<SoundingSet>& sets, bool steady) {
+long CountChanges(const std::vector<SoundingSet>& sets, bool steady, bool harmonyOnly) {
   NameFollower follower;
+  HarmonyHold harmony;
   std::string shown;
   long changes = 0;
   auto show = [&] {
-    std::string name = NameOf(follower.Named());
+    std::set<int> named = follower.Named();
+    if (harmonyOnly) {
+      const std::vector<int> held = harmony
+                                        .Follow(NoteMask::Of(named), [](const NoteMask& notes) {
+                                          const std::vector<int> list = notes.Notes();
+                                          const std::optional<ChordResult> r = AnalyzeChord(std::span<const int>(list));
+                                          return r && r->kind == ChordKind::Named ? r->rootPc : -1;
+                                        })
+                                        .Notes();
+      named = std::set<int>(held.begin(), held.end());
+    }
+    std::string name = NameOf(named);
     if (name != shown) ++changes;
     shown = std::move(name);
   };
@@ -57,7 +71,7 @@ int main(int argc, char** argv) {
   std::array<bool, 16> channels{};
   for (int c = 0; c < 16; ++c) channels[static_cast<size_t>(c)] = c != 9;
   double seconds = 0;
-  double immediate = 0, steady = 0;
+  std::array<double, 4> total{};  // immediate, Steady names, Harmony only, both
   for (int i = 1; i < argc; ++i) {
     std::string bytes, error;
     MidiFile file;
@@ -68,16 +82,17 @@ int main(int argc, char** argv) {
     const std::vector<SoundingSet> sets = SoundingSets(file, channels);
     if (sets.size() < 2) continue;
     const double length = sets.back().seconds - sets[1].seconds;
-    const double a = static_cast<double>(CountChanges(sets, false)), b = static_cast<double>(CountChanges(sets, true));
+    std::array<double, 4> counts{};
+    for (size_t k = 0; k < 4; ++k) counts[k] = static_cast<double>(CountChanges(sets, k % 2 == 1, k >= 2));
     const std::string path = argv[i];
-    std::printf("%8.1f s  %6.2f changes/s  %6.2f with Steady names  %s\n", length, length > 0 ? a / length : 0.0,
-                length > 0 ? b / length : 0.0, path.substr(path.find_last_of('/') + 1).c_str());
+    const double per = length > 0 ? 1 / length : 0;
+    std::printf("%8.1f s  %6.2f changes/s  %6.2f with Steady names  %6.2f with Harmony only  %6.2f with both  %s\n", length,
+                counts[0] * per, counts[1] * per, counts[2] * per, counts[3] * per, path.substr(path.find_last_of('/') + 1).c_str());
     seconds += length;
-    immediate += a;
-    steady += b;
+    for (size_t k = 0; k < 4; ++k) total[k] += counts[k];
   }
   if (seconds > 0)
-    std::printf("%8.1f s  %6.2f changes/s  %6.2f with Steady names  all files (%.0f and %.0f changes)\n", seconds,
-                immediate / seconds, steady / seconds, immediate, steady);
+    std::printf("%8.1f s  %6.2f changes/s  %6.2f with Steady names  %6.2f with Harmony only  %6.2f with both  all files\n",
+                seconds, total[0] / seconds, total[1] / seconds, total[2] / seconds, total[3] / seconds);
   return 0;
 }

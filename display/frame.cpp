@@ -62,7 +62,7 @@ void SetWindowState(ViewFrame& frame, const FrameInput& input) {
 
 // The same music and the same words: the notes, the key and every naming choice.
 bool SameMusic(const FrameInput& a, const FrameInput& b) {
-  return a.notes == b.notes && a.sustain == b.sustain && a.key == b.key && a.keyDetected == b.keyDetected &&
+  return a.notes == b.notes && a.named == b.named && a.sustain == b.sustain && a.key == b.key && a.keyDetected == b.keyDetected &&
          a.language == b.language && a.middleC == b.middleC && a.dimmed == b.dimmed && a.figures == b.figures &&
          a.names == b.names && a.transposition == b.transposition;
 }
@@ -85,7 +85,9 @@ ViewFrame BuildFrame(const FrameInput& input) {
   frame.notes = input.notes;
   frame.sustain = input.sustain;
   frame.key = key;
-  frame.chord = NameChord(written, input.names.chords);
+  // Harmony only: the chord is the held harmony's; every sounding note is spelled in it.
+  const std::set<int> chordNotes = input.named ? WrittenNotes(*input.named, input.transposition) : written;
+  frame.chord = NameChord(chordNotes, input.names.chords);
   if (!frame.chord) return frame;
   const ChordResult& chord = *frame.chord;
   const RootSpelling root = RootSpellingInKey(chord, key);
@@ -106,7 +108,7 @@ ViewFrame BuildFrame(const FrameInput& input) {
                      NamedNote(SpellChordNote(chord.bassPc, key, chord, root.name), input.names.notes))
           : ShownWord(input.language, chord.inversionWord, chord.inversion);
   frame.nameLine = ShownWord(input.language, chord.nameWord, chord.name) + "  " + inversion;
-  frame.tonesLine = ChordTonesLine(chord, written, input.language);
+  frame.tonesLine = ChordTonesLine(chord, chordNotes, input.language);
   frame.alternatesLine = AlternatesLine(DisplayAlternates(chord, key, root.name, input.names), input.language);
   frame.highlightPc = PitchClass(chord.rootPc - shift);  // the root among the keys that sound
   return frame;

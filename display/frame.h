@@ -32,6 +32,7 @@ enum class ViewButton { None, DeviceSelector, KeySelector, Typing, Strip, Pin, L
 // What a frame is built from.
 struct FrameInput {
   std::set<int> notes;
+  std::optional<std::set<int>> named;  // the notes the chord is named from, when not all (Harmony only)
   bool sustain = false;
   const KeyInfo* key = nullptr;  // null: spelled from the chord alone
   bool keyDetected = false;      // the key is Key: Detect's (null: none found yet)

@@ -49,6 +49,8 @@ constexpr TextRow kRows[] = {
      "\u4e2d\u592e C\uff1aC4"},
     {Text::SteadyNames, "Steady names",
      "\u7a33\u5b9a\u7684\u548c\u5f26\u540d"},
+    {Text::HarmonyOnly, "Harmony only",
+     "\u53ea\u770b\u548c\u58f0"},
     {Text::KeepLastChord, "Keep the last chord",
      "\u4fdd\u7559\u6700\u540e\u7684\u548c\u5f26"},
     {Text::NumeralFigures, "Numerals: with inversion figures",

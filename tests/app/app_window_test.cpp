@@ -382,7 +382,7 @@ TEST_F(AppWindow, TheRightClickMenuFromTheKeyboardAndEscapeFromTheTypingKeys) {
   EXPECT_EQ(item("Middle C: C4").group, item("Middle C: C3").group);
   EXPECT_NE(item("Middle C: C4").group, item("Chord symbols: Jazz").group);
   EXPECT_EQ(menu.start, 0u);  // a menu of many choices starts at its first item
-  null::AnswerNextMenu(11);  // Chord symbols: Jazz
+  null::AnswerNextMenu(12);  // Chord symbols: Jazz
   Key(app.mainWindow, 0x79, true, false, true);  // Shift+F10
   EXPECT_EQ(app.choices.names.chords, ChordStyle::Jazz);
   EXPECT_TRUE(null::MenusShown().back().fromKeyboard);
@@ -572,7 +572,7 @@ TEST_F(AppWindow, TheBuiltInSoundPlaysTheTypedNotes) {
   FakeSound::sent.clear();
   FakeSound::opens = true;
   FakeSound::closes = 0;
-  constexpr int kSoundItem = 23, kAllInputsItem = 24;
+  constexpr int kSoundItem = 24, kAllInputsItem = 25;
   const auto waitReady = [&](SoundState state) {
     for (int i = 0; i < 500 && app.soundState != state; ++i) {
       Pump();
@@ -725,12 +725,12 @@ TEST_F(AppWindow, NumeralsWithInversionFigures) {
   app.choices.key = FindKey("C");
   for (int key : {0x44, 0x47, 0x4B}) Key(app.mainWindow, key);  // D G K: E G C
   EXPECT_EQ(CurrentFrame(app).numeral, "I");
-  null::AnswerNextMenu(8);  // Numerals: with inversion figures
+  null::AnswerNextMenu(9);  // Numerals: with inversion figures
   Click(700, 150, 3);
   ASSERT_TRUE(app.choices.numeralFigures);
   const std::vector<platform::MenuItem>& items = null::MenusShown().back().items;
   EXPECT_TRUE(std::any_of(items.begin(), items.end(), [](const platform::MenuItem& item) {
-    return item.id == 8 && item.label == "Numerals: with inversion figures" && !item.checked;
+    return item.id == 9 && item.label == "Numerals: with inversion figures" && !item.checked;
   }));
   EXPECT_EQ(CurrentFrame(app).numeral, "I6");
   for (int key : {0x44, 0x47, 0x4B}) Key(app.mainWindow, key, false);
@@ -748,9 +748,9 @@ TEST_F(AppWindow, ChordStylesNoteNamesAndInstrumentsFromTheMenu) {
   app.choices.recentChords = {"Bbmaj7/D", "Cmaj"};
   for (int key : {0x44, 0x47, 0x4A, 0x4C}) Key(app.mainWindow, key);  // D G J L: E G B D
   EXPECT_EQ(CurrentFrame(app).symbol, "Em7");
-  null::AnswerNextMenu(11);  // Chord symbols: Jazz
+  null::AnswerNextMenu(12);  // Chord symbols: Jazz
   Click(700, 150, 3);
-  null::AnswerNextMenu(13);  // Note names: German
+  null::AnswerNextMenu(14);  // Note names: German
   Click(700, 150, 3);
   EXPECT_EQ(app.choices.names, (NameStyle{ChordStyle::Jazz, NoteNaming::German}));
   const ViewFrame frame = CurrentFrame(app);
@@ -765,10 +765,10 @@ TEST_F(AppWindow, ChordStylesNoteNamesAndInstrumentsFromTheMenu) {
   const auto checked = [&](int id) {
     return std::any_of(items.begin(), items.end(), [&](const platform::MenuItem& item) { return item.id == id && item.checked; });
   };
-  EXPECT_TRUE(checked(11) && checked(12) && !checked(13));  // shown before the second choice
+  EXPECT_TRUE(checked(12) && checked(13) && !checked(14));  // shown before the second choice
   // Names for a B-flat instrument: E G B D is written F# A C# E (with no key a black root
   // reads sharp where its flat name would need a double flat: Gbm7 is Gb Bbb Db Fb).
-  null::AnswerNextMenu(16);
+  null::AnswerNextMenu(17);
   Click(700, 150, 3);
   EXPECT_EQ(app.choices.transposition, Transposition::Bb);
   EXPECT_EQ(CurrentFrame(app).symbol, "F#\u22127");
@@ -787,12 +787,12 @@ TEST_F(AppWindow, TheThemeFollowsTheDesktopUnlessChosen) {
   EXPECT_EQ(CurrentFrame(app).theme, Theme::Light);
   null::SetPrefersDark(true);
   EXPECT_EQ(CurrentFrame(app).theme, Theme::Dark);
-  null::AnswerNextMenu(20);  // Theme: light
+  null::AnswerNextMenu(21);  // Theme: light
   Click(700, 150, 3);
   EXPECT_EQ(app.choices.theme, ThemeChoice::Light);
   EXPECT_EQ(CurrentFrame(app).theme, Theme::Light);
   null::SetPrefersDark(false);
-  null::AnswerNextMenu(21);  // Theme: dark
+  null::AnswerNextMenu(22);  // Theme: dark
   Click(700, 150, 3);
   EXPECT_EQ(CurrentFrame(app).theme, Theme::Dark);
   KeepSettings(app);
@@ -847,7 +847,7 @@ TEST_F(AppWindow, SteadyNamesAndTheLastChord) {
   EXPECT_EQ(CurrentFrame(app).symbol, "Cmaj");
   // Keep the last chord: after the keys come up one by one, C E G (the last chord heard as
   // one) stays, dimmed.
-  null::AnswerNextMenu(7);
+  null::AnswerNextMenu(8);
   Click(700, 150, 3);
   ASSERT_TRUE(app.choices.keepLastChord);
   for (int key : {0x41, 0x44, 0x47}) Key(app.mainWindow, key, false);
@@ -868,6 +868,47 @@ TEST_F(AppWindow, SteadyNamesAndTheLastChord) {
   EXPECT_TRUE(saved.keepLastChord);
   EXPECT_FALSE(Choices{}.steadyNames);
   EXPECT_FALSE(Choices{}.keepLastChord);
+}
+
+TEST_F(AppWindow, HarmonyOnlyKeepsTheChordUnderATune) {
+  Key(app.mainWindow, 0x4B, true, true);  // Ctrl+K: the typing keys
+  Key(app.mainWindow, 0x4B, false, true);
+  null::AnswerNextMenu(7);  // Harmony only
+  Click(700, 150, 3);
+  ASSERT_TRUE(app.choices.harmonyOnly);
+  for (int key : {0x41, 0x44, 0x47}) Key(app.mainWindow, key);  // A D G: C E G
+  EXPECT_EQ(CurrentFrame(app).symbol, "Cmaj");
+  // A tune above it: C5, D5 (a ninth), F5 (no tone of C major): the name stays, and every
+  // note that sounds is shown.
+  for (int key : {0x4B, 0x4C, 0xDE}) {
+    Key(app.mainWindow, key);
+    EXPECT_EQ(CurrentFrame(app).symbol, "Cmaj") << key;
+    EXPECT_EQ(CurrentFrame(app).notes.size(), 4u);
+    Key(app.mainWindow, key, false);
+  }
+  // A new chord under the tune is named: D F A (with C5 held over it, a seventh that joins).
+  Key(app.mainWindow, 0xDE);  // F5
+  for (int key : {0x41, 0x44, 0x47}) Key(app.mainWindow, key, false);
+  for (int key : {0x53, 0x46, 0x48}) Key(app.mainWindow, key);  // S F H: D F A
+  EXPECT_EQ(CurrentFrame(app).symbol, "Dm");
+  Key(app.mainWindow, 0xDE, false);
+  Key(app.mainWindow, 0x4B);  // C5
+  EXPECT_EQ(CurrentFrame(app).symbol, "Dm");
+  // Off: the tune's notes are named with the chord again.
+  null::AnswerNextMenu(7);
+  Click(700, 150, 3);
+  ASSERT_FALSE(app.choices.harmonyOnly);
+  EXPECT_EQ(CurrentFrame(app).symbol, "Dm7");
+  // Kept in the settings, off by default.
+  null::AnswerNextMenu(7);
+  Click(700, 150, 3);
+  KeepSettings(app);
+  std::vector<std::string> problems;
+  Choices saved;
+  ASSERT_TRUE(LoadSettings(saved, problems));
+  EXPECT_TRUE(saved.harmonyOnly);
+  EXPECT_FALSE(Choices{}.harmonyOnly);
+  for (int key : {0x53, 0x46, 0x48, 0x4B}) Key(app.mainWindow, key, false);
 }
 
 TEST_F(AppWindow, AppMessagesFromTheDawPort) {

@@ -21,6 +21,7 @@ TEST(Settings, RoundTrip) {
   s.middleC = 4;
   s.typingShown = true;
   s.steadyNames = true;
+  s.harmonyOnly = true;
   s.keepLastChord = true;
   s.names = {ChordStyle::Jazz, NoteNaming::Solfege};
   s.transposition = Transposition::Eb;
@@ -39,8 +40,8 @@ TEST(Settings, RoundTrip) {
 }
 
 // The files the last release wrote, every member set and every member at its default:
-// read without a problem and written again byte for byte (so the last release reads
-// what this one writes).
+// read without a problem and written again byte for byte but for the members added
+// since, at their defaults (so the last release reads what this one writes).
 TEST(Settings, TheLastReleasesFilesReadAndWriteTheSame) {
   const char* kEverySet = R"({
   "language": "zh",
@@ -100,13 +101,21 @@ TEST(Settings, TheLastReleasesFilesReadAndWriteTheSame) {
   "maximized": false
 }
 )";
+  // Members added since the last release, after the one they follow.
+  const auto withNewMembers = [](std::string text) {
+    for (const auto& [after, added] : {std::pair{"\"steadyNames\"", "  \"harmonyOnly\": false,\n"}}) {
+      const size_t line = text.find('\n', text.find(after)) + 1;
+      text.insert(line, added);
+    }
+    return text;
+  };
   for (const char* text : {kEverySet, kDefaults}) {
     std::vector<std::string> problems;
     const Choices c = ParseSettings(text, problems);
     EXPECT_TRUE(problems.empty()) << text;
-    EXPECT_EQ(SettingsJson(c), text);
+    EXPECT_EQ(SettingsJson(c), withNewMembers(text));
   }
-  EXPECT_EQ(SettingsJson(Choices{}), kDefaults);
+  EXPECT_EQ(SettingsJson(Choices{}), withNewMembers(kDefaults));
   std::vector<std::string> problems;
   const Choices c = ParseSettings(kEverySet, problems);
   EXPECT_EQ(c.key, FindKey("F#m"));
