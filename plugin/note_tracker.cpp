@@ -42,25 +42,29 @@ void NoteTracker::Clear() {
   }
 }
 
-void NoteSnapshot::Publish(const NoteMask& notes, bool sustain) {
+void NoteSnapshot::Publish(const NoteMask& notes, const NoteMask& named, bool sustain) {
   const std::uint32_t start = sequence_.load(std::memory_order_relaxed);
   sequence_.store(start + 1, std::memory_order_relaxed);  // odd: being written
   std::atomic_thread_fence(std::memory_order_release);
   low_.store(notes.low, std::memory_order_relaxed);
   high_.store(notes.high, std::memory_order_relaxed);
+  namedLow_.store(named.low, std::memory_order_relaxed);
+  namedHigh_.store(named.high, std::memory_order_relaxed);
   sustain_.store(sustain, std::memory_order_relaxed);
   sequence_.store(start + 2, std::memory_order_release);
 }
 
-bool NoteSnapshot::Read(NoteMask& notes, bool& sustain) const {
+bool NoteSnapshot::Read(NoteMask& notes, NoteMask& named, bool& sustain) const {
   for (int attempt = 0; attempt < 64; ++attempt) {
     const std::uint32_t before = sequence_.load(std::memory_order_acquire);
     if (before & 1u) continue;
     const NoteMask read{low_.load(std::memory_order_relaxed), high_.load(std::memory_order_relaxed)};
+    const NoteMask readNamed{namedLow_.load(std::memory_order_relaxed), namedHigh_.load(std::memory_order_relaxed)};
     const bool pedal = sustain_.load(std::memory_order_relaxed);
     std::atomic_thread_fence(std::memory_order_acquire);
     if (sequence_.load(std::memory_order_relaxed) == before) {
       notes = read;
+      named = readNamed;
       sustain = pedal;
       return true;
     }

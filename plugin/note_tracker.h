@@ -27,18 +27,19 @@ class NoteTracker {
   std::array<FixedChannel, 16> channels_{};
 };
 
-// A single-writer snapshot of the sounding notes: the audio thread publishes, the UI
-// thread reads; neither waits for the other (a sequence counter around the words).
+// A single-writer snapshot of the sounding notes and of those the chord is named from
+// (with Harmony only, the held chord's): the audio thread publishes, the UI thread reads;
+// neither waits for the other (a sequence counter around the words).
 class NoteSnapshot {
  public:
-  void Publish(const NoteMask& notes, bool sustain);
+  void Publish(const NoteMask& notes, const NoteMask& named, bool sustain);
   // False when a publication kept overlapping the read (try again at the next frame).
-  bool Read(NoteMask& notes, bool& sustain) const;
+  bool Read(NoteMask& notes, NoteMask& named, bool& sustain) const;
   std::uint32_t Version() const { return sequence_.load(std::memory_order_acquire); }
 
  private:
   std::atomic<std::uint32_t> sequence_{0};
-  std::atomic<std::uint64_t> low_{0}, high_{0};
+  std::atomic<std::uint64_t> low_{0}, high_{0}, namedLow_{0}, namedHigh_{0};
   std::atomic<bool> sustain_{false};
 };
 

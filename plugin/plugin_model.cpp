@@ -141,8 +141,8 @@ const KeyInfo* StepKey(const KeyInfo* key, int step) {
   return at == 0 ? nullptr : &keys[static_cast<size_t>(at - 1)];
 }
 
-bool PluginView::Draw(const NoteMask& notes, bool sustain, const PluginSettings& settings, int pixelWidth,
-                      int pixelHeight, double hostScale) {
+bool PluginView::Draw(const NoteMask& notes, const NoteMask& named, bool sustain, const PluginSettings& settings,
+                      int pixelWidth, int pixelHeight, double hostScale) {
   if (pixelWidth <= 0 || pixelHeight <= 0) return false;
   const float host = static_cast<float>(std::clamp(hostScale, 0.5, 4.0));
   const bool strip = static_cast<float>(pixelHeight) / host < kStripBelow;
@@ -161,6 +161,10 @@ bool PluginView::Draw(const NoteMask& notes, bool sustain, const PluginSettings&
   FrameInput input;
   for (int note = 0; note < 128; ++note)
     if (notes.Has(note)) input.notes.insert(input.notes.end(), note);
+  if (named != notes) {
+    const std::vector<int> list = named.Notes();
+    input.named = std::set<int>(list.begin(), list.end());
+  }
   input.sustain = sustain;
   input.key = settings.key;
   input.language = settings.language;

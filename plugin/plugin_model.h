@@ -73,8 +73,9 @@ class PluginView {
  public:
   // Draws the notes at the window's size in pixels and the host's scale; false when the
   // picture cannot be made.
-  bool Draw(const NoteMask& notes, bool sustain, const PluginSettings& settings, int pixelWidth, int pixelHeight,
-            double hostScale);
+  // `named`: the notes the chord is named from (Harmony only's held chord), else `notes`.
+  bool Draw(const NoteMask& notes, const NoteMask& named, bool sustain, const PluginSettings& settings, int pixelWidth,
+            int pixelHeight, double hostScale);
   // Lends the last picture (premultiplied BGRA, top row first).
   bool WithPixels(void (*use)(int width, int height, unsigned stride, const void* pixels, void* user), void* user);
   // A click at (x, y) in pixels: the key button steps to the next key (`back`: the one

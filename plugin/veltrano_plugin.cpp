@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/note_names.h"
+#include "input/harmony_hold.h"
 #include "plugin/plugin_model.h"
 #include "plugin/veltrano_plugin.h"
 #include "veltrano/version.h"
@@ -24,7 +25,7 @@ const char* const kParameterNames[veltrano::kOutputCount] = {"Root", "Bass", "Qu
 class VeltranoPlugin : public Plugin, public veltrano::PluginShared {
  public:
   VeltranoPlugin()
-      : Plugin(veltrano::kOutputCount, 0, static_cast<uint32_t>(veltrano::kStateKeys.size())),
+      : Plugin(veltrano::kParameterCount, 0, static_cast<uint32_t>(veltrano::kStateKeys.size())),
         table_(veltrano::SharedChordFactsTable()) {
     Publish();
   }
@@ -39,6 +40,14 @@ class VeltranoPlugin : public Plugin, public veltrano::PluginShared {
   int64_t getUniqueId() const override { return d_cconst('V', 'l', 't', 'C'); }
 
   void initParameter(uint32_t index, Parameter& parameter) override {
+    if (index == veltrano::kInputHarmonyOnly) {
+      // A tune moving over a held chord keeps the chord's name (the outputs too).
+      parameter.hints = kParameterIsAutomatable | kParameterIsBoolean | kParameterIsInteger;
+      parameter.symbol = "harmony_only";
+      parameter.name = "Harmony only";
+      parameter.ranges = ParameterRanges(0, 0, 1);
+      return;
+    }
     if (index >= veltrano::kOutputCount) return;
     parameter.hints = kParameterIsOutput | kParameterIsInteger;
     parameter.symbol = kParameterSymbols[index];
@@ -91,9 +100,12 @@ class VeltranoPlugin : public Plugin, public veltrano::PluginShared {
   }
 
   float getParameterValue(uint32_t index) const override {
+    if (index == veltrano::kInputHarmonyOnly) return harmonyOnly_.load(std::memory_order_relaxed) ? 1.0f : 0.0f;
     return index < veltrano::kOutputCount ? outputs_[index].load(std::memory_order_relaxed) : 0.0f;
   }
-  void setParameterValue(uint32_t, float) override {}  // outputs only
+  void setParameterValue(uint32_t index, float value) override {
+    if (index == veltrano::kInputHarmonyOnly) harmonyOnly_.store(value >= 0.5f, std::memory_order_relaxed);
+  }
 
   // A saved value that cannot be read leaves the default: a state from another version or
   // a damaged one never fails the project.
@@ -112,7 +124,10 @@ class VeltranoPlugin : public Plugin, public veltrano::PluginShared {
   }
 
   void run(const float**, float**, uint32_t, const MidiEvent* events, uint32_t count) override {
-    bool changed = false;
+    const bool harmonyOnly = harmonyOnly_.load(std::memory_order_relaxed);
+    bool changed = harmonyOnly != followedHarmony_;  // switched: named again from what sounds
+    if (changed) harmony_.Reset();
+    followedHarmony_ = harmonyOnly;
     for (uint32_t i = 0; i < count; ++i) {
       const MidiEvent& event = events[i];
       writeMidiEvent(event);
@@ -125,8 +140,12 @@ class VeltranoPlugin : public Plugin, public veltrano::PluginShared {
  private:
   void Publish() {
     const veltrano::NoteMask notes = tracker_.Sounding();
-    snapshot.Publish(notes, tracker_.SustainDown());
-    const ChordFacts facts = table_.Lookup(notes);
+    veltrano::NoteMask named = notes;
+    if (followedHarmony_)
+      named = harmony_.Follow(notes, [this](const veltrano::NoteMask& set) { return table_.Lookup(set).root; });
+    snapshot.Publish(notes, named, tracker_.SustainDown());
+    ChordFacts facts = table_.Lookup(named);
+    facts.noteCount = notes.Count();  // every note that sounds
     const int values[veltrano::kOutputCount] = {facts.root, facts.bass, facts.quality, facts.inversion, facts.noteCount};
     for (uint32_t i = 0; i < veltrano::kOutputCount; ++i)
       outputs_[i].store(static_cast<float>(values[i]), std::memory_order_relaxed);
@@ -134,6 +153,9 @@ class VeltranoPlugin : public Plugin, public veltrano::PluginShared {
 
   const veltrano::ChordFactsTable& table_;
   veltrano::NoteTracker tracker_;
+  veltrano::HarmonyHold harmony_;  // the audio thread's
+  std::atomic<bool> harmonyOnly_{false};
+  bool followedHarmony_ = false;   // what the audio thread follows now
   std::atomic<float> outputs_[veltrano::kOutputCount] = {};
 
   DISTRHO_DECLARE_NON_COPYABLE(VeltranoPlugin)

@@ -12,6 +12,8 @@
 namespace veltrano {
 
 enum OutputParameter : std::uint32_t { kOutputRoot, kOutputBass, kOutputQuality, kOutputInversion, kOutputNotes, kOutputCount };
+// The one input parameter, after the outputs: Harmony only (off 0, on 1).
+inline constexpr std::uint32_t kInputHarmonyOnly = kOutputCount, kParameterCount = kOutputCount + 1;
 
 class PluginShared {
  public:

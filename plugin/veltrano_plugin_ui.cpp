@@ -82,11 +82,11 @@ class VeltranoUI : public UI {
 
  private:
   void Redraw() {
-    veltrano::NoteMask notes;
+    veltrano::NoteMask notes, named;
     bool sustain = false;
     if (shared_ != nullptr) {
       const uint32_t version = shared_->snapshot.Version();
-      if (!shared_->snapshot.Read(notes, sustain)) return;  // again at the next idle call
+      if (!shared_->snapshot.Read(notes, named, sustain)) return;  // again at the next idle call
       version_ = version;
     }
     if (pixelWidth_ <= 0) {
@@ -94,7 +94,7 @@ class VeltranoUI : public UI {
       pixelHeight_ = static_cast<int>(getHeight());
     }
     dirty_ = false;
-    if (view_.Draw(notes, sustain, settings_, pixelWidth_, pixelHeight_, getScaleFactor())) Show();
+    if (view_.Draw(notes, named, sustain, settings_, pixelWidth_, pixelHeight_, getScaleFactor())) Show();
   }
 
   void Show() {

@@ -203,6 +203,33 @@ std::vector<double> ClapHost::ParameterValues() const {
   return values;
 }
 
+bool ClapHost::SetParameter(const std::string& name, double value) {
+  const auto* params = Extension<clap_plugin_params_t>(plugin_, CLAP_EXT_PARAMS);
+  if (params == nullptr) return false;
+  for (uint32_t i = 0; i < params->count(plugin_); ++i) {
+    clap_param_info_t info;
+    if (!params->get_info(plugin_, i, &info) || name != info.name) continue;
+    struct One {
+      clap_event_param_value_t event;
+      static uint32_t Size(const clap_input_events_t*) { return 1; }
+      static const clap_event_header_t* Get(const clap_input_events_t* list, uint32_t) {
+        return &static_cast<const One*>(list->ctx)->event.header;
+      }
+    } one{};
+    one.event.header = {sizeof(clap_event_param_value_t), 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0};
+    one.event.param_id = info.id;
+    one.event.cookie = info.cookie;
+    one.event.note_id = one.event.port_index = one.event.channel = one.event.key = -1;
+    one.event.value = value;
+    OutEvents none{nullptr};
+    const clap_input_events_t inList = {&one, One::Size, One::Get};
+    const clap_output_events_t outList = {&none, OutEvents::Push};
+    params->flush(plugin_, &inList, &outList);
+    return true;
+  }
+  return false;
+}
+
 std::vector<std::string> ClapHost::ParameterNames() const {
   std::vector<std::string> names;
   const auto* params = Extension<clap_plugin_params_t>(plugin_, CLAP_EXT_PARAMS);

@@ -34,6 +34,9 @@ class ClapHost {
   // The output parameters by id order: their values and names.
   std::vector<double> ParameterValues() const;
   std::vector<std::string> ParameterNames() const;
+  // Sets the input parameter titled `name` (through the parameters' flush); false when
+  // there is none.
+  bool SetParameter(const std::string& name, double value);
   bool SaveState(std::string& bytes) const;
   bool LoadState(const std::string& bytes);
   // The UI in the native window `parent` (X11 Window or HWND); its size in pixels.

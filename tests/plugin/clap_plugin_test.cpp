@@ -62,10 +62,12 @@ struct ClapPlugin : ::testing::Test {
     EXPECT_TRUE(host.Process(frames, in, &out));
     return out;
   }
-  // The output parameters: root, bass, quality, inversion, note count.
+  // The output parameters: root, bass, quality, inversion, note count (Harmony only, the
+  // input after them, left out).
   std::vector<int> Facts() {
     std::vector<int> facts;
     for (double v : host.ParameterValues()) facts.push_back(static_cast<int>(v));
+    facts.resize(std::min<size_t>(facts.size(), 5));
     return facts;
   }
 };
@@ -94,7 +96,7 @@ TEST_F(ClapPlugin, EveryEventPassesThroughUnchangedAtItsFrame) {
 // The MIDI messages a VST3 host does not pass as such: the pedal, all-notes-off and reset
 // (the note scenarios of both formats are in format_plugin_test.cpp).
 TEST_F(ClapPlugin, ThePedalAllNotesOffAndResetAsTheProgramReadsThem) {
-  ASSERT_EQ(host.ParameterNames(), (std::vector<std::string>{"Root", "Bass", "Quality", "Inversion", "Note count"}));
+  ASSERT_EQ(host.ParameterNames(), (std::vector<std::string>{"Root", "Bass", "Quality", "Inversion", "Note count", "Harmony only"}));
   EXPECT_EQ(Facts(), (std::vector<int>{-1, -1, -1, -1, 0}));
   Run(256, {Msg(0, 0x90, 64, 90), Msg(1, 0x90, 67, 90), Msg(2, 0x90, 72, 90)});  // E G C: C/E
   const int major = static_cast<int>(std::find(QualityNames().begin(), QualityNames().end(), "Major") - QualityNames().begin());

@@ -33,6 +33,7 @@ class FormatHost {
   virtual std::map<std::string, double> Outputs() = 0;
   virtual bool SaveState(std::string& bytes) = 0;
   virtual bool LoadState(const std::string& bytes) = 0;
+  virtual bool SetParameter(const std::string& name, double value) = 0;
 };
 
 class Clap : public FormatHost {
@@ -62,6 +63,7 @@ class Clap : public FormatHost {
   }
   bool SaveState(std::string& bytes) override { return host_.SaveState(bytes); }
   bool LoadState(const std::string& bytes) override { return host_.LoadState(bytes); }
+  bool SetParameter(const std::string& name, double value) override { return host_.SetParameter(name, value); }
 
  private:
   test::ClapHost host_;
@@ -80,6 +82,7 @@ class Vst3 : public FormatHost {
   std::map<std::string, double> Outputs() override { return host_.Outputs(); }
   bool SaveState(std::string& bytes) override { return host_.SaveState(bytes); }
   bool LoadState(const std::string& bytes) override { return host_.LoadState(bytes); }
+  bool SetParameter(const std::string& name, double value) override { return host_.SetParameter(name, value); }
 
  private:
   test::Vst3Host host_;
@@ -152,6 +155,28 @@ TEST_P(PluginFormat, TheOutputParametersNameTheChordLikeTheProgram) {
     if (named) EXPECT_EQ(outputs["Quality"], QualityIndex(chord->name)) << chord->symbol;
     EXPECT_EQ(outputs["Note count"], count) << chord->symbol;
   }
+}
+
+// Harmony only, the plug-in's one input parameter: a tune over a held chord keeps the
+// chord's name on the outputs; off, the tune's notes are named with it again.
+TEST_P(PluginFormat, HarmonyOnlyKeepsTheChordUnderATune) {
+  ASSERT_TRUE(host->SetParameter("Harmony only", 1));
+  host->Process(128, {{0, true, 0, 60, 90}, {0, true, 0, 64, 90}, {0, true, 0, 67, 90}});  // C E G
+  EXPECT_EQ(host->Outputs()["Quality"], QualityIndex("Major"));
+  for (int tune : {74, 77}) {  // D5 (a ninth), F5 (no tone of C major) over it
+    host->Process(128, {{0, true, 0, tune, 90}});
+    std::map<std::string, double> outputs = host->Outputs();
+    EXPECT_EQ(outputs["Root"], 0) << tune;
+    EXPECT_EQ(outputs["Quality"], QualityIndex("Major")) << tune;
+    EXPECT_EQ(outputs["Note count"], 4) << tune;
+    if (tune == 74) host->Process(64, {{0, false, 0, tune, 0}});
+  }
+  ASSERT_TRUE(host->SetParameter("Harmony only", 0));
+  host->Process(128, {});
+  const std::optional<ChordResult> all = NameChord(std::set<int>{60, 64, 67, 77}, ChordStyle::Standard);
+  EXPECT_NE(all->name, "Major");
+  EXPECT_EQ(host->Outputs()["Quality"], QualityIndex(all->name)) << all->symbol;
+  host->Process(64, {{0, false, 0, 60, 0}, {0, false, 0, 64, 0}, {0, false, 0, 67, 0}, {0, false, 0, 77, 0}});
 }
 
 // The value after `key` in a saved state, and the byte the framework separates with (a

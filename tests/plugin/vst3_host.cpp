@@ -330,6 +330,18 @@ void Vst3Host::Deactivate() {
   active_ = false;
 }
 
+bool Vst3Host::SetParameter(const std::string& name, double plain) {
+  auto* ctrl = reinterpret_cast<v3_edit_controller_cpp*>(*controller_);
+  for (const auto& [id, title] : titles_) {
+    if (title != name) continue;
+    const double normalised = ctrl->ctrl.plain_parameter_to_normalised(controller_, id, plain);
+    ctrl->ctrl.set_parameter_normalised(controller_, id, normalised);
+    pendingInputs_.emplace_back(id, normalised);
+    return true;
+  }
+  return false;
+}
+
 bool Vst3Host::Process(std::int32_t frames, const std::vector<NoteEvent>& in, std::vector<NoteEvent>* out) {
   EventList input{&kEventListTable, {}}, output{&kEventListTable, {}};
   for (const NoteEvent& note : in) {
@@ -349,8 +361,10 @@ bool Vst3Host::Process(std::int32_t frames, const std::vector<NoteEvent>& in, st
     }
     input.events.push_back(event);
   }
-  ParamChanges changes{&kChangesTable, {}};
+  ParamChanges changes{&kChangesTable, {}}, inputs{&kChangesTable, {}};
   changes.queues.reserve(64);
+  for (const auto& [id, value] : pendingInputs_) inputs.queues.push_back({&kQueueTable, id, {{0, value}}});
+  pendingInputs_.clear();
   v3_process_data data{};
   data.process_mode = V3_REALTIME;
   data.symbolic_sample_size = V3_SAMPLE_32;
@@ -361,6 +375,8 @@ bool Vst3Host::Process(std::int32_t frames, const std::vector<NoteEvent>& in, st
   data.input_events = reinterpret_cast<v3_event_list**>(inputList);
   data.output_events = reinterpret_cast<v3_event_list**>(outputList);
   data.output_params = reinterpret_cast<v3_param_changes**>(outputParams);
+  void* inputParams = &inputs;
+  data.input_params = reinterpret_cast<v3_param_changes**>(inputParams);
   const bool ok = reinterpret_cast<v3_audio_processor_cpp*>(*processor_)->proc.process(processor_, &data) == V3_OK;
   auto* ctrl = reinterpret_cast<v3_edit_controller_cpp*>(*controller_);
   for (const ValueQueue& queue : changes.queues) {

@@ -33,6 +33,9 @@ class Vst3Host {
   bool Process(std::int32_t frames, const std::vector<NoteEvent>& in, std::vector<NoteEvent>* out);
   // The last value each output parameter reported, by title (plain values).
   std::map<std::string, double> Outputs() const { return outputs_; }
+  // Sets the parameter titled `name` to `plain` at the next block's start, as a host's
+  // automation does (and on the controller); false when there is none.
+  bool SetParameter(const std::string& name, double plain);
   bool SaveState(std::string& bytes) const;
   bool LoadState(const std::string& bytes);
   // The controller's editor view in the native window `parent` (X11 Window or HWND), with
@@ -49,6 +52,7 @@ class Vst3Host {
   std::map<std::uint32_t, std::string> titles_;
   std::map<std::uint32_t, std::pair<double, double>> ranges_;
   std::map<std::string, double> outputs_;
+  std::vector<std::pair<std::uint32_t, double>> pendingInputs_;  // id, normalised
   void** view_ = nullptr;  // v3_plugin_view**
   bool active_ = false;
   bool sharedController_ = false;  // the component is its own controller
