@@ -399,9 +399,9 @@ TEST_F(Gui, CopyRecentChordsAndMiddleC) {
   desktop.X({"xdotool", "keyup", "h"});
 
   // Jazz symbols, then German note names: C E G B is CΔ7, its B is H.
-  // Then Steady names, Keep the last chord, figures, the three styles (Jazz the 12th item),
-  // the three note names (German the 14th).
-  for (const std::string& keys : {Downs(12) + " Return", Downs(14) + " Return"}) {
+  // Then Steady names, Harmony only, Keep the last chord, figures, the three styles (Jazz
+  // the 13th item), the three note names (German the 15th).
+  for (const std::string& keys : {Downs(13) + " Return", Downs(15) + " Return"}) {
     desktop.X({"xdotool", "mousemove", "--window", main, "700", "150", "click", "3"});
     ASSERT_TRUE(app.WaitPopupMenu());
     app.Key(keys);
