@@ -249,6 +249,13 @@ class Tune:
         first = self.bar_starts[1] if len(self.bar_starts) > 1 else t
         self.pickup = first if 0 < first < self.first_meter else F(0)
 
+    def regular(self):
+        """True when every written bar line after the pickup falls on one grid of the first
+        meter's bars (a tune with no meter change whose parts add up to whole bars)."""
+        if any(m != self.first_meter for _, m in self.meters):
+            return False
+        return all((b - self.pickup) % self.first_meter == 0 for b in self.bar_starts[1:])
+
     def meter_at(self, t):
         m = self.meters[0][1]
         for at, meter in self.meters:

@@ -150,6 +150,8 @@ def main():
     work = tempfile.mkdtemp()
     modes = [("whole", []), ("accompaniment", ["--channels", "2,3"]), ("chord channel", ["--channels", "3"])]
     totals = {(b, m): [0, 0, 0, 0, 0] for b in binaries for m, _ in modes}
+    regular = {(b, m): [0, 0] for b in binaries for m, _ in modes}  # changes named, misplaced
+    regular_tunes = 0
     unsure = failed = counted = 0
     worst = []
     for n, abc in enumerate(tunes):
@@ -170,6 +172,8 @@ def main():
             os.remove(mid)
             continue
         counted += 1
+        is_regular = tune.regular()
+        regular_tunes += is_regular
         for b in binaries:
             for m, args in modes:
                 text, entries, meter = chart(b, mid, args)
@@ -178,6 +182,9 @@ def main():
                 tot = totals[(b, m)]
                 for i, v in enumerate((w, nm, mv, pl, pk)):
                     tot[i] += v
+                if is_regular:
+                    regular[(b, m)][0] += mv
+                    regular[(b, m)][1] += mv - pl
                 if m == "whole" and b == binaries[-1] and w:
                     worst.append((nm / w, tune.title, n))
                     per = by_file.setdefault(collection[n], [0, 0, 0, 0, 0, 0])
@@ -192,6 +199,10 @@ def main():
             w, nm, mv, pl, pk = totals[(b, m)]
             print("%-32s %-14s %7.1f%% %9.1f%% %7.1f%%" % (os.path.relpath(b)[-32:], m, 100 * nm / max(w, 1),
                                                     100 * (mv - pl) / max(mv, 1), 100 * pk / max(counted, 1)))
+    print("misplaced in the %d tunes whose written bars are regular (one meter, parts of whole bars):" % regular_tunes)
+    for b in binaries:
+        print("  %-30s %s" % (os.path.relpath(b)[-30:], "  ".join(
+            "%s %.1f%%" % (m, 100 * regular[(b, m)][1] / max(regular[(b, m)][0], 1)) for m, _ in modes)))
     if len(by_file) > 1:
         print("whole files, last binary, by collection:")
         for name, (w, nm, mv, pl, pk, count) in sorted(by_file.items()):
