@@ -202,10 +202,14 @@ void DrawKeyboard(DrawContext& c, float x, float y, float w, float h, const std:
              sounds ? (PitchClass(n) == highlightPc ? Pal(c).AccentColor : Pal(c).PressedWhiteKey) : Pal(c).WhiteKey);
   }
   for (int k = 1; k <= 52; ++k) DrawLine(c, x + static_cast<float>(k) * kw, y, x + static_cast<float>(k) * kw, y + h, Pal(c).KeySeparator, 0.7f);
-  for (int n = 21; n <= 108; ++n)
-    if (!IsBlackKey(n) && PitchClass(n) == 0)
-      DrawTextAt(c, NamedNote(NoteName(n, false, false), naming) + std::to_string(OctaveNumber(n, middleC)), x + static_cast<float>(WhiteKeysBefore(n)) * kw, y + h - 17, kw, 12, 7,
-                 Pal(c).KeyLabel, 1, kRegular);
+  for (int n = 21; n <= 108; ++n) {
+    if (IsBlackKey(n) || PitchClass(n) != 0) continue;
+    // Dark on a white key, as readable on one that sounds or is the root.
+    const bool sounds = notes.count(n) != 0;
+    const Color label = !sounds ? Pal(c).KeyLabel : PitchClass(n) == highlightPc ? Pal(c).WhiteColor : Pal(c).PressedKeyLabel;
+    DrawTextAt(c, NamedNote(NoteName(n, false, false), naming) + std::to_string(OctaveNumber(n, middleC)),
+               x + static_cast<float>(WhiteKeysBefore(n)) * kw, y + h - 17, kw, 12, 7, label, 1, kRegular);
+  }
   const float bw = BlackKeyWidth(kw);
   for (int n = 21; n <= 108; ++n) {
     if (!IsBlackKey(n)) continue;

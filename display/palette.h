@@ -49,6 +49,7 @@ struct Palette {
   Color TypingBlackCap;
   Color WhiteKey;  // the white keys of the keyboards
   Color KeyLabel;  // the octave labels on the white keys
+  Color PressedKeyLabel;  // an octave label on a white key that sounds (not the root)
   Color StaffInk;  // notes and signs on the staff
   Color StaffPaper;  // the staff's paper (the staff picture is drawn in dark ink)
   Color TypingKeyText;  // text on the virtual keyboard's caps and buttons
@@ -59,25 +60,25 @@ struct Palette {
 inline constexpr Palette kLight{
     .InkColor = {0.12f, 0.12f, 0.11f, 1},
     .MutedColor = {0.42f, 0.41f, 0.38f, 1},
-    .AccentColor = {0.86f, 0.24f, 0.17f, 1},
+    .AccentColor = {0.80f, 0.20f, 0.14f, 1},
     .WhiteColor = {1, 1, 1, 1},
-    .SustainOnColor = {0.22f, 0.78f, 0.35f, 1},
+    .SustainOnColor = {0.10f, 0.55f, 0.22f, 1},
     .WindowBackground = {0.975f, 0.975f, 0.975f, 1},
     .HeaderBar = {0.105f, 0.105f, 0.105f, 1},
     .HeaderButtonFill = {0.16f, 0.16f, 0.17f, 1},
     .HeaderButtonBorder = {0.33f, 0.33f, 0.35f, 1},
     .HeaderText = {0.82f, 0.82f, 0.82f, 1},
-    .MakerLine = {0.41f, 0.41f, 0.41f, 1},
-    .VersionText = {0.27f, 0.27f, 0.27f, 1},
+    .MakerLine = {0.60f, 0.60f, 0.60f, 1},
+    .VersionText = {0.53f, 0.53f, 0.53f, 1},
     .CardFill = {0.995f, 0.995f, 0.995f, 1},
     .CardBorder = {0.88f, 0.88f, 0.88f, 1},
     .PlainChipFill = {0.93f, 0.93f, 0.93f, 1},
-    .AlternatesText = {0.48f, 0.48f, 0.48f, 1},
+    .AlternatesText = {0.45f, 0.45f, 0.45f, 1},
     .KeyboardTopRule = {0.62f, 0.62f, 0.62f, 1},
     .KeySeparator = {0.7f, 0.7f, 0.7f, 1},
-    .PressedWhiteKey = {0.66f, 0.66f, 0.66f, 1},
-    .BlackKey = {0.24f, 0.24f, 0.24f, 1},
-    .PressedBlackKey = {0.42f, 0.42f, 0.42f, 1},
+    .PressedWhiteKey = {0.55f, 0.55f, 0.55f, 1},
+    .BlackKey = {0.13f, 0.13f, 0.13f, 1},
+    .PressedBlackKey = {0.45f, 0.45f, 0.45f, 1},
     .StripBackground = {0.055f, 0.065f, 0.085f, 1},
     .StripSeparator = {1, 1, 1, 0.13f},
     .StripMuted = {0.56f, 0.61f, 0.70f, 1},
@@ -90,13 +91,14 @@ inline constexpr Palette kLight{
     .TypingBackground = {0.155f, 0.155f, 0.155f, 1},
     .TypingPanel = {0.125f, 0.125f, 0.125f, 1},
     .TypingCaption = {0.6f, 0.6f, 0.6f, 1},
-    .TypingSustainOn = {0.02f, 0.58f, 0.18f, 1},
-    .TypingSustainOff = {0.02f, 0.58f, 0.18f, 0.88f},
+    .TypingSustainOn = {0.10f, 0.64f, 0.24f, 1},
+    .TypingSustainOff = {0.10f, 0.64f, 0.24f, 0.88f},
     .TypingOctaveText = {0.78f, 0.78f, 0.78f, 1},
     .TypingOctaveKey = {0.78f, 0.56f, 0.02f, 1},
     .TypingBlackCap = {0, 0, 0, 1},
     .WhiteKey = {1, 1, 1, 1},
     .KeyLabel = {0.42f, 0.41f, 0.38f, 1},
+    .PressedKeyLabel = {0.12f, 0.12f, 0.11f, 1},
     .StaffInk = {0.12f, 0.12f, 0.11f, 1},
     .StaffPaper = {0.995f, 0.995f, 0.995f, 1},
     .TypingKeyText = {0.12f, 0.12f, 0.11f, 1},
@@ -117,15 +119,16 @@ inline constexpr Palette kDark = [] {
   p.AlternatesText = Color{0.62f, 0.62f, 0.61f, 1};
   p.KeyboardTopRule = Color{0.30f, 0.30f, 0.32f, 1};
   p.KeySeparator = Color{0.36f, 0.36f, 0.37f, 1};
-  p.PressedWhiteKey = Color{0.55f, 0.55f, 0.55f, 1};
+  p.PressedWhiteKey = Color{0.42f, 0.42f, 0.42f, 1};
   p.BlackKey = Color{0.07f, 0.07f, 0.08f, 1};
-  p.PressedBlackKey = Color{0.36f, 0.36f, 0.37f, 1};
+  p.PressedBlackKey = Color{0.42f, 0.42f, 0.42f, 1};
   p.StripBackground = Color{0.03f, 0.035f, 0.045f, 1};
   p.StripCardFill = Color{0.86f, 0.86f, 0.84f, 1};
   p.TypingBackground = Color{0.085f, 0.09f, 0.10f, 1};
   p.TypingPanel = Color{0.06f, 0.065f, 0.075f, 1};
-  p.WhiteKey = Color{0.80f, 0.80f, 0.79f, 1};
+  p.WhiteKey = Color{0.88f, 0.88f, 0.87f, 1};
   p.KeyLabel = Color{0.24f, 0.24f, 0.24f, 1};
+  p.PressedKeyLabel = Color{1, 1, 1, 1};
   p.StaffPaper = Color{0.86f, 0.86f, 0.84f, 1};
   p.staffOnPaper = true;
   return p;

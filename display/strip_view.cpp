@@ -224,7 +224,7 @@ ViewLayout RenderStrip(const ViewFrame& frame, ViewResources& resources, DrawCon
   FillEllipse(c, (30 * B - M) / 2 + C, K, M, M, frame.sustain ? Pal(c).SustainOnColor : Pal(c).StripMuted);
   for (int i = 0; i < 3; ++i)
     DrawTextAt(c, i == 1 ? "U" : "S", C, K + 16 * B + 16 * B * static_cast<float>(i), 30 * B, std::max(13 * B, 10.0f),
-             std::max(9 * B, 7.0f), Pal(c).StripMuted, 1, 600);
+             std::max(10 * B, 9.0f), Pal(c).StripMuted, 1, 600);
 
   DrawTextAt(c, symbol, l.tx, 6, l.sbw, 35, l.fs, frame.dimmed ? Pal(c).StripMuted : Pal(c).StripSymbol, 1, 400);
   if (!frame.transposeMark.empty())  // the names are a transposing instrument's
@@ -232,7 +232,7 @@ ViewLayout RenderStrip(const ViewFrame& frame, ViewResources& resources, DrawCon
   if (hasChord) {
     std::string line = frame.nameLine;
     if (!frame.numeral.empty()) line += "  " + frame.numeral;
-    DrawTextAt(c, line, l.tx, 39, l.sbw, 30, l.compact ? 7.5f : 9, Pal(c).StripMuted, 1, 400);
+    DrawTextAt(c, line, l.tx, 39, l.sbw, 30, l.compact ? 9.5f : 11, Pal(c).StripMuted, 1, 400);
   }
 
   if (l.staff) {

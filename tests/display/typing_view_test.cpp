@@ -1,4 +1,5 @@
 #include "display/typing_view.h"
+#include "display/palette.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,10 @@ struct Picture {
   }
 };
 
-bool IsLit(const DrawRecord* r) { return r && r->color.r == 0.86f && r->color.g == 0.24f; }
+bool IsLit(const DrawRecord* r) {
+  const Color accent = palette::kLight.AccentColor;
+  return r && r->color.r == accent.r && r->color.g == accent.g && r->color.b == accent.b;
+}
 
 TEST(TypingWindow, Layout) {
   TypingView keyboard;

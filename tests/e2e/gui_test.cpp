@@ -21,7 +21,7 @@ using test::RunningApp;
 
 bool IsAccent(std::uint32_t pixel) {
   const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
-  return std::abs(r - 219) <= 3 && std::abs(g - 61) <= 3 && std::abs(b - 43) <= 3;
+  return std::abs(r - 204) <= 3 && std::abs(g - 51) <= 3 && std::abs(b - 36) <= 3;
 }
 
 int Differences(const Png& a, const Png& b, int x0, int y0, int x1, int y1) {

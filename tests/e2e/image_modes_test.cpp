@@ -16,7 +16,7 @@ const std::string kBinary = VELTRANO_BINARY;
 // The accent red of lit caps, allowing for rounding of the colour to 8 bits.
 bool IsAccent(std::uint32_t pixel) {
   const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
-  return (pixel >> 24) == 0xFF && std::abs(r - 219) <= 2 && std::abs(g - 61) <= 2 && std::abs(b - 43) <= 2;
+  return (pixel >> 24) == 0xFF && std::abs(r - 204) <= 2 && std::abs(g - 51) <= 2 && std::abs(b - 36) <= 2;
 }
 
 ProcessResult Veltrano(std::vector<std::string> args) {

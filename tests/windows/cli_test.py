@@ -216,12 +216,12 @@ class Pictures(unittest.TestCase):
         self.assertEqual((w, h), (920, 520))
         self.assertTrue(close(px(5, 5), (27, 27, 27, 255)), px(5, 5))  # the header bar
         self.assertTrue(close(px(900, 300), (249, 249, 249, 255)), px(900, 300))  # the window
-        self.assertTrue(close(px(100, 148), (219, 61, 43, 255), 20), px(100, 148))  # the root's chip
+        self.assertTrue(close(px(100, 148), (204, 51, 36, 255), 20), px(100, 148))  # the root's chip
         # The keyboard: middle C (the root) in the accent colour, D white, E and G grey.
         key = lambda white: int(white * 920 / 52 + 920 / 104)
-        self.assertTrue(close(px(key(23), 510), (219, 61, 43, 255), 20), px(key(23), 510))
+        self.assertTrue(close(px(key(23), 510), (204, 51, 36, 255), 20), px(key(23), 510))
         self.assertTrue(close(px(key(24), 510), (255, 255, 255, 255)), px(key(24), 510))
-        self.assertTrue(close(px(key(25), 510), (168, 168, 168, 255), 20), px(key(25), 510))
+        self.assertTrue(close(px(key(25), 510), (140, 140, 140, 255), 20), px(key(25), 510))
         w, h, px = self.picture("--screenshot", "--strip")
         self.assertEqual((w, h), (1920, 100))
         self.assertTrue(close(px(5, 5), (14, 17, 22, 255)), px(5, 5))
@@ -236,9 +236,9 @@ class Pictures(unittest.TestCase):
     def test_typing_window_and_chinese_captions(self):
         w, h, px = self.picture("--typing", "--notes", "60,64")
         self.assertEqual((w, h), (608, 198))
-        self.assertTrue(close(px(146 + 17, 140), (219, 61, 43, 255), 20))  # A plays 60
+        self.assertTrue(close(px(146 + 17, 140), (204, 51, 36, 255), 20))  # A plays 60
         self.assertTrue(close(px(146 + 38 + 17, 140), (255, 255, 255, 255)))  # S does not
-        self.assertTrue(close(px(146 + 76 + 17, 140), (219, 61, 43, 255), 20))  # D plays 64
+        self.assertTrue(close(px(146 + 76 + 17, 140), (204, 51, 36, 255), 20))  # D plays 64
 
         def caption_ink(px, x0, y0, x1, y1):
             return sum(1 for y in range(y0, y1) for x in range(x0, x1) if px(x, y)[0] > 100)
