@@ -135,6 +135,10 @@ struct AppState {
   std::vector<platform::AccessiblePart> accessibleParts;
   int accessibleFocus = 0;
   ViewButton focusedButton = ViewButton::None;
+  // How to play, in the chord area: until the first note, and after a typing key pressed
+  // with the virtual keyboard hidden (until notes sound).
+  bool played = false;
+  bool typingKeyHint = false;
   std::string spokenChord;
   bool spokenSilence = true;  // the spoken chord is "no notes"
   std::string spokenAnnounced;

@@ -286,6 +286,11 @@ bool KeyDown(AppState& app, platform::Window* window, const platform::WindowEven
     return true;
   }
   if (!typing && IsMain(app, window) && FocusKeyDown(app, e)) return true;
+  // A note key with the virtual keyboard hidden plays nothing: the chord area says why.
+  if (!typing && IsMain(app, window) && !e.ctrl && !e.alt && !app.typingKeyHint && KeyOffset(e.physical != 0 ? e.physical : e.key) >= 0) {
+    app.typingKeyHint = true;
+    platform::InvalidateWindow(window);
+  }
   // The typing keys go by their place on the keyboard (the same notes on every layout).
   if (typing && !e.repeat) {
     veltrano::KeyDown(app.typingKeyboard, e.physical != 0 ? e.physical : e.key, app.noteState);
@@ -322,6 +327,10 @@ FrameInput CurrentInput(const AppState& app) {
   input.strip = app.strip;
   input.recentChords = app.choices.recentChords;
   input.focused = app.focusedButton;
+  const bool typingShown = app.typingWindow != nullptr && platform::IsAppWindowVisible(app.typingWindow);
+  const bool typingHint = app.typingKeyHint && !typingShown;
+  input.showHint = !app.played || typingHint;
+  input.hint = typingHint ? Text::HintTypingKeys : Text::HintFirstStart;
   return input;
 }
 
@@ -375,6 +384,10 @@ void FollowHarmony(AppState& app) {
 }
 
 void FollowNotes(AppState& app, const std::set<int>& now) {
+  if (!now.empty()) {
+    app.played = true;
+    app.typingKeyHint = false;
+  }
   app.names.Follow(now, AppSeconds(app), app.choices.steadyNames);
   FollowHarmony(app);
   if (!app.mainWindow) return;

@@ -54,6 +54,7 @@ void SetWindowState(ViewFrame& frame, const FrameInput& input) {
   frame.strip = input.strip;
   frame.inHost = input.inHost;
   frame.focused = input.focused;
+  frame.hint = input.showHint && !input.inHost ? UiText(input.language, input.hint) : "";
   frame.deviceText = input.deviceName.empty() ? UiText(input.language, Text::AllDevices) : input.deviceName;
   frame.recentChords.clear();
   frame.recentChords.reserve(input.recentChords.size());

@@ -44,6 +44,8 @@ struct FrameInput {
   std::vector<std::string> recentChords;  // newest first
   bool inHost = false;  // drawn inside a host's plug-in window: no device, typing, strip, pin or update
   bool dimmed = false;  // the notes are the last chord's, kept after they ended
+  Text hint = Text::HintFirstStart;  // said in the chord area while nothing sounds...
+  bool showHint = false;             // ...when this is set (nothing played yet, a typing key pressed)
   bool figures = false;  // numerals with inversion figures (V65)
   NameStyle names;       // the chord symbol style and the note names
   Transposition transposition = Transposition::Concert;  // shown as written for that instrument
@@ -67,6 +69,7 @@ struct ViewFrame {
   std::string deviceText;     // the device selector: the input's name or "All Devices"
   std::string keyButtonText;  // the key selector: "Key: Auto" or the key's label
   std::vector<std::string> recentChords;
+  std::string hint;  // how to play, in the chord area while nothing sounds; empty: none
   // The music.
   std::set<int> notes;                 // as they sound (the keyboard lights these)
   std::string transposeMark;           // "B\u266D" when the names are a transposing instrument's

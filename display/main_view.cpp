@@ -270,6 +270,8 @@ ViewLayout Render(const ViewFrame& frame, ViewResources& resources, DrawContext&
     DrawChordTonesLine(frame, c, 466, 214, columnWidth, 28, false);
     DrawAlternatesLine(frame, c, 466, 266, columnWidth, 46, false);
   }
+  if (!frame.HasChord() && frame.notes.empty() && !frame.hint.empty())
+    DrawTextAt(c, frame.hint, 96, 150, width - 192, 120, 17, Pal(c).MutedColor, 1, kRegular);
   if (!frame.recentChords.empty()) {
     const float w = width - 522;
     const std::string recent = RecentChordsLine(frame, c, w, 12);

@@ -13,6 +13,17 @@ constexpr TextRow kRows[] = {
      "\u5176\u4ed6\u53eb\u6cd5"},
     {Text::Recent, "Recent",
      "\u6700\u8fd1"},
+    {Text::HintFirstStart,
+     "Play a chord: on a MIDI keyboard, from your DAW through the Veltrano port, or on the computer keyboard "
+     "after Ctrl+K (A S D F G H J K are the white keys, W E T Y U the black). The right mouse button, or "
+     "Shift+F10, opens the menu of choices.",
+     "\u5f39\u4e00\u4e2a\u548c\u5f26\uff1a\u7528 MIDI \u952e\u76d8\u3001\u4ece DAW \u7ecf Veltrano "
+     "\u7aef\u53e3\uff0c\u6216\u6309 Ctrl+K \u540e\u7528\u7535\u8111\u952e\u76d8\uff08A S D F G H J K "
+     "\u662f\u767d\u952e\uff0cW E T Y U \u662f\u9ed1\u952e\uff09\u3002\u9f20\u6807\u53f3\u952e\u6216 "
+     "Shift+F10 \u6253\u5f00\u9009\u9879\u83dc\u5355\u3002"},
+    {Text::HintTypingKeys, "The computer keyboard plays once its keys are shown: press Ctrl+K.",
+     "\u663e\u793a\u865a\u62df\u952e\u76d8\u540e\u7535\u8111\u952e\u76d8\u624d\u80fd\u5f39\u594f\uff1a"
+     "\u6309 Ctrl+K\u3002"},
     {Text::RoleRoot, "root",
      "\u6839\u97f3"},
     {Text::RoleBass, "bass",

@@ -870,6 +870,27 @@ TEST_F(AppWindow, SteadyNamesAndTheLastChord) {
   EXPECT_FALSE(Choices{}.keepLastChord);
 }
 
+TEST_F(AppWindow, TheFirstStartSaysHowToPlay) {
+  const std::string howTo = UiText(Language::English, Text::HintFirstStart);
+  EXPECT_EQ(CurrentFrame(app).hint, howTo);
+  EXPECT_NE(howTo.find("Ctrl+K"), std::string::npos);
+  // A note key with the virtual keyboard hidden says that it plays once the keys are shown.
+  Key(app.mainWindow, 0x41);  // A
+  Key(app.mainWindow, 0x41, false);
+  EXPECT_TRUE(CurrentNotes(app.noteState).empty());
+  EXPECT_EQ(CurrentFrame(app).hint, UiText(Language::English, Text::HintTypingKeys));
+  Key(app.mainWindow, 0x4B, true, true);  // Ctrl+K: shown, and how to play again
+  Key(app.mainWindow, 0x4B, false, true);
+  EXPECT_EQ(CurrentFrame(app).hint, howTo);
+  Key(app.mainWindow, 0x41);  // now A plays C, and the hints are gone for good
+  EXPECT_EQ(CurrentNotes(app.noteState), std::set<int>{60});
+  EXPECT_EQ(CurrentFrame(app).hint, "");
+  Key(app.mainWindow, 0x41, false);
+  Key(app.mainWindow, 0x4B, true, true);
+  Key(app.mainWindow, 0x4B, false, true);
+  EXPECT_EQ(CurrentFrame(app).hint, "");
+}
+
 TEST_F(AppWindow, HarmonyOnlyKeepsTheChordUnderATune) {
   Key(app.mainWindow, 0x4B, true, true);  // Ctrl+K: the typing keys
   Key(app.mainWindow, 0x4B, false, true);

@@ -244,6 +244,32 @@ TEST(MainView, ChipWidthsAndTheAreaEdge) {
   EXPECT_LE(chips[chips.size() - 2]->x + chips[chips.size() - 2]->w + 7, 92 + 294 - 28);
 }
 
+// How to play, in the chord area, while nothing sounds; in Chinese too; never in a host.
+TEST(MainView, TheHintStandsWhereTheChordWillBe) {
+  ViewScene hint({});
+  hint.input.showHint = true;
+  hint.Draw();
+  const DrawRecord* text = hint.recorder.FindText(UiText(Language::English, Text::HintFirstStart));
+  ASSERT_TRUE(text);
+  EXPECT_GE(text->x, 68);
+  EXPECT_LE(text->y + text->h, 360);
+  ViewScene chinese({});
+  chinese.input.showHint = true;
+  chinese.input.language = Language::Chinese;
+  chinese.input.hint = Text::HintTypingKeys;
+  chinese.Draw();
+  EXPECT_TRUE(chinese.recorder.FindText(UiText(Language::Chinese, Text::HintTypingKeys)));
+  ViewScene playing({60, 64, 67});
+  playing.input.showHint = true;
+  playing.Draw();
+  EXPECT_FALSE(playing.recorder.FindText(UiText(Language::English, Text::HintFirstStart)));
+  ViewScene host({});
+  host.input.showHint = true;
+  host.input.inHost = true;
+  host.Draw();
+  EXPECT_FALSE(host.recorder.FindText(UiText(Language::English, Text::HintFirstStart)));
+}
+
 TEST(MainView, ChordTextsAndAlternates) {
   ViewScene view({64, 60, 67});
   view.Draw();
