@@ -83,6 +83,9 @@ ViewFrame BuildFrame(const FrameInput& input) {
   const int shift = WrittenSemitones(input.transposition);
   frame.transposeMark = TranspositionMark(input.transposition);
   frame.keyButtonText = KeyButtonLabel(key, input.language, input.keyDetected, input.names.notes);
+  frame.keyButtonShort = input.keyDetected && key != nullptr
+                             ? KeyTonicLabel(*key, input.names.notes) + (key->minor ? "m" : "") + " \u2713"
+                             : frame.keyButtonText;
   frame.notes = input.notes;
   frame.sustain = input.sustain;
   frame.key = key;

@@ -68,6 +68,7 @@ struct ViewFrame {
   std::string versionText = kProgramVersion;
   std::string deviceText;     // the device selector: the input's name or "All Devices"
   std::string keyButtonText;  // the key selector: "Key: Auto" or the key's label
+  std::string keyButtonShort;  // the same where the label does not fit: "G \u2713" for "G major (detected)"
   std::vector<std::string> recentChords;
   std::string hint;  // how to play, in the chord area while nothing sounds; empty: none
   // The music.

@@ -54,7 +54,10 @@ void DrawHeader(const ViewFrame& frame, const ViewResources& resources, DrawCont
     DrawTextAt(c, "\u21c5", r.x + r.w - 24, r.y + 2, 18, 18, 12, Pal(c).HeaderText, 1, kRegular);
   }
   r = DrawHeaderButton(c, ViewButton::KeySelector);
-  DrawTextAt(c, frame.keyButtonText, r.x + 8, r.y + 3, 72, 18, 13, Pal(c).HeaderText, 0, kSemibold);
+  // The label on one line: a detected key that does not fit is marked with a tick (its
+  // accessible name keeps the words).
+  const bool fits = MeasureTextWidth(c, frame.keyButtonText, 13, kSemibold) <= 72;
+  DrawTextAt(c, fits ? frame.keyButtonText : frame.keyButtonShort, r.x + 8, r.y + 3, 72, 18, 13, Pal(c).HeaderText, 0, kSemibold);
   DrawTextAt(c, "\u21c5", r.x + r.w - 20, r.y + 2, 18, 18, 12, Pal(c).HeaderText, 1, kRegular);
   if (!frame.inHost) {
     r = DrawHeaderButton(c, ViewButton::Typing);

@@ -244,6 +244,25 @@ TEST(MainView, ChipWidthsAndTheAreaEdge) {
   EXPECT_LE(chips[chips.size() - 2]->x + chips[chips.size() - 2]->w + 7, 92 + 294 - 28);
 }
 
+// A detected key's label fits its button on one line: the words where they fit, else the
+// key with a tick; the words stay the frame's (the accessible name reads them).
+TEST(MainView, TheDetectedKeyFitsItsButton) {
+  ViewScene detected({60, 64, 67});
+  detected.input.key = FindKey("G");
+  detected.input.keyDetected = true;
+  detected.Draw();
+  const ViewFrame frame = BuildFrame(detected.input);
+  EXPECT_EQ(frame.keyButtonText, "G major (detected)");
+  EXPECT_FALSE(detected.recorder.FindText("G major (detected)"));
+  EXPECT_TRUE(detected.recorder.FindText("G \u2713"));
+  detected.input.key = FindKey("F#m");
+  EXPECT_EQ(BuildFrame(detected.input).keyButtonShort, "F\u266fm \u2713");
+  ViewScene chosen({60, 64, 67});
+  chosen.input.key = FindKey("G");
+  chosen.Draw();
+  EXPECT_TRUE(chosen.recorder.FindText("G major"));
+}
+
 // How to play, in the chord area, while nothing sounds; in Chinese too; never in a host.
 TEST(MainView, TheHintStandsWhereTheChordWillBe) {
   ViewScene hint({});
