@@ -208,11 +208,14 @@ struct BeatEvidence {
   int steps = 0;  // half beats in a bar; 0: too many or too few to weigh
   double barQuarters = 4, stepQuarters = 0.5;
   std::vector<double> weight;
-  void Add(double q, double w) {
-    if (steps == 0) return;
+  // The half beat at `q`; -1 between the half beats, or with nothing to weigh.
+  int Step(double q) const {
+    if (steps == 0) return -1;
     const double position = std::fmod(q, barQuarters) / stepQuarters, nearest = std::round(position);
-    if (std::abs(position - nearest) > 1.0 / 8) return;  // between the half beats
-    weight[static_cast<size_t>(static_cast<int>(nearest) % steps)] += w;
+    return std::abs(position - nearest) > 1.0 / 8 ? -1 : static_cast<int>(nearest) % steps;
+  }
+  void Add(double q, double w) {
+    if (const int step = Step(q); step >= 0) weight[static_cast<size_t>(step)] += w;
   }
 };
 
@@ -298,9 +301,7 @@ NamedSets NameSets(const MidiFile& file, const TimeMap& time, const BarMap& bars
     auto known = roots.find(whole);
     if (known == roots.end()) {
       if (roots.size() > 65536) roots.clear();
-      const std::vector<int> list = whole.Notes();
-      const std::optional<ChordResult> result = AnalyzeChord(std::span<const int>(list));
-      known = roots.emplace(whole, result && result->kind == ChordKind::Named ? result->rootPc : -1).first;
+      known = roots.emplace(whole, NamedChordRoot(whole.Notes())).first;
     }
     return known->second == lone % 12;
   };
@@ -353,8 +354,7 @@ NamedSets NameSets(const MidiFile& file, const TimeMap& time, const BarMap& bars
       if (to > from) detector.Add(set.Notes(), time.Seconds(to) - time.Seconds(from));
     }
     if (to <= from) continue;
-    // Silence since a beat, then a chord: the chord is the harmony from that beat (the
-    // hits of a comping pattern that fall after the beat).
+    // Where the silence before this set began (StartOnTheBeat moves a chord after it).
     const std::int64_t silence = silentSince;
     silentSince = set.Empty() ? (silentSince < 0 ? from : silentSince) : -1;
     // The chord shown now: the run that waits to be long enough, else the last one kept.
@@ -402,9 +402,9 @@ NamedSets NameSets(const MidiFile& file, const TimeMap& time, const BarMap& bars
     // A rest of two beats or more is N.C. from the first beat in it: the hit before it
     // rings out its beat.
     std::int64_t start = from;
-    const double q = time.Quarters(from), barStart = bars.BarStart(bars.Bar(q)), beat = beatQuarters(from);
     if (set.Empty() && shown != nullptr && shown->named) {
-      start = std::clamp(time.TickAtQuarter(barStart + std::ceil((q - barStart) / beat - 1e-9) * beat), from, to);
+      const double q = time.Quarters(from), bar = bars.BarStart(bars.Bar(q)), beat = beatQuarters(from);
+      start = std::clamp(time.TickAtQuarter(bar + std::ceil((q - bar) / beat - 1e-9) * beat), from, to);
     }
     // A chord that lasted less than the minimum is left out: what sounded before goes on
     // (a passing tone, the gaps of a rolled chord).
@@ -560,11 +560,7 @@ ChannelStats GatherChannels(const MidiFile& file, const TimeMap& time, const Bea
       strikes = strikes || (kind == 0x90 && velocity > 0);
     }
     if (!strikes) continue;
-    int step = -1;
-    if (grid.steps > 0) {
-      const double position = std::fmod(time.Quarters(tick), grid.barQuarters) / grid.stepQuarters, nearest = std::round(position);
-      if (std::abs(position - nearest) <= 1.0 / 8) step = static_cast<int>(nearest) % grid.steps;
-    }
+    const int step = grid.Step(time.Quarters(tick));
     for (std::uint32_t m : messages) {
       const unsigned kind = m & 0xF0, c = m & 0x0F;
       const int note = static_cast<int>((m >> 8) & 0x7F), velocity = static_cast<int>((m >> 16) & 0x7F);

@@ -376,11 +376,7 @@ double AppSeconds(const AppState& app) {
 void FollowHarmony(AppState& app) {
   if (!app.choices.harmonyOnly) return;
   const std::set<int>& followed = app.choices.steadyNames ? app.names.Named() : CurrentNotes(app.noteState);
-  app.harmony.Follow(NoteMask::Of(followed), [](const NoteMask& notes) {
-    const std::vector<int> list = notes.Notes();
-    const std::optional<ChordResult> chord = AnalyzeChord(std::span<const int>(list));
-    return chord && chord->kind == ChordKind::Named ? chord->rootPc : -1;
-  });
+  app.harmony.Follow(NoteMask::Of(followed), [](const NoteMask& notes) { return NamedChordRoot(notes.Notes()); });
 }
 
 void FollowNotes(AppState& app, const std::set<int>& now) {

@@ -37,13 +37,8 @@ long CountChanges(const std::vector<SoundingSet>& sets, bool steady, bool harmon
   auto show = [&] {
     std::set<int> named = follower.Named();
     if (harmonyOnly) {
-      const std::vector<int> held = harmony
-                                        .Follow(NoteMask::Of(named), [](const NoteMask& notes) {
-                                          const std::vector<int> list = notes.Notes();
-                                          const std::optional<ChordResult> r = AnalyzeChord(std::span<const int>(list));
-                                          return r && r->kind == ChordKind::Named ? r->rootPc : -1;
-                                        })
-                                        .Notes();
+      const std::vector<int> held =
+          harmony.Follow(NoteMask::Of(named), [](const NoteMask& notes) { return NamedChordRoot(notes.Notes()); }).Notes();
       named = std::set<int>(held.begin(), held.end());
     }
     std::string name = NameOf(named);

@@ -611,3 +611,12 @@ std::optional<ChordResult> NameChord(const std::set<int>& notes, ChordStyle styl
 }
 
 }  // namespace veltrano
+
+namespace veltrano {
+
+int NamedChordRoot(std::span<const int> notes) {
+  const std::optional<ChordResult> chord = AnalyzeChord(notes);
+  return chord && chord->kind == ChordKind::Named ? chord->rootPc : -1;
+}
+
+}  // namespace veltrano

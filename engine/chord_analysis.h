@@ -65,6 +65,8 @@ struct ChordResult {
 
 std::optional<ChordResult> AnalyzeChord(std::span<const int> notes);
 std::optional<ChordResult> AnalyzeChord(const std::set<int>& notes);
+// The root pitch class of the chord the dictionary names for `notes`; -1 when it names none.
+int NamedChordRoot(std::span<const int> notes);
 
 // The chord as musicians name it, for every text the program shows: AnalyzeChord's name
 // wherever it is one a chart prints, else the musician's reading.
