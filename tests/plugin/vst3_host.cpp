@@ -342,6 +342,37 @@ bool Vst3Host::SetParameter(const std::string& name, double plain) {
   return false;
 }
 
+bool Vst3Host::Run(std::int32_t frames, void* inputEvents, void* inputParams, void* outputEvents) {
+  ParamChanges changes{&kChangesTable, {}};
+  changes.queues.reserve(64);
+  auto* inputs = static_cast<ParamChanges*>(inputParams);
+  for (const auto& [id, value] : pendingInputs_) {
+    int32_t index = 0;
+    v3_param_id paramId = id;
+    AddParamData(inputs, &paramId, &index);
+    inputs->queues[static_cast<size_t>(index)].points.insert(inputs->queues[static_cast<size_t>(index)].points.begin(), {0, value});
+  }
+  pendingInputs_.clear();
+  v3_process_data data{};
+  data.process_mode = V3_REALTIME;
+  data.symbolic_sample_size = V3_SAMPLE_32;
+  data.nframes = frames;
+  void* outputParams = &changes;
+  data.input_events = reinterpret_cast<v3_event_list**>(inputEvents);
+  data.output_events = reinterpret_cast<v3_event_list**>(outputEvents);
+  data.output_params = reinterpret_cast<v3_param_changes**>(outputParams);
+  data.input_params = reinterpret_cast<v3_param_changes**>(inputParams);
+  const bool ok = reinterpret_cast<v3_audio_processor_cpp*>(*processor_)->proc.process(processor_, &data) == V3_OK;
+  auto* ctrl = reinterpret_cast<v3_edit_controller_cpp*>(*controller_);
+  for (const ValueQueue& queue : changes.queues) {
+    if (queue.points.empty()) continue;
+    const auto title = titles_.find(queue.id);
+    if (title == titles_.end()) continue;
+    outputs_[title->second] = ctrl->ctrl.normalised_parameter_to_plain(controller_, queue.id, queue.points.back().second);
+  }
+  return ok;
+}
+
 bool Vst3Host::Process(std::int32_t frames, const std::vector<NoteEvent>& in, std::vector<NoteEvent>* out) {
   EventList input{&kEventListTable, {}}, output{&kEventListTable, {}};
   for (const NoteEvent& note : in) {
@@ -361,30 +392,8 @@ bool Vst3Host::Process(std::int32_t frames, const std::vector<NoteEvent>& in, st
     }
     input.events.push_back(event);
   }
-  ParamChanges changes{&kChangesTable, {}}, inputs{&kChangesTable, {}};
-  changes.queues.reserve(64);
-  for (const auto& [id, value] : pendingInputs_) inputs.queues.push_back({&kQueueTable, id, {{0, value}}});
-  pendingInputs_.clear();
-  v3_process_data data{};
-  data.process_mode = V3_REALTIME;
-  data.symbolic_sample_size = V3_SAMPLE_32;
-  data.nframes = frames;
-  void* inputList = &input;
-  void* outputList = &output;
-  void* outputParams = &changes;
-  data.input_events = reinterpret_cast<v3_event_list**>(inputList);
-  data.output_events = reinterpret_cast<v3_event_list**>(outputList);
-  data.output_params = reinterpret_cast<v3_param_changes**>(outputParams);
-  void* inputParams = &inputs;
-  data.input_params = reinterpret_cast<v3_param_changes**>(inputParams);
-  const bool ok = reinterpret_cast<v3_audio_processor_cpp*>(*processor_)->proc.process(processor_, &data) == V3_OK;
-  auto* ctrl = reinterpret_cast<v3_edit_controller_cpp*>(*controller_);
-  for (const ValueQueue& queue : changes.queues) {
-    if (queue.points.empty()) continue;
-    const auto title = titles_.find(queue.id);
-    if (title == titles_.end()) continue;
-    outputs_[title->second] = ctrl->ctrl.normalised_parameter_to_plain(controller_, queue.id, queue.points.back().second);
-  }
+  ParamChanges inputs{&kChangesTable, {}};
+  const bool ok = Run(frames, &input, &inputs, &output);
   if (out != nullptr) {
     for (const v3_event& event : output.events) {
       if (event.type == V3_EVENT_NOTE_ON)
@@ -396,6 +405,123 @@ bool Vst3Host::Process(std::int32_t frames, const std::vector<NoteEvent>& in, st
     }
   }
   return ok;
+}
+
+bool Vst3Host::ProcessMidi(std::int32_t frames, const std::vector<MidiBytes>& in, std::vector<MidiBytes>& out) {
+  v3_midi_mapping_cpp** mapping = nullptr;
+  reinterpret_cast<v3_funknown*>(*controller_)->query_interface(controller_, v3_midi_mapping_iid, reinterpret_cast<void**>(&mapping));
+  EventList input{&kEventListTable, {}}, output{&kEventListTable, {}};
+  ParamChanges inputs{&kChangesTable, {}};
+  inputs.queues.reserve(in.size() + pendingInputs_.size());
+  // A controller number of the mapping (128 pressure, 129 bend, 130 program) and its value.
+  auto control = [&](int frame, int channel, int16_t number, float normalised) {
+    v3_param_id id = 0;
+    if (mapping == nullptr ||
+        (*mapping)->map.get_midi_controller_assignment(mapping, 0, static_cast<int16_t>(channel), number, &id) != V3_TRUE)
+      return;
+    int32_t index = 0;
+    AddParamData(&inputs, &id, &index);
+    inputs.queues[static_cast<size_t>(index)].points.emplace_back(frame, normalised);
+  };
+  for (const MidiBytes& message : in) {
+    const std::vector<std::uint8_t>& b = message.bytes;
+    if (b.empty()) continue;
+    v3_event event{};
+    event.sample_offset = message.frame;
+    const int channel = b[0] & 0x0f;
+    const int data1 = b.size() > 1 ? b[1] : 0, data2 = b.size() > 2 ? b[2] : 0;
+    switch (b[0] & 0xf0) {
+      case 0x80:
+      case 0x90:
+        event.type = (b[0] & 0xf0) == 0x90 ? V3_EVENT_NOTE_ON : V3_EVENT_NOTE_OFF;
+        event.note_on.channel = static_cast<int16_t>(channel);
+        event.note_on.pitch = static_cast<int16_t>(data1);
+        event.note_on.velocity = static_cast<float>(data2) / 127.0f;
+        event.note_on.note_id = -1;
+        if (event.type == V3_EVENT_NOTE_OFF) {
+          event.note_off.channel = static_cast<int16_t>(channel);
+          event.note_off.pitch = static_cast<int16_t>(data1);
+          event.note_off.velocity = static_cast<float>(data2) / 127.0f;
+          event.note_off.note_id = -1;
+        }
+        input.events.push_back(event);
+        break;
+      case 0xA0:
+        event.type = V3_EVENT_POLY_PRESSURE;
+        event.poly_pressure.channel = static_cast<int16_t>(channel);
+        event.poly_pressure.pitch = static_cast<int16_t>(data1);
+        event.poly_pressure.pressure = static_cast<float>(data2) / 127.0f;
+        event.poly_pressure.note_id = -1;
+        input.events.push_back(event);
+        break;
+      case 0xB0: control(message.frame, channel, static_cast<int16_t>(data1), static_cast<float>(data2) / 127.0f); break;
+      case 0xC0: control(message.frame, channel, 130, static_cast<float>(data1) / 127.0f); break;
+      case 0xD0: control(message.frame, channel, 128, static_cast<float>(data1) / 127.0f); break;
+      case 0xE0: control(message.frame, channel, 129, static_cast<float>(data1 | (data2 << 7)) / 16383.0f); break;
+      case 0xF0:
+        event.type = V3_EVENT_DATA;
+        event.data.type = 0;
+        event.data.size = static_cast<uint32_t>(b.size());
+        event.data.bytes = b.data();
+        input.events.push_back(event);
+        break;
+    }
+  }
+  if (mapping != nullptr) reinterpret_cast<v3_funknown*>(*mapping)->unref(mapping);
+  const bool ok = Run(frames, &input, &inputs, &output);
+  for (const v3_event& event : output.events) {
+    MidiBytes message{event.sample_offset, {}};
+    auto byte = [](double normalised) { return static_cast<std::uint8_t>(std::lround(normalised * 127)); };
+    switch (event.type) {
+      case V3_EVENT_NOTE_ON:
+        message.bytes = {static_cast<std::uint8_t>(0x90 | event.note_on.channel), static_cast<std::uint8_t>(event.note_on.pitch), byte(event.note_on.velocity)};
+        break;
+      case V3_EVENT_NOTE_OFF:
+        message.bytes = {static_cast<std::uint8_t>(0x80 | event.note_off.channel), static_cast<std::uint8_t>(event.note_off.pitch), byte(event.note_off.velocity)};
+        break;
+      case V3_EVENT_POLY_PRESSURE:
+        message.bytes = {static_cast<std::uint8_t>(0xA0 | event.poly_pressure.channel), static_cast<std::uint8_t>(event.poly_pressure.pitch),
+                         byte(event.poly_pressure.pressure)};
+        break;
+      case V3_EVENT_DATA: message.bytes.assign(event.data.bytes, event.data.bytes + event.data.size); break;
+      case V3_EVENT_LEGACY_MIDI_CC_OUT: {
+        const auto ch = static_cast<std::uint8_t>(event.midi_cc_out.channel & 0x0f);
+        const auto value = static_cast<std::uint8_t>(event.midi_cc_out.value), value2 = static_cast<std::uint8_t>(event.midi_cc_out.value2);
+        switch (event.midi_cc_out.cc_number) {
+          case 128: message.bytes = {static_cast<std::uint8_t>(0xD0 | ch), value}; break;
+          case 129: message.bytes = {static_cast<std::uint8_t>(0xE0 | ch), value, value2}; break;
+          case 130: message.bytes = {static_cast<std::uint8_t>(0xC0 | ch), value}; break;
+          default: message.bytes = {static_cast<std::uint8_t>(0xB0 | ch), event.midi_cc_out.cc_number, value}; break;
+        }
+        break;
+      }
+      default: continue;
+    }
+    out.push_back(std::move(message));
+  }
+  return ok;
+}
+
+std::vector<Vst3Parameter> Vst3Host::Parameters() const {
+  std::vector<Vst3Parameter> parameters;
+  auto* ctrl = reinterpret_cast<v3_edit_controller_cpp*>(*controller_);
+  for (int32_t i = 0, count = ctrl->ctrl.get_parameter_count(controller_); i < count; ++i) {
+    v3_param_info info{};
+    if (ctrl->ctrl.get_parameter_info(controller_, i, &info) == V3_OK) parameters.push_back({info.param_id, Utf16(info.title), info.flags});
+  }
+  return parameters;
+}
+
+std::string Vst3Host::ValueText(const std::string& name, double plain) const {
+  auto* ctrl = reinterpret_cast<v3_edit_controller_cpp*>(*controller_);
+  for (const auto& [id, title] : titles_) {
+    if (title != name) continue;
+    v3_str_128 text{};
+    const double normalised = ctrl->ctrl.plain_parameter_to_normalised(controller_, id, plain);
+    if (ctrl->ctrl.get_parameter_string_for_value(controller_, id, normalised, text) != V3_OK) return {};
+    return Utf16(text);
+  }
+  return {};
 }
 
 bool Vst3Host::SaveState(std::string& bytes) const {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,26 @@ struct NoteEvent {
   bool on = true;
   int channel = 0, pitch = 0, velocity = 0;
   bool operator==(const NoteEvent&) const = default;
+};
+
+// Any MIDI message, with the frame it is at.
+struct MidiBytes {
+  std::int32_t frame = 0;
+  std::vector<std::uint8_t> bytes;
+  bool operator==(const MidiBytes&) const = default;
+};
+// "frame: b0 01 40" in test failures.
+inline void PrintTo(const MidiBytes& message, std::ostream* out) {
+  static const char* const kHex = "0123456789abcdef";
+  *out << message.frame << ':';
+  for (std::uint8_t b : message.bytes) *out << ' ' << kHex[b >> 4] << kHex[b & 15];
+}
+
+// The host's own view of a parameter.
+struct Vst3Parameter {
+  std::uint32_t id = 0;
+  std::string title;
+  std::int32_t flags = 0;
 };
 
 class Vst3Host {
@@ -31,6 +52,15 @@ class Vst3Host {
   bool Activate(double sampleRate, std::int32_t maxFrames);
   void Deactivate();
   bool Process(std::int32_t frames, const std::vector<NoteEvent>& in, std::vector<NoteEvent>* out);
+  // Any MIDI, as a host turns it into VST3 and back: notes, poly pressure and SysEx as
+  // events; controllers, channel pressure, pitch bend and program change as changes of the
+  // parameters the plug-in's MIDI mapping names (values sent as v / 127 or v / 16383 in
+  // single precision, as hosts do); legacy controller events out as MIDI again.
+  bool ProcessMidi(std::int32_t frames, const std::vector<MidiBytes>& in, std::vector<MidiBytes>& out);
+  // Every parameter the controller lists, in its order.
+  std::vector<Vst3Parameter> Parameters() const;
+  // The controller's text for a plain value of the parameter titled `name`.
+  std::string ValueText(const std::string& name, double plain) const;
   // The last value each output parameter reported, by title (plain values).
   std::map<std::string, double> Outputs() const { return outputs_; }
   // Sets the parameter titled `name` to `plain` at the next block's start, as a host's
@@ -45,6 +75,8 @@ class Vst3Host {
   void CloseUi();
 
  private:
+  bool Run(std::int32_t frames, void* inputEvents, void* inputParams, void* outputEvents);
+
   void* module_ = nullptr;
   void** component_ = nullptr;   // v3_component**
   void** processor_ = nullptr;   // v3_audio_processor**
