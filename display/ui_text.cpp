@@ -302,6 +302,69 @@ std::string UiText(Language language, Text id) {
   return language == Language::Chinese ? row.chinese : row.english;
 }
 
+namespace {
+
+// The Chinese names of the chord qualities that are no single word of the table above,
+// by the engine's English name.
+struct QualityName {
+  std::string_view english, chinese;
+};
+constexpr QualityName kChineseQualityNames[] = {
+    {"Major 13th", "\u5927\u5341\u4e09\u548c\u5f26"},
+    {"Dominant 13th", "\u5c5e\u5341\u4e09\u548c\u5f26"},
+    {"Dominant 13th (no 9)", "\u5c5e\u5341\u4e09\u548c\u5f26\uff08\u65e0\u4e5d\u97f3\uff09"},
+    {"Minor 13th", "\u5c0f\u5341\u4e09\u548c\u5f26"},
+    {"Minor 13th (no 9)", "\u5c0f\u5341\u4e09\u548c\u5f26\uff08\u65e0\u4e5d\u97f3\uff09"},
+    {"Major 9 Sharp 11", "\u5927\u4e5d\u5347\u5341\u4e00\u548c\u5f26"},
+    {"Major 13th (no 3)", "\u5927\u5341\u4e09\u548c\u5f26\uff08\u65e0\u4e09\u97f3\uff09"},
+    {"Dominant 13th (no 3)", "\u5c5e\u5341\u4e09\u548c\u5f26\uff08\u65e0\u4e09\u97f3\uff09"},
+    {"Minor 11th", "\u5c0f\u5341\u4e00\u548c\u5f26"},
+    {"Minor 11th (no 9)", "\u5c0f\u5341\u4e00\u548c\u5f26\uff08\u65e0\u4e5d\u97f3\uff09"},
+    {"Dominant 11th", "\u5c5e\u5341\u4e00\u548c\u5f26"},
+    {"Dominant 11th (no 9)", "\u5c5e\u5341\u4e00\u548c\u5f26\uff08\u65e0\u4e5d\u97f3\uff09"},
+    {"Major 9th", "\u5927\u4e5d\u548c\u5f26"},
+    {"Minor 9th", "\u5c0f\u4e5d\u548c\u5f26"},
+    {"Dominant 9th", "\u5c5e\u4e5d\u548c\u5f26"},
+    {"Six Nine", "\u516d\u4e5d\u548c\u5f26"},
+    {"Major 9th (no 3)", "\u5927\u4e5d\u548c\u5f26\uff08\u65e0\u4e09\u97f3\uff09"},
+    {"Dominant 9th (no 3)", "\u5c5e\u4e5d\u548c\u5f26\uff08\u65e0\u4e09\u97f3\uff09"},
+    {"Minor Six Nine", "\u5c0f\u516d\u4e5d\u548c\u5f26"},
+    {"Dominant 7 Altered", "\u5c5e\u4e03\u53d8\u5316\u548c\u5f26"},
+    {"Dominant 7 Flat 9", "\u5c5e\u4e03\u964d\u4e5d\u548c\u5f26"},
+    {"Dominant 7 Sharp 9", "\u5c5e\u4e03\u5347\u4e5d\u548c\u5f26"},
+    {"Minor 7 Flat 9", "\u5c0f\u4e03\u964d\u4e5d\u548c\u5f26"},
+    {"Dominant 7 Flat 5", "\u5c5e\u4e03\u964d\u4e94\u548c\u5f26"},
+    {"Dominant 7 Sharp 5", "\u5c5e\u4e03\u5347\u4e94\u548c\u5f26"},
+    {"Major 7 Sharp 11", "\u5927\u4e03\u5347\u5341\u4e00\u548c\u5f26"},
+    {"Major 7th", "\u5927\u4e03\u548c\u5f26"},
+    {"Major 7th (no 3)", "\u5927\u4e03\u548c\u5f26\uff08\u65e0\u4e09\u97f3\uff09"},
+    {"Dominant 7th (no 3)", "\u5c5e\u4e03\u548c\u5f26\uff08\u65e0\u4e09\u97f3\uff09"},
+    {"Minor 7th", "\u5c0f\u4e03\u548c\u5f26"},
+    {"Dominant 7th", "\u5c5e\u4e03\u548c\u5f26"},
+    {"Minor Major 7th", "\u5c0f\u5927\u4e03\u548c\u5f26"},
+    {"Half-diminished 7th", "\u534a\u51cf\u4e03\u548c\u5f26"},
+    {"Diminished 7th", "\u51cf\u4e03\u548c\u5f26"},
+    {"Sixth (no 3)", "\u516d\u548c\u5f26\uff08\u65e0\u4e09\u97f3\uff09"},
+    {"Major 6th", "\u5927\u516d\u548c\u5f26"},
+    {"Minor 6th", "\u5c0f\u516d\u548c\u5f26"},
+    {"Add 9", "\u52a0\u4e5d\u548c\u5f26"},
+    {"Minor Add 9", "\u5c0f\u52a0\u4e5d\u548c\u5f26"},
+    {"Add 9 (no 3)", "\u52a0\u4e5d\u548c\u5f26\uff08\u65e0\u4e09\u97f3\uff09"},
+    {"Add 11", "\u52a0\u5341\u4e00\u548c\u5f26"},
+    {"Minor Add 11", "\u5c0f\u52a0\u5341\u4e00\u548c\u5f26"},
+    {"Dominant 7 Sus 4", "\u5c5e\u4e03\u6302\u56db\u548c\u5f26"},
+    {"Suspended 2nd", "\u6302\u4e8c\u548c\u5f26"},
+    {"Suspended 4th", "\u6302\u56db\u548c\u5f26"},
+    {"Power Chord", "\u5f3a\u529b\u548c\u5f26"},
+    {"Diminished Major 7th", "\u51cf\u5927\u4e03\u548c\u5f26"},
+    {"Major 7 Sharp 5", "\u5927\u4e03\u5347\u4e94\u548c\u5f26"},
+    {"Major 7 Sus 4", "\u5927\u4e03\u6302\u56db\u548c\u5f26"},
+    {"Dominant 7 Sus 2", "\u5c5e\u4e03\u6302\u4e8c\u548c\u5f26"},
+    {"Major 7 Sus 2", "\u5927\u4e03\u6302\u4e8c\u548c\u5f26"},
+};
+
+}  // namespace
+
 std::string ShownWord(Language language, ChordWord word, std::string_view english) {
   switch (word) {
     case ChordWord::None: break;
@@ -328,6 +391,9 @@ std::string ShownWord(Language language, ChordWord word, std::string_view englis
     case ChordWord::MinorSeventh: return UiText(language, Text::WordMinorSeventh);
     case ChordWord::MajorSeventh: return UiText(language, Text::WordMajorSeventh);
   }
+  if (language == Language::Chinese)
+    for (const QualityName& name : kChineseQualityNames)
+      if (name.english == english) return std::string(name.chinese);
   return std::string(english);
 }
 

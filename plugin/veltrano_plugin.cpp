@@ -63,6 +63,7 @@ class VeltranoPlugin : public Plugin, public veltrano::PluginShared {
         for (int pc = 0; pc < 12; ++pc)
           values[pc + 1] = ParameterEnumerationValue(static_cast<float>(pc), veltrano::SharpNames()[static_cast<size_t>(pc)].c_str());
         parameter.enumValues.count = 13;
+        parameter.enumValues.restrictedMode = true;  // a list: hosts show the names
         parameter.enumValues.values = values;
         break;
       }
@@ -73,6 +74,7 @@ class VeltranoPlugin : public Plugin, public veltrano::PluginShared {
         values[0] = ParameterEnumerationValue(-1, "none");
         for (size_t i = 0; i < names.size(); ++i) values[i + 1] = ParameterEnumerationValue(static_cast<float>(i), names[i].c_str());
         parameter.enumValues.count = static_cast<uint8_t>(names.size() + 1);
+        parameter.enumValues.restrictedMode = true;
         parameter.enumValues.values = values;
         break;
       }
@@ -82,6 +84,7 @@ class VeltranoPlugin : public Plugin, public veltrano::PluginShared {
         auto* values = new ParameterEnumerationValue[6];
         for (int i = 0; i < 6; ++i) values[i] = ParameterEnumerationValue(static_cast<float>(i - 1), labels[i]);
         parameter.enumValues.count = 6;
+        parameter.enumValues.restrictedMode = true;
         parameter.enumValues.values = values;
         break;
       }

@@ -270,7 +270,14 @@ TEST(UiText, CatalogRows) {
   // The engine's words: only those with a row are translated.
   EXPECT_EQ(ShownWord(Language::Chinese, ChordWord::Major, "Major"), "\u5927\u8c03");
   EXPECT_EQ(ShownWord(Language::English, ChordWord::Major, "Major"), "Major");
-  EXPECT_EQ(ShownWord(Language::Chinese, ChordWord::None, "Major 7th"), "Major 7th");  // no word: as written
+  EXPECT_EQ(ShownWord(Language::Chinese, ChordWord::None, "Minor 7th"), "\u5c0f\u4e03\u548c\u5f26");
+  EXPECT_EQ(ShownWord(Language::Chinese, ChordWord::None, "Something new"), "Something new");  // unknown: as written
+  // Every quality of the dictionary has its Chinese name.
+  for (const ChordQuality& quality : ChordDictionary()) {
+    const std::string chinese = ShownWord(Language::Chinese, quality.word, quality.name);
+    EXPECT_TRUE(std::none_of(chinese.begin(), chinese.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }))
+        << quality.name << ": " << chinese;
+  }
   // Every word's English row is the engine's own text, so English stays as it was.
   for (const ChordQuality& quality : ChordDictionary())
     if (quality.word != ChordWord::None) EXPECT_EQ(ShownWord(Language::English, quality.word, ""), quality.name) << quality.suffix;
