@@ -29,9 +29,19 @@ constexpr ButtonRect kHeaderButtons[] = {
 
 bool Inside(const ButtonRect& r, float x, float y) { return x >= r.x && x <= r.x + r.w && y >= r.y && y <= r.y + r.h; }
 
+// The header is laid out for a view 920 DIP wide; in a wider one (a plug-in window drawn
+// out sideways) its buttons keep to the right edge.
+constexpr float kHeaderLaidOutFor = 920;
+float HeaderShift(float width) { return std::max(width - kHeaderLaidOutFor, 0.0f); }
+
+ButtonRect Shifted(ButtonRect r, float shift) {
+  r.x += shift;
+  return r;
+}
+
 // The button's box; the rectangle for its contents.
-const ButtonRect& DrawHeaderButton(DrawContext& c, ViewButton button) {
-  const ButtonRect& r = HeaderButton(button);
+ButtonRect DrawHeaderButton(DrawContext& c, ViewButton button, float shift) {
+  const ButtonRect r = Shifted(HeaderButton(button), shift);
   FillRoundedRect(c, r.x, r.y, r.w, r.h, 5, Pal(c).HeaderButtonFill);
   StrokeRoundedRect(c, r.x, r.y, r.w, r.h, 5, Pal(c).HeaderButtonBorder, 0.5f);
   return r;
@@ -47,30 +57,31 @@ void DrawHeader(const ViewFrame& frame, const ViewResources& resources, DrawCont
 
   // Each button's contents sit at fixed offsets inside its box. Inside a host only the key
   // and language buttons are there: the host owns the input, the window and updates.
+  const float shift = HeaderShift(width);
   ButtonRect r;
   if (!frame.inHost) {
-    r = DrawHeaderButton(c, ViewButton::DeviceSelector);
+    r = DrawHeaderButton(c, ViewButton::DeviceSelector, shift);
     DrawTextAt(c, frame.deviceText, r.x + 8, r.y + 3, 168, 18, 13, Pal(c).HeaderText, 0, kRegular);
     DrawTextAt(c, "\u21c5", r.x + r.w - 24, r.y + 2, 18, 18, 12, Pal(c).HeaderText, 1, kRegular);
   }
-  r = DrawHeaderButton(c, ViewButton::KeySelector);
+  r = DrawHeaderButton(c, ViewButton::KeySelector, shift);
   // The label on one line: a detected key that does not fit is marked with a tick (its
   // accessible name keeps the words).
   const bool fits = MeasureTextWidth(c, frame.keyButtonText, 13, kSemibold) <= 72;
   DrawTextAt(c, fits ? frame.keyButtonText : frame.keyButtonShort, r.x + 8, r.y + 3, 72, 18, 13, Pal(c).HeaderText, 0, kSemibold);
   DrawTextAt(c, "\u21c5", r.x + r.w - 20, r.y + 2, 18, 18, 12, Pal(c).HeaderText, 1, kRegular);
   if (!frame.inHost) {
-    r = DrawHeaderButton(c, ViewButton::Typing);
+    r = DrawHeaderButton(c, ViewButton::Typing, shift);
     StrokeIcon(c, resources.icons.keyboard, r.x + 13, r.y + 4, 16, 16, Pal(c).HeaderText);
-    r = DrawHeaderButton(c, ViewButton::Strip);
+    r = DrawHeaderButton(c, ViewButton::Strip, shift);
     StrokeIcon(c, resources.icons.collapse, r.x + 9, r.y + 5, 14, 14, Pal(c).HeaderText);
-    r = DrawHeaderButton(c, ViewButton::Pin);
+    r = DrawHeaderButton(c, ViewButton::Pin, shift);
     StrokeIcon(c, resources.icons.pin, r.x + 9, r.y + 5, 14, 14, frame.pinned ? Pal(c).AccentColor : Pal(c).HeaderText);
   }
-  r = DrawHeaderButton(c, ViewButton::Language);
+  r = DrawHeaderButton(c, ViewButton::Language, shift);
   StrokeIcon(c, resources.icons.languages, r.x + 7, r.y + 4, 14, 14, Pal(c).HeaderText);
   if (!frame.inHost) {
-    r = DrawHeaderButton(c, ViewButton::Update);
+    r = DrawHeaderButton(c, ViewButton::Update, shift);
     StrokeIcon(c, resources.icons.refresh, r.x + 4, r.y + 4, 14, 14, Pal(c).HeaderText);
   }
 }
@@ -283,7 +294,10 @@ ViewLayout Render(const ViewFrame& frame, ViewResources& resources, DrawContext&
   FillEllipse(c, 64, height - 119, 9, 9, frame.sustain ? Pal(c).SustainOnColor : Pal(c).MutedColor);
   DrawTextAt(c, UiText(frame.language, Text::Sustain), 78, height - 124, 88, 18, 11, Pal(c).InkColor, 0, kRegular);
   DrawKeyboard(c, 0, height - 94, width, 92, frame.notes, frame.highlightPc, frame.middleC, frame.noteNaming);
-  const ViewLayout layout{.inHost = frame.inHost, .keyboard = {0, height - 94, width, 92}, .chord = {68, 110, width - 68 - 56, 248}};
+  const ViewLayout layout{.inHost = frame.inHost,
+                          .headerShift = HeaderShift(width),
+                          .keyboard = {0, height - 94, width, 92},
+                          .chord = {68, 110, width - 68 - 56, 248}};
   DrawFocusRing(c, layout, frame.focused);
   return layout;
 }
@@ -326,7 +340,7 @@ std::vector<ButtonRect> LayoutButtons(const ViewLayout& layout) {
     return buttons;
   }
   for (const ButtonRect& r : kHeaderButtons)
-    if (allowed(r.button)) buttons.push_back(r);
+    if (allowed(r.button)) buttons.push_back(Shifted(r, layout.headerShift));
   return buttons;
 }
 

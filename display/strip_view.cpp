@@ -239,9 +239,9 @@ ViewLayout RenderStrip(const ViewFrame& frame, ViewResources& resources, DrawCon
     const float radius = height > 108 ? 8 : 0;
     FillRoundedRect(c, l.cx, 0, l.cw, height, radius, Pal(c).StripCardFill);
     StrokeRoundedRect(c, l.cx, 0, l.cw, height, radius, Pal(c).StripCardBorder, 1);
-    if (hasChord)
-      DrawStaff(c, {l.cx + 8, 4, l.cw - 16, height - 8}, frame.spelled, frame.key, resources.staffImage.get(),
-                resources.glyphs);
+    // The staff with its key signature stands in the card with no chord too (no empty box).
+    DrawStaff(c, {l.cx + 8, 4, l.cw - 16, height - 8}, hasChord ? std::span<const SpelledNote>(frame.spelled) : std::span<const SpelledNote>(),
+              frame.key, resources.staffImage.get(), resources.glyphs);
   }
   if (hasChord && l.column) {
     if (l.chips) DrawNoteChips(frame, c, l.colX, 10, l.colW, 27, l.compact);

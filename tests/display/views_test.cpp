@@ -422,6 +422,33 @@ TEST(MainView, HitTestsReadTheDrawnRectangles) {
   EXPECT_EQ(HitButton(scene.layout, 466, 150), ViewButton::None);
 }
 
+// Wider than 920 DIP (a plug-in window drawn out sideways), the header's buttons keep to
+// the right edge, where the clicks find them.
+TEST(MainView, TheHeaderFollowsAWideWindow) {
+  ViewScene scene({60, 64, 67}, 1400, 520);
+  scene.input.inHost = true;
+  scene.Draw(1400, 520);
+  const std::vector<ButtonRect> drawn = DrawnBoxes(scene.recorder, palette::kLight.HeaderButtonFill);
+  ASSERT_EQ(drawn.size(), 2u);  // a host's view: the key and the language
+  EXPECT_EQ(drawn[0].x, HeaderButton(ViewButton::KeySelector).x + 480);
+  EXPECT_EQ(drawn[1].x + drawn[1].w, HeaderButton(ViewButton::Language).x + HeaderButton(ViewButton::Language).w + 480);
+  EXPECT_EQ(HitButton(scene.layout, drawn[1].x + 4, drawn[1].y + 4), ViewButton::Language);
+  EXPECT_EQ(HitButton(scene.layout, HeaderButton(ViewButton::Language).x + 4, drawn[1].y + 4), ViewButton::None);
+}
+
+// The strip's staff card holds the staff with its key signature when nothing sounds, and
+// the notes when a chord does.
+TEST(StripView, TheStaffCardIsNeverAnEmptyBox) {
+  for (const std::set<int>& notes : {std::set<int>{}, std::set<int>{60, 64, 67}}) {
+    ViewScene scene(notes, 1000, 100);
+    scene.input.strip = true;
+    scene.Draw(1000, 100);
+    int staves = 0;
+    for (const DrawRecord* r : scene.recorder.OfKind(DrawKind::Bitmap)) staves += r->text == "staff";
+    EXPECT_EQ(staves, 1) << notes.size();
+  }
+}
+
 TEST(StripView, HitTestsReadTheDrawnRectangles) {
   // Wide and narrow panels (the buttons scale down to 0.86), and a band taller than 100
   // DIP, whose panel is centred: the buttons move down with it.
