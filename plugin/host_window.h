@@ -32,6 +32,9 @@ HostWindow* OpenHostWindow(std::uintptr_t parent, int width, int height);
 void CloseHostWindow(HostWindow* window);
 std::uintptr_t HostWindowHandle(const HostWindow* window);
 void ResizeHostWindow(HostWindow* window, int width, int height);
+// The sizes the window may take, in pixels, for the window system (on X11 its size hints,
+// which hosts that embed the window read).
+void LimitHostWindow(HostWindow* window, int minWidth, int minHeight, int maxWidth, int maxHeight);
 // Appends what happened since the last call.
 void PollHostWindow(HostWindow* window, std::vector<HostWindowEvent>& events);
 // Shows a picture (premultiplied BGRA, top row first) in the window.

@@ -13,6 +13,7 @@ namespace veltrano {
 
 struct HostWindow {
   HWND window = nullptr;
+  POINT minimum{0, 0}, maximum{0, 0};  // the sizes it may take (none: 0)
   HostPicture picture;
   std::vector<HostWindowEvent> pending;
 };
@@ -50,6 +51,15 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lpa
     }
     case WM_ERASEBKGND:
       return 1;
+    case WM_GETMINMAXINFO:
+      // Read when the window stands alone (a host that gives no parent window).
+      if (host->maximum.x > 0) {
+        auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
+        info->ptMinTrackSize = host->minimum;
+        info->ptMaxTrackSize = host->maximum;
+        return 0;
+      }
+      return DefWindowProcW(window, message, wparam, lparam);
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN: {
       HostWindowEvent event;
@@ -114,6 +124,12 @@ std::uintptr_t HostWindowHandle(const HostWindow* host) {
 void ResizeHostWindow(HostWindow* host, int width, int height) {
   if (host == nullptr || width <= 0 || height <= 0) return;
   SetWindowPos(host->window, nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+}
+
+void LimitHostWindow(HostWindow* host, int minWidth, int minHeight, int maxWidth, int maxHeight) {
+  if (host == nullptr) return;
+  host->minimum = {minWidth, minHeight};
+  host->maximum = {maxWidth, maxHeight};
 }
 
 void PollHostWindow(HostWindow* host, std::vector<HostWindowEvent>& events) {

@@ -57,6 +57,20 @@ void ResizeHostWindow(HostWindow* host, int width, int height) {
   XFlush(host->display);
 }
 
+void LimitHostWindow(HostWindow* host, int minWidth, int minHeight, int maxWidth, int maxHeight) {
+  if (host == nullptr) return;
+  XSizeHints* hints = XAllocSizeHints();
+  if (hints == nullptr) return;
+  hints->flags = PMinSize | PMaxSize;
+  hints->min_width = minWidth;
+  hints->min_height = minHeight;
+  hints->max_width = maxWidth;
+  hints->max_height = maxHeight;
+  XSetWMNormalHints(host->display, host->window, hints);
+  XFree(hints);
+  XFlush(host->display);
+}
+
 namespace {
 
 void Put(HostWindow* host) {

@@ -24,8 +24,13 @@ class VeltranoUI : public UI {
     const uint width = static_cast<uint>(settings_.width * scale + 0.5);
     const uint height = static_cast<uint>(settings_.height * scale + 0.5);
     window_ = veltrano::OpenHostWindow(getParentWindowHandle(), static_cast<int>(width), static_cast<int>(height));
-    setGeometryConstraints(static_cast<uint>(veltrano::kViewMinWidth * scale), static_cast<uint>(veltrano::kViewMinHeight * scale));
-    if (width != getWidth() || height != getHeight()) setSize(width, height);
+    Limit(scale);
+    // The saved size is asked for at the first idle call: some wrappers do not hold the UI
+    // yet while it is being made.
+    if (width != getWidth() || height != getHeight()) {
+      pendingWidth_ = width;
+      pendingHeight_ = height;
+    }
     Redraw();
   }
 
@@ -51,9 +56,17 @@ class VeltranoUI : public UI {
     dirty_ = true;
   }
 
-  void uiScaleFactorChanged(double) override { dirty_ = true; }
+  void uiScaleFactorChanged(double scale) override {
+    Limit(scale > 0 ? scale : 1.0);
+    dirty_ = true;
+  }
 
   void uiIdle() override {
+    if (pendingWidth_ != 0) {
+      const uint width = pendingWidth_, height = pendingHeight_;
+      pendingWidth_ = pendingHeight_ = 0;
+      setSize(width, height);
+    }
     events_.clear();
     veltrano::PollHostWindow(window_, events_);
     for (const veltrano::HostWindowEvent& event : events_) {
@@ -113,6 +126,15 @@ class VeltranoUI : public UI {
     dirty_ = true;
   }
 
+  // The smallest and largest sizes, for the host (its resize checks) and the window
+  // system (hosts that size an embedded window from its size hints).
+  void Limit(double scale) {
+    const auto pixels = [scale](int dip) { return static_cast<int>(dip * scale + 0.5); };
+    setGeometryConstraints(static_cast<uint>(pixels(veltrano::kViewMinWidth)), static_cast<uint>(pixels(veltrano::kViewMinHeight)));
+    veltrano::LimitHostWindow(window_, pixels(veltrano::kViewMinWidth), pixels(veltrano::kViewMinHeight),
+                              pixels(veltrano::kViewMaxWidth), pixels(veltrano::kViewMaxHeight));
+  }
+
   void RememberSize() {
     const double scale = getScaleFactor() > 0 ? getScaleFactor() : 1.0;
     veltrano::PluginSettings sized = settings_;
@@ -131,6 +153,7 @@ class VeltranoUI : public UI {
   std::vector<veltrano::HostWindowEvent> events_;
   uint32_t version_ = ~0u;
   int pixelWidth_ = 0, pixelHeight_ = 0;
+  uint pendingWidth_ = 0, pendingHeight_ = 0;  // the saved size, until the first idle call
   bool dirty_ = true, shown_ = false;
 
   DISTRHO_DECLARE_NON_COPYABLE(VeltranoUI)

@@ -41,7 +41,11 @@ bool UnregisterTimer(const clap_host_t*, clap_id id) {
 const clap_host_timer_support_t kTimerSupport = {RegisterTimer, UnregisterTimer};
 
 void ResizeHintsChanged(const clap_host_t*) {}
-bool RequestResize(const clap_host_t*, uint32_t, uint32_t) { return true; }
+std::pair<uint32_t, uint32_t> gLastResizeRequest{0, 0};
+bool RequestResize(const clap_host_t*, uint32_t width, uint32_t height) {
+  gLastResizeRequest = {width, height};
+  return true;
+}
 bool RequestShow(const clap_host_t*) { return true; }
 bool RequestHide(const clap_host_t*) { return true; }
 void Closed(const clap_host_t*, bool) {}
@@ -294,5 +298,7 @@ void ClapHost::RunTimers() {
   const std::vector<clap_id> ids = gTimers;
   for (clap_id id : ids) timers->on_timer(plugin_, id);
 }
+
+std::pair<std::uint32_t, std::uint32_t> ClapHost::LastResizeRequest() { return gLastResizeRequest; }
 
 }  // namespace veltrano::test

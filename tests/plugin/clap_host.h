@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct clap_plugin;
@@ -42,6 +43,8 @@ class ClapHost {
   // The UI in the native window `parent` (X11 Window or HWND); its size in pixels.
   bool OpenUi(std::uintptr_t parent, std::uint32_t& width, std::uint32_t& height);
   bool ResizeUi(std::uint32_t width, std::uint32_t height);
+  // The last size the plug-in asked the host for (0 x 0: none yet).
+  static std::pair<std::uint32_t, std::uint32_t> LastResizeRequest();
   void CloseUi();
   // Calls the plug-in's timers (its UI draws there).
   void RunTimers();

@@ -16,6 +16,9 @@
 #include "tests/plugin/test_window.h"
 
 #ifndef _WIN32
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
 #include <atomic>
 
 // Allocation counting for the audio-thread test: every malloc of this thread while the
@@ -181,6 +184,55 @@ TEST(ClapPluginUi, ShowsTheChordInTheHostsWindowAndItsClicksChangeTheState) {
   window.Resize(1000, 100);
   ASSERT_TRUE(host.ResizeUi(1000, 100));
   EXPECT_TRUE(window.Shows(tick, {{990, 5, 0x0e1116}, {990, 95, 0x0e1116}}, "clap-strip"));
+  host.CloseUi();
+}
+
+// A window saved at another size opens at it: the UI asks the host for it once it is made,
+// with no complaint from the framework's wrapper.
+TEST(ClapPluginUi, AWindowSavedAtAnotherSizeReopensAtIt) {
+  test::TestWindow window(920, 520);
+  ASSERT_TRUE(window.Ready());
+  std::string saved, error;
+  {
+    ClapHost first;
+    ASSERT_TRUE(first.Load(VELTRANO_CLAP_PLUGIN, error)) << error;
+    ASSERT_TRUE(first.SaveState(saved));
+  }
+  const size_t at = saved.find("920x520");
+  ASSERT_NE(at, std::string::npos);
+  saved.replace(at, 7, "640x100");
+  ClapHost host;
+  ASSERT_TRUE(host.Load(VELTRANO_CLAP_PLUGIN, error)) << error;
+  ASSERT_TRUE(host.LoadState(saved));
+  ASSERT_TRUE(host.Activate(48000, 1024));
+  ::testing::internal::CaptureStderr();
+  std::uint32_t width = 0, height = 0;
+  const bool opened = host.OpenUi(window.Handle(), width, height);
+  for (int i = 0; i < 500 && ClapHost::LastResizeRequest() != std::pair<std::uint32_t, std::uint32_t>{640, 100}; ++i) {
+    host.RunTimers();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  const std::string printed = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(ClapHost::LastResizeRequest(), (std::pair<std::uint32_t, std::uint32_t>{640, 100}));
+  EXPECT_EQ(printed.find("assertion"), std::string::npos) << printed;
+#ifndef _WIN32
+  // The view's window tells hosts that size an embedded window from its hints how small and
+  // how large it may be.
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  ASSERT_TRUE(XQueryTree(display, static_cast<Window>(window.Handle()), &root, &parent, &children, &count) && count == 1);
+  XSizeHints hints{};
+  long supplied = 0;
+  ASSERT_TRUE(XGetWMNormalHints(display, children[0], &hints, &supplied));
+  XFree(children);
+  XCloseDisplay(display);
+  EXPECT_TRUE((hints.flags & PMinSize) && (hints.flags & PMaxSize));
+  EXPECT_EQ(std::make_pair(hints.min_width, hints.min_height), std::make_pair(kViewMinWidth, kViewMinHeight));
+  EXPECT_EQ(std::make_pair(hints.max_width, hints.max_height), std::make_pair(kViewMaxWidth, kViewMaxHeight));
+#endif
   host.CloseUi();
 }
 
