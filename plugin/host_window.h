@@ -25,6 +25,12 @@ struct HostPicture {
   bool Take(int pictureWidth, int pictureHeight, unsigned rowBytes, const void* bytes);
 };
 
+// Keeps the plug-in's module loaded for the rest of the process, once it has shown a
+// window: the drawing libraries it brought (Pango and GLib on Linux) keep state that does
+// not survive being unloaded and loaded again, and hosts unload modules after a scan and
+// when the last instance goes.
+void KeepModuleLoaded();
+
 struct HostWindow;
 // A visible child of `parent` (0: a top-level window), `width` x `height` pixels; null when
 // it cannot be made.

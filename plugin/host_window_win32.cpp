@@ -126,6 +126,12 @@ void ResizeHostWindow(HostWindow* host, int width, int height) {
   SetWindowPos(host->window, nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
 }
 
+void KeepModuleLoaded() {
+  HMODULE module = nullptr;  // pinned: FreeLibrary leaves it loaded
+  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                     reinterpret_cast<LPCWSTR>(reinterpret_cast<void*>(&KeepModuleLoaded)), &module);
+}
+
 void LimitHostWindow(HostWindow* host, int minWidth, int minHeight, int maxWidth, int maxHeight) {
   if (host == nullptr) return;
   host->minimum = {minWidth, minHeight};

@@ -4,6 +4,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <dlfcn.h>
 
 
 namespace veltrano {
@@ -16,6 +17,15 @@ struct HostWindow {
   GC gc = nullptr;
   HostPicture picture;
 };
+
+void KeepModuleLoaded() {
+  static bool kept = false;
+  if (kept) return;
+  // Opened again by its own path, already loaded, and marked never to be unloaded.
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&KeepModuleLoaded), &info) != 0 && info.dli_fname != nullptr)
+    kept = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE) != nullptr;
+}
 
 HostWindow* OpenHostWindow(std::uintptr_t parent, int width, int height) {
   Display* display = XOpenDisplay(nullptr);

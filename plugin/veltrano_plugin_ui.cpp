@@ -23,6 +23,7 @@ class VeltranoUI : public UI {
     const double scale = getScaleFactor() > 0 ? getScaleFactor() : 1.0;
     const uint width = static_cast<uint>(settings_.width * scale + 0.5);
     const uint height = static_cast<uint>(settings_.height * scale + 0.5);
+    veltrano::KeepModuleLoaded();
     window_ = veltrano::OpenHostWindow(getParentWindowHandle(), static_cast<int>(width), static_cast<int>(height));
     Limit(scale);
     // The saved size is asked for at the first idle call: some wrappers do not hold the UI

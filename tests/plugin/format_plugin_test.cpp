@@ -14,6 +14,10 @@
 #include "plugin/plugin_model.h"
 #include "tests/plugin/clap_host.h"
 #include "tests/plugin/vst3_host.h"
+#ifdef VELTRANO_RELOAD_HOST
+#include "tests/e2e/gui_session.h"
+#include "tests/support/process.h"
+#endif
 
 namespace veltrano {
 namespace {
@@ -254,6 +258,20 @@ TEST_P(PluginFormat, SampleRateChangesAndRestartsClearTheNotes) {
   ASSERT_TRUE(host->Activate(22050, 64));
   EXPECT_EQ(host->Process(64, {{63, true, 0, 64, 1}}), (std::vector<NoteEvent>{{63, true, 0, 64, 1}}));
 }
+
+#ifdef VELTRANO_RELOAD_HOST
+// A host that links none of the plug-in's libraries loads the module, shows its window,
+// closes it and unloads it, three times in one process: every window shows, nothing crashes.
+TEST_P(PluginFormat, AModuleLoadedAgainShowsItsWindowAgain) {
+  test::Desktop desktop(1280, 900);
+  ASSERT_TRUE(desktop.Ready());
+  const test::ProcessResult run = test::RunProcess(
+      {VELTRANO_RELOAD_HOST, GetParam(), GetParam() == "clap" ? VELTRANO_CLAP_PLUGIN : VELTRANO_VST3_PLUGIN}, "",
+      {"DISPLAY=" + desktop.display, "NO_AT_BRIDGE=1"});
+  EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+  EXPECT_EQ(run.out, "shown 1\nshown 2\nshown 3\n") << run.err;
+}
+#endif
 
 INSTANTIATE_TEST_SUITE_P(Formats, PluginFormat, ::testing::Values("clap", "vst3"),
                          [](const ::testing::TestParamInfo<std::string>& format) { return format.param; });
