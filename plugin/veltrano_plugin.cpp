@@ -99,7 +99,9 @@ class VeltranoPlugin : public Plugin, public veltrano::PluginShared {
     state.key = veltrano::kStateKeys[index];
     state.defaultValue = veltrano::DefaultSettingText(veltrano::kStateKeys[index]).c_str();
     state.label = veltrano::kStateKeys[index];
-    state.hints = kStateIsHostReadable | kStateIsHostWritable;
+    // Readable by the host (kept under the same keys in saved sessions), not offered to it
+    // as properties to set: hosts would show the texts as sliders.
+    state.hints = kStateIsHostReadable;
   }
 
   float getParameterValue(uint32_t index) const override {

@@ -28,6 +28,18 @@ lintian --tag-display-limit 0 "$deb" >"$work/lintian.txt" 2>&1 || true
 grep -v 'running with root privileges' "$work/lintian.txt" || true
 if grep -q '^E: ' "$work/lintian.txt"; then fail "lintian reported errors"; fi
 
+# Every folder and file readable by all: folders and programs 755, other files 644; and
+# so when `cmake --install` copies plug-in bundles that a strict umask left private.
+odd=$(dpkg-deb -c "$deb" | awk '$1 !~ /^(drwxr-xr-x|-rw-r--r--|-rwxr-xr-x|lrwxrwxrwx)$/ {print $1, $6}')
+[[ -z "$odd" ]] || fail "files with unusual modes: $odd"
+bundles=(build-package/plugins/veltrano.lv2 build-package/plugins/veltrano.vst3)
+chmod 700 "${bundles[@]}"
+(umask 077 && cmake --install build-package --prefix "$work/installed" >/dev/null)
+chmod 755 "${bundles[@]}"
+odd=$(find "$work"/installed/lib/{lv2/veltrano.lv2,vst3/veltrano.vst3,clap/veltrano.clap} \
+  \( -type d ! -perm 755 \) -o \( -type f ! -perm 644 ! -perm 755 \))
+[[ -z "$odd" ]] || fail "cmake --install left these private: $odd"
+
 # The copyright file names the project's licence and every component the package carries.
 copyright=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/veltrano/copyright)
 for part in 'Files: \*' 'License: Expat' 'Files: dpf/\*' 'License: ISC' 'Files: dpf/distrho/src/clap/\*' 'Files: nlohmann/\*'; do

@@ -25,6 +25,15 @@ std::string LinkBundle(const test::TempDir& dir) {
   return "LV2_PATH=" + dir.File("lv2");
 }
 
+// The settings are kept in the state, readable by hosts and not offered to them as
+// properties to set (a host shows those as controls).
+TEST(Lv2Bundle, TheSettingsAreReadableStateNotControls) {
+  const std::string turtle = test::ReadFile(std::string(VELTRANO_LV2_BUNDLE) + "/veltrano.ttl");
+  for (const char* key : {"key", "language", "middle-c", "size"})
+    EXPECT_NE(turtle.find(std::string("patch:readable <") + kUri + "#" + key + ">"), std::string::npos) << key;
+  EXPECT_EQ(turtle.find("patch:writable"), std::string::npos);
+}
+
 TEST(Lv2Bundle, TurtleIsValid) {
   for (const char* name : {"manifest.ttl", "veltrano.ttl"}) {
     const test::ProcessResult parsed =
@@ -166,6 +175,8 @@ TEST(Lv2InJalv, TheUiShowsTheChord) {
       15000))
       << jalv.Log();
   test::WriteTextFile(dir.File("shown"), "");  // the peer stops repeating the notes
+  // The plug-in's MIDI output reaches the UI too, and is no news to it.
+  EXPECT_EQ(jalv.Log().find("atom not handled"), std::string::npos) << jalv.Log();
   if (const char* keep = std::getenv("VELTRANO_KEEP_SCREENSHOTS"))
     if (test::FileExists(shot))
       std::filesystem::copy_file(shot, std::string(keep) + "/jalv-ui.png", std::filesystem::copy_options::overwrite_existing);
