@@ -29,10 +29,12 @@ constexpr ButtonRect kHeaderButtons[] = {
 
 bool Inside(const ButtonRect& r, float x, float y) { return x >= r.x && x <= r.x + r.w && y >= r.y && y <= r.y + r.h; }
 
-// The header is laid out for a view 920 DIP wide; in a wider one (a plug-in window drawn
-// out sideways) its buttons keep to the right edge.
+// The header is laid out for a view 920 DIP wide; in a wider plug-in window (drawn out
+// sideways in its host) its buttons keep to the right edge.
 constexpr float kHeaderLaidOutFor = 920;
-float HeaderShift(float width) { return std::max(width - kHeaderLaidOutFor, 0.0f); }
+float HeaderShift(const ViewFrame& frame, float width) {
+  return frame.inHost ? std::max(width - kHeaderLaidOutFor, 0.0f) : 0.0f;
+}
 
 ButtonRect Shifted(ButtonRect r, float shift) {
   r.x += shift;
@@ -57,7 +59,7 @@ void DrawHeader(const ViewFrame& frame, const ViewResources& resources, DrawCont
 
   // Each button's contents sit at fixed offsets inside its box. Inside a host only the key
   // and language buttons are there: the host owns the input, the window and updates.
-  const float shift = HeaderShift(width);
+  const float shift = HeaderShift(frame, width);
   ButtonRect r;
   if (!frame.inHost) {
     r = DrawHeaderButton(c, ViewButton::DeviceSelector, shift);
@@ -295,7 +297,7 @@ ViewLayout Render(const ViewFrame& frame, ViewResources& resources, DrawContext&
   DrawTextAt(c, UiText(frame.language, Text::Sustain), 78, height - 124, 88, 18, 11, Pal(c).InkColor, 0, kRegular);
   DrawKeyboard(c, 0, height - 94, width, 92, frame.notes, frame.highlightPc, frame.middleC, frame.noteNaming);
   const ViewLayout layout{.inHost = frame.inHost,
-                          .headerShift = HeaderShift(width),
+                          .headerShift = HeaderShift(frame, width),
                           .keyboard = {0, height - 94, width, 92},
                           .chord = {68, 110, width - 68 - 56, 248}};
   DrawFocusRing(c, layout, frame.focused);

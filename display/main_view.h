@@ -43,7 +43,7 @@ struct ViewLayout {
   float stripLeftWidth = 300;
   float stripHeight = 100;  // the strip's height at its last frame
   bool inHost = false;      // only the key and language buttons are there
-  float headerShift = 0;    // how far right the header's buttons are (a view wider than 920 DIP)
+  float headerShift = 0;    // how far right the header's buttons are (a plug-in view wider than 920 DIP)
   KeyboardBox keyboard;     // where the last frame drew the keys
   struct {
     float x = 0, y = 0, w = 0, h = 0;
