@@ -342,6 +342,28 @@ bool Vst3Host::SetParameter(const std::string& name, double plain) {
   return false;
 }
 
+namespace {
+
+v3_event NoteEventFor(const NoteEvent& note) {
+  v3_event event{};
+  event.sample_offset = note.frame;
+  event.type = note.on ? V3_EVENT_NOTE_ON : V3_EVENT_NOTE_OFF;
+  if (note.on) {
+    event.note_on.channel = static_cast<int16_t>(note.channel);
+    event.note_on.pitch = static_cast<int16_t>(note.pitch);
+    event.note_on.velocity = static_cast<float>(note.velocity) / 127.0f;
+    event.note_on.note_id = -1;
+  } else {
+    event.note_off.channel = static_cast<int16_t>(note.channel);
+    event.note_off.pitch = static_cast<int16_t>(note.pitch);
+    event.note_off.velocity = static_cast<float>(note.velocity) / 127.0f;
+    event.note_off.note_id = -1;
+  }
+  return event;
+}
+
+}  // namespace
+
 bool Vst3Host::Run(std::int32_t frames, void* inputEvents, void* inputParams, void* outputEvents) {
   ParamChanges changes{&kChangesTable, {}};
   changes.queues.reserve(64);
@@ -375,23 +397,7 @@ bool Vst3Host::Run(std::int32_t frames, void* inputEvents, void* inputParams, vo
 
 bool Vst3Host::Process(std::int32_t frames, const std::vector<NoteEvent>& in, std::vector<NoteEvent>* out) {
   EventList input{&kEventListTable, {}}, output{&kEventListTable, {}};
-  for (const NoteEvent& note : in) {
-    v3_event event{};
-    event.sample_offset = note.frame;
-    event.type = note.on ? V3_EVENT_NOTE_ON : V3_EVENT_NOTE_OFF;
-    if (note.on) {
-      event.note_on.channel = static_cast<int16_t>(note.channel);
-      event.note_on.pitch = static_cast<int16_t>(note.pitch);
-      event.note_on.velocity = static_cast<float>(note.velocity) / 127.0f;
-      event.note_on.note_id = -1;
-    } else {
-      event.note_off.channel = static_cast<int16_t>(note.channel);
-      event.note_off.pitch = static_cast<int16_t>(note.pitch);
-      event.note_off.velocity = static_cast<float>(note.velocity) / 127.0f;
-      event.note_off.note_id = -1;
-    }
-    input.events.push_back(event);
-  }
+  for (const NoteEvent& note : in) input.events.push_back(NoteEventFor(note));
   ParamChanges inputs{&kChangesTable, {}};
   const bool ok = Run(frames, &input, &inputs, &output);
   if (out != nullptr) {
@@ -433,18 +439,7 @@ bool Vst3Host::ProcessMidi(std::int32_t frames, const std::vector<MidiBytes>& in
     switch (b[0] & 0xf0) {
       case 0x80:
       case 0x90:
-        event.type = (b[0] & 0xf0) == 0x90 ? V3_EVENT_NOTE_ON : V3_EVENT_NOTE_OFF;
-        event.note_on.channel = static_cast<int16_t>(channel);
-        event.note_on.pitch = static_cast<int16_t>(data1);
-        event.note_on.velocity = static_cast<float>(data2) / 127.0f;
-        event.note_on.note_id = -1;
-        if (event.type == V3_EVENT_NOTE_OFF) {
-          event.note_off.channel = static_cast<int16_t>(channel);
-          event.note_off.pitch = static_cast<int16_t>(data1);
-          event.note_off.velocity = static_cast<float>(data2) / 127.0f;
-          event.note_off.note_id = -1;
-        }
-        input.events.push_back(event);
+        input.events.push_back(NoteEventFor({message.frame, (b[0] & 0xf0) == 0x90, channel, data1, data2}));
         break;
       case 0xA0:
         event.type = V3_EVENT_POLY_PRESSURE;
