@@ -91,6 +91,7 @@ struct AppState {
   bool restoringFromStrip = false;
   // Where the virtual keyboard window was put (its outer rectangle), once it has shown or
   // the settings kept a place for it; it opens there again.
+  bool typingOpen = false;  // the user's virtual keyboard is open (also while minimizing hides it)
   bool typingPlaced = false;
   platform::Rect typingRect;
   // The window was made smaller to fit the screen before its frame was known: fit it once

@@ -12,7 +12,8 @@ Choices CurrentSettings(const AppState& app) {
   const int selected = app.noteState.selectedIndex;
   if (selected >= 0 && selected < static_cast<int>(app.noteState.devices.size()))
     s.device = app.noteState.devices[static_cast<size_t>(selected)].name;
-  s.typingShown = app.typingWindow != nullptr && platform::IsAppWindowVisible(app.typingWindow);
+  // Open as the user left it: minimizing the main window hides the keyboard with it.
+  s.typingShown = app.typingWindow != nullptr && app.typingOpen;
   // The normal window's place (also while it is minimized or maximized); in the strip,
   // the place it returns to.
   const platform::Placement placement = app.strip ? platform::Placement{app.savedWindowRect, app.savedMaximized}

@@ -151,6 +151,7 @@ void HideTyping(AppState& app) {
   ReleaseAll(app.typingKeyboard, app.noteState);
   app.typingRect = platform::OuterRect(app.typingWindow);  // where it opens next time
   app.typingPlaced = true;
+  app.typingOpen = false;
   platform::HideAppWindow(app.typingWindow);
 }
 
@@ -167,6 +168,7 @@ void ToggleTyping(AppState& app) {
     const int tw = t.Width(), th = t.Height();
     platform::MoveWindowTo(typing, x, y);
     platform::ShowAppWindow(typing);
+    app.typingOpen = true;
     const bool topmost = app.choices.pinned || app.strip;
     platform::SetTopmost(typing, topmost);
     platform::InvalidateWindow(typing);

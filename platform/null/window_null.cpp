@@ -80,6 +80,10 @@ bool Send(Window* window, const WindowEvent& event) {
 
 void Minimize(Window* window, bool minimized) {
   if (window == nullptr || window->record.minimized == minimized) return;
+  // As on Windows, the tool windows a main window owns are hidden while it is minimized.
+  if (!window->record.toolWindow)
+    for (const auto& other : gWindows)
+      if (other.get() != window && other->record.toolWindow) other->record.hiddenWithOwner = minimized;
   if (minimized) {
     window->record.minimized = true;
     SizeChanged(window, {-32000, -32000, -32000 + 160, -32000 + 28});
@@ -148,7 +152,9 @@ void ShowAppWindow(Window* w) {
 void HideAppWindow(Window* w) {
   if (w != nullptr) w->record.visible = false;
 }
-bool IsAppWindowVisible(Window* w) { return w != nullptr && !w->record.destroyed && w->record.visible; }
+bool IsAppWindowVisible(Window* w) {
+  return w != nullptr && !w->record.destroyed && w->record.visible && !w->record.hiddenWithOwner;
+}
 unsigned WindowDpi(Window* w) { return w == nullptr ? 96 : w->record.dpi; }
 Rect OuterRect(Window* w) { return w == nullptr ? Rect{} : w->record.outer; }
 void ClientSize(Window* w, int& width, int& height) {

@@ -14,6 +14,7 @@ struct WindowRecord {
   std::string title;
   bool toolWindow = false;
   bool visible = false;
+  bool hiddenWithOwner = false;  // a tool window while the main window is minimized, as on Windows
   bool borderless = false;
   bool topmost = false;
   bool destroyed = false;

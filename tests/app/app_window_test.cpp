@@ -222,6 +222,24 @@ TEST_F(AppWindow, StripModeAndItsExactRestore) {
   EXPECT_NE(app.choices.pinned, pinned);
 }
 
+// Closed while minimized (which hides the virtual keyboard with the main window), the
+// program remembers the keyboard as open; closed by the user, as closed.
+TEST_F(AppWindow, TheVirtualKeyboardIsRememberedWhenClosedMinimized) {
+  ClickButton(ViewButton::Typing);
+  ASSERT_TRUE(Typing().visible);
+  null::Minimize(app.mainWindow, true);
+  KeepSettings(app);
+  Choices saved;
+  std::vector<std::string> problems;
+  ASSERT_TRUE(LoadSettings(saved, problems));
+  EXPECT_TRUE(saved.typingShown);
+  null::Minimize(app.mainWindow, false);
+  ClickButton(ViewButton::Typing);
+  KeepSettings(app);
+  ASSERT_TRUE(LoadSettings(saved, problems));
+  EXPECT_FALSE(saved.typingShown);
+}
+
 // The normal rectangle and the maximized state survive the strip, minimizing and a
 // restart; the virtual keyboard opens under the main window, then where it was put.
 TEST_F(AppWindow, WindowPlacesSurviveTheStripMinimizingAndARestart) {
