@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "app/app_state.h"
+#include "app/diagnostics.h"
 #include "display/ui_text.h"
 #include "engine/note_names.h"
 
@@ -17,7 +18,11 @@ constexpr size_t kRecentChords = 8;
 enum MenuId { kCopyChord = 1, kCopyNotes, kClearRecent, kFirstChoice, kRecentFirst = 100 };
 
 void Copy(AppState& app, const std::string& text) {
-  if (!text.empty()) platform::SetClipboardText(app.mainWindow, text);
+  if (text.empty() || platform::SetClipboardText(app.mainWindow, text)) return;
+  // Another program kept the clipboard longer than the backend waits: say so, not nothing.
+  WriteTrace("Copy: the clipboard could not be taken; nothing was copied\n");
+  platform::ShowMessageBox(app.mainWindow, "Veltrano", UiText(app.choices.language, Text::CopyFailed), platform::BoxIcon::Warning,
+                           platform::BoxButtons::Ok, "copy-failed");
 }
 
 }  // namespace

@@ -52,6 +52,8 @@ constexpr TextRow kRows[] = {
      "\u590d\u5236\u548c\u5f26"},
     {Text::CopyNotes, "Copy notes",
      "\u590d\u5236\u97f3\u7b26"},
+    {Text::CopyFailed, "Another program is holding the clipboard: nothing was copied. Try again in a moment.",
+     "\u53e6\u4e00\u4e2a\u7a0b\u5e8f\u6b63\u5360\u7528\u526a\u8d34\u677f\uff1a\u672a\u590d\u5236\u4efb\u4f55\u5185\u5bb9\u3002\u8bf7\u7a0d\u540e\u518d\u8bd5\u3002"},
     {Text::ClearRecentChords, "Clear recent chords",
      "\u6e05\u9664\u6700\u8fd1\u7684\u548c\u5f26"},
     {Text::MiddleCC3, "Middle C: C3",

@@ -26,6 +26,7 @@ std::deque<BoxResult> gBoxAnswers;
 std::vector<null::MenuShown> gMenus;
 std::vector<null::BoxShown> gBoxes;
 std::string gClipboard;
+bool gClipboardBusy = false;  // another program holds it
 std::vector<std::string> gUrls;
 int gQuitCode = -1;
 bool gQuit = false;
@@ -54,6 +55,7 @@ void Reset(const Rect& work, unsigned dpi) {
   gMenus.clear();
   gBoxes.clear();
   gClipboard.clear();
+  gClipboardBusy = false;
   gUrls.clear();
   gQuitCode = -1;
   gQuit = false;
@@ -116,6 +118,7 @@ void AnswerNextBox(BoxResult result) { gBoxAnswers.push_back(result); }
 const std::vector<MenuShown>& MenusShown() { return gMenus; }
 const std::vector<BoxShown>& BoxesShown() { return gBoxes; }
 const std::string& ClipboardText() { return gClipboard; }
+void SetClipboardBusy(bool busy) { gClipboardBusy = busy; }
 const std::vector<std::string>& OpenedUrls() { return gUrls; }
 int QuitCode() { return gQuitCode; }
 
@@ -274,6 +277,7 @@ BoxResult ShowMessageBox(Window*, const std::string& title, const std::string& b
 }
 
 static bool BackendSetClipboardText(Window* /*owner*/, const std::string& text) {
+  if (gClipboardBusy) return false;
   gClipboard = text;
   return true;
 }

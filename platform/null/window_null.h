@@ -68,6 +68,8 @@ void AnswerNextBox(BoxResult result);
 const std::vector<MenuShown>& MenusShown();
 const std::vector<BoxShown>& BoxesShown();
 const std::string& ClipboardText();
+// While busy, setting the clipboard fails, as when another program holds it open.
+void SetClipboardBusy(bool busy);
 const std::vector<std::string>& OpenedUrls();
 // The code QuitMainLoop was given; -1 when it was not called.
 int QuitCode();

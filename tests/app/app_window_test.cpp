@@ -647,6 +647,14 @@ TEST_F(AppWindow, TypingKeysCopyAndTheChordMenu) {
   EXPECT_EQ(null::ClipboardText(), "Cmaj");
   Key(app.mainWindow, 0x43, true, true, true);  // Ctrl+Shift+C
   EXPECT_EQ(null::ClipboardText(), "C3 E3 G3");
+  // Another program holding the clipboard: nothing is copied, and a box says so.
+  null::SetClipboardBusy(true);
+  const size_t boxes = null::BoxesShown().size();
+  Key(app.mainWindow, 0x43, true, true);
+  EXPECT_EQ(null::ClipboardText(), "C3 E3 G3");
+  ASSERT_EQ(null::BoxesShown().size(), boxes + 1);
+  EXPECT_EQ(null::BoxesShown().back().body, UiText(Language::English, Text::CopyFailed));
+  null::SetClipboardBusy(false);
   // A key already down plays once; Tab holds the notes after their keys come up.
   Key(app.mainWindow, 0x41);
   Key(app.mainWindow, 0x09);
