@@ -20,9 +20,11 @@ std::string gTracePath;
 }  // namespace
 
 bool SetUpLogs() {
-  const std::string crashPath = platform::FileBesideProgram("crash.log");
+  // Beside a portable copy, else in the user's state folder (platform::LogFolder).
+  const std::string crashPath = platform::LogFile("crash.log");
+  if (crashPath.empty()) return false;
   if (crashPath.size() + 1 > kPathCapacity) return false;  // too long: no logs rather than a cut path
-  gTracePath = platform::FileBesideProgram("trace.log");
+  gTracePath = platform::LogFile("trace.log");
   platform::InstallCrashHandler(crashPath);
   return true;
 }

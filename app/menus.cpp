@@ -8,6 +8,7 @@
 #include "engine/key_context.h"
 #include "platform/daw_port.h"
 #include "platform/midi.h"
+#include "platform/process.h"
 
 namespace veltrano {
 namespace {
@@ -118,6 +119,9 @@ std::string DawStatusBody(const AppState& app, Language language) {
       text != Text::DawJackStopped && text != Text::DawWindowsUseLoopback)
     body += UiText(language, facility == platform::MidiFacility::WindowsMidiServices ? Text::DawSuffixWindows
                                                                                       : Text::DawSuffixLinux);
+  // Where to look when something went wrong.
+  const std::string logs = platform::LogFolder();
+  if (!logs.empty()) body += FillText(UiText(language, Text::DawLogs), logs);
   return body;
 }
 

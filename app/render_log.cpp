@@ -11,7 +11,8 @@ namespace veltrano {
 void WriteRenderLog(std::string_view text) {
   std::string line(text);
   line += "\r\n";
-  const std::string path = platform::FileBesideProgram("render.log");
+  const std::string path = platform::LogFile("render.log");
+  if (path.empty()) return;
   std::int64_t size = 0;
   // A program left running for weeks must not fill the disk: past the limit the log
   // becomes render.log.1 (replacing the older one) and the next line starts a new file.

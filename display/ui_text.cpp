@@ -148,6 +148,8 @@ constexpr TextRow kRows[] = {
      "\n\n\u52a0\u8f7d ALSA \u97f3\u5e8f\u5668\uff08modprobe snd-seq\uff09\u6216\u542f\u52a8 JACK \u670d\u52a1\u5668\u540e\uff0c\u91cd\u5f00 Veltrano\uff0c\u5e94\u7528\u4f1a\u81ea\u52a8\u5c1d\u8bd5\u521b\u5efa\u300cVeltrano MIDI In\u300d\u3002\n\n\u4f60\u4ecd\u7136\u53ef\u4ee5\u4f7f\u7528 MIDI \u952e\u76d8\u548c\u5e94\u7528\u5185\u865a\u62df\u952e\u76d8\u3002"},
     {Text::DawSuffixWindows, "\n\nOn Windows this version of Veltrano does not create Veltrano MIDI In itself: create a loopback MIDI port of that name with a loopback MIDI tool and route your DAW track to it; Veltrano picks it automatically. Inside your DAW, the Veltrano plug-in needs no port.\n\nYou can still use a MIDI keyboard or the built-in virtual keyboard.",
      "\n\n\u5728 Windows \u4e0a\uff0c\u672c\u7248 Veltrano \u4e0d\u4f1a\u81ea\u884c\u521b\u5efa\u300cVeltrano MIDI In\u300d\uff1a\u8bf7\u7528\u56de\u73af MIDI \u5de5\u5177\u521b\u5efa\u540c\u540d\u7aef\u53e3\uff0c\u5e76\u5c06 DAW \u8f68\u9053\u8def\u7531\u81f3\u8be5\u7aef\u53e3\uff0cVeltrano \u4f1a\u81ea\u52a8\u9009\u7528\u5b83\u3002\u5728 DAW \u4e2d\u4f7f\u7528 Veltrano \u63d2\u4ef6\u5219\u65e0\u9700\u7aef\u53e3\u3002\n\n\u4f60\u4ecd\u7136\u53ef\u4ee5\u4f7f\u7528 MIDI \u952e\u76d8\u548c\u5e94\u7528\u5185\u865a\u62df\u952e\u76d8\u3002"},
+    {Text::DawLogs, "\n\nVeltrano's logs (trace.log, render.log, crash.log) are in {}.",
+     "\n\nVeltrano \u7684\u65e5\u5fd7\uff08trace.log\u3001render.log\u3001crash.log\uff09\u4f4d\u4e8e {}\u3002"},
     {Text::TipTyping, "Virtual keyboard (Ctrl+K)",
      "\u865a\u62df\u952e\u76d8 (Ctrl+K)"},
     {Text::TipStrip, "Strip mode (F11)",

@@ -27,7 +27,7 @@ enum class Text {
   DawNeedsAlsaOrJack, DawComingToWindows,
   DawAlsaUnavailable, DawJackUnavailable, DawWindowsUnavailable, DawWindowsUseLoopback,
   DawAlsaStopped, DawJackStopped,
-  DawFailed, DawSuffixLinux, DawSuffixWindows,
+  DawFailed, DawSuffixLinux, DawSuffixWindows, DawLogs,
   // Tooltips of the icon buttons
   TipTyping, TipStrip, TipPin, TipLanguage, TipUpdate,
   // The update check ({} stands for the version)

@@ -28,6 +28,17 @@ void WriteErrorText(std::string_view text);
 // parents, when missing; false when there is none or it cannot be made.
 bool SettingsFile(std::string_view name, std::string& path);
 
+// The folder for the program's logs (trace.log, render.log, crash.log): beside the
+// program for a portable copy whose folder it may write to (a build, the Windows zip);
+// else, and always for an installed copy (on Linux one under /usr, on Windows one whose
+// installer left uninstall.exe beside it), the user's state folder, made when missing:
+// VELTRANO_STATE_DIR when set, else on Linux $XDG_STATE_HOME/veltrano (or
+// ~/.local/state/veltrano), on Windows %LOCALAPPDATA%\Veltrano\logs. Decided once per
+// run; "" when there is none.
+std::string LogFolder();
+// The path of the log `name` in LogFolder(); "" when there is no such folder.
+std::string LogFile(std::string_view name);
+
 // Creates or truncates `path` and writes all of `bytes`.
 bool WriteWholeFile(const std::string& path, std::string_view bytes);
 // Appends `bytes` to `path` with one write, creating the file when absent; with `sizeAfter`,

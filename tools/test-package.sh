@@ -73,13 +73,21 @@ start_desktop 1280x1024 || fail "Xvfb did not start"
 (cd "$home" && env -i PATH=/usr/bin:/bin HOME="$home" DISPLAY="$DISPLAY" NO_AT_BRIDGE=1 VELTRANO_MIDI=none \
    "${user[@]}" gtk-launch veltrano) || fail "gtk-launch did not find the desktop entry"
 found=""
-for _ in $(seq 100); do
+deadline=$((SECONDS + 60))
+while ((SECONDS < deadline)); do
   found=$(xdotool search --onlyvisible --name '^Veltrano$' 2>/dev/null | head -n 1 || true)
   [[ -n $found ]] && break
   sleep 0.1
 done
 [[ -n $found ]] || fail "the window did not open"
 echo "gtk-launch veltrano: the window opened"
+# The installed program keeps its logs in the user's state folder.
+until [[ -s $home/.local/state/veltrano/trace.log ]]; do
+  ((SECONDS < deadline)) || fail "no trace.log in the user's state folder"
+  sleep 0.1
+done
+[[ -e /usr/bin/trace.log || -e /usr/bin/render.log ]] && fail "logs were written beside the installed program"
+echo "logs: in ~/.local/state/veltrano"
 pid=$(xdotool getwindowpid "$found" 2>/dev/null || true)
 [[ -n $pid ]] && kill "$pid" 2>/dev/null || true
 stop_desktop

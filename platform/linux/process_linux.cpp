@@ -15,27 +15,54 @@
 
 namespace platform {
 
-bool SettingsFile(std::string_view name, std::string& path) {
-  path.clear();
+namespace {
+
+// The folder of the user's files of one kind: `chosen` (an environment variable) when set,
+// else $`xdgVariable`/veltrano, else ~/`homeFallback`/veltrano; made with its parents, as
+// mkdir -p does, private to the user. "" when there is none or it cannot be made.
+std::string UserFolder(const char* chosenVariable, const char* xdgVariable, const char* homeFallback) {
   std::string directory;
-  const char* chosen = std::getenv("VELTRANO_CONFIG_DIR");
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  const char* chosen = std::getenv(chosenVariable);
+  const char* xdg = std::getenv(xdgVariable);
   const char* home = std::getenv("HOME");
   if (chosen != nullptr && *chosen != '\0') directory = chosen;
   else if (xdg != nullptr && *xdg == '/') directory = std::string(xdg) + "/veltrano";
-  else if (home != nullptr && *home == '/') directory = std::string(home) + "/.config/veltrano";
-  else return false;
+  else if (home != nullptr && *home == '/') directory = std::string(home) + "/" + homeFallback + "/veltrano";
+  else return "";
   while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
-  // Make it and its parents, as mkdir -p does.
   for (size_t at = 1; at <= directory.size(); ++at) {
     if (at != directory.size() && directory[at] != '/') continue;
     const std::string part = directory.substr(0, at);
-    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return "";
   }
   struct stat info;
-  if (::stat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
-  path = directory + "/" + std::string(name);
-  return true;
+  if (::stat(directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return "";
+  return directory;
+}
+
+}  // namespace
+
+bool SettingsFile(std::string_view name, std::string& path) {
+  const std::string directory = UserFolder("VELTRANO_CONFIG_DIR", "XDG_CONFIG_HOME", ".config");
+  path = directory.empty() ? std::string() : directory + "/" + std::string(name);
+  return !directory.empty();
+}
+
+std::string LogFolder() {
+  static const std::string folder = [] {
+    const std::string program = ModulePath();
+    const size_t cut = program.find_last_of('/');
+    const std::string beside = cut == std::string::npos ? std::string(".") : program.substr(0, cut);
+    const bool installed = beside.rfind("/usr/", 0) == 0;
+    if (!installed && ::access(beside.c_str(), W_OK) == 0) return beside;
+    return UserFolder("VELTRANO_STATE_DIR", "XDG_STATE_HOME", ".local/state");
+  }();
+  return folder;
+}
+
+std::string LogFile(std::string_view name) {
+  const std::string folder = LogFolder();
+  return folder.empty() ? std::string() : folder + "/" + std::string(name);
 }
 
 std::string ModulePath() {

@@ -71,30 +71,66 @@ void WriteStandard(DWORD which, std::string_view text) {
 void WriteConsoleText(std::string_view text) { WriteStandard(STD_OUTPUT_HANDLE, text); }
 void WriteErrorText(std::string_view text) { WriteStandard(STD_ERROR_HANDLE, text); }
 
-bool SettingsFile(std::string_view name, std::string& path) {
-  path.clear();
+namespace {
+
+// `chosen` (an environment variable) when set, else `known` (a known folder) with `under`
+// added; made with its parents. "" when there is none or it cannot be made.
+std::wstring UserFolder(const wchar_t* chosenVariable, REFKNOWNFOLDERID known, const wchar_t* under) {
   std::wstring directory;
-  const wchar_t* chosen = _wgetenv(L"VELTRANO_CONFIG_DIR");
+  const wchar_t* chosen = _wgetenv(chosenVariable);
   if (chosen != nullptr && *chosen != L'\0') {
     directory = chosen;
   } else {
-    wchar_t* appData = nullptr;
-    if (FAILED(SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &appData))) return false;
-    directory = std::wstring(appData) + L"\\Veltrano";
-    CoTaskMemFree(appData);
+    wchar_t* base = nullptr;
+    if (FAILED(SHGetKnownFolderPath(known, 0, nullptr, &base))) return L"";
+    directory = std::wstring(base) + under;
+    CoTaskMemFree(base);
   }
   while (directory.size() > 3 && (directory.back() == L'\\' || directory.back() == L'/')) directory.pop_back();
-  // Make it and its parents.
   for (size_t at = 1; at <= directory.size(); ++at) {
     if (at != directory.size() && directory[at] != L'\\' && directory[at] != L'/') continue;
     const std::wstring part = directory.substr(0, at);
     if (part.size() == 2 && part[1] == L':') continue;  // a drive
-    if (!CreateDirectoryW(part.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return false;
+    if (!CreateDirectoryW(part.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return L"";
   }
   const DWORD attributes = GetFileAttributesW(directory.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
-  path = Narrow(directory) + "\\" + std::string(name);
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return L"";
+  return directory;
+}
+
+// Whether a file can be made in `folder`: one is made and goes again when closed.
+bool FolderWritable(const std::wstring& folder) {
+  const std::wstring probe = folder + L"\\.veltrano-" + std::to_wstring(GetCurrentProcessId()) + L".tmp";
+  HANDLE file = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(file);
   return true;
+}
+
+}  // namespace
+
+bool SettingsFile(std::string_view name, std::string& path) {
+  const std::wstring directory = UserFolder(L"VELTRANO_CONFIG_DIR", FOLDERID_RoamingAppData, L"\\Veltrano");
+  path = directory.empty() ? std::string() : Narrow(directory) + "\\" + std::string(name);
+  return !directory.empty();
+}
+
+std::string LogFolder() {
+  static const std::string folder = [] {
+    const std::string program = ModulePath();
+    const size_t cut = program.find_last_of("\\/");
+    const std::wstring beside = Wide(cut == std::string::npos ? std::string(".") : program.substr(0, cut));
+    const bool installed = GetFileAttributesW((beside + L"\\uninstall.exe").c_str()) != INVALID_FILE_ATTRIBUTES;
+    if (!installed && FolderWritable(beside)) return Narrow(beside);
+    return Narrow(UserFolder(L"VELTRANO_STATE_DIR", FOLDERID_LocalAppData, L"\\Veltrano\\logs"));
+  }();
+  return folder;
+}
+
+std::string LogFile(std::string_view name) {
+  const std::string folder = LogFolder();
+  return folder.empty() ? std::string() : folder + "\\" + std::string(name);
 }
 
 bool WriteWholeFile(const std::string& path, std::string_view bytes) {

@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "app/app_state.h"
+#include "platform/process.h"
 
 namespace veltrano {
 namespace {
+
+std::string LogsLine(Language language) { return FillText(UiText(language, Text::DawLogs), platform::LogFolder()); }
 
 TEST(DawStatus, CasesInOrder) {
   // The box on this machine's facility (none was chosen here: on Linux no facility, on
@@ -27,7 +30,7 @@ TEST(DawStatus, CasesInOrder) {
     const Text text = DawStatusText(app.dawStatus, row.result, row.loopback, facility);
     for (Language language : {Language::English, Language::Chinese}) {
       const bool suffixed = row.suffix && text != Text::DawWindowsUseLoopback;
-      const std::string expected = UiText(language, text) + (suffixed ? UiText(language, suffix) : "");
+      const std::string expected = UiText(language, text) + (suffixed ? UiText(language, suffix) : "") + LogsLine(language);
       EXPECT_EQ(DawStatusBody(app, language), expected) << row.status << " " << std::hex << row.result;
     }
   }
@@ -36,7 +39,11 @@ TEST(DawStatus, CasesInOrder) {
   EXPECT_EQ(DawStatusBody(app, Language::English).rfind("Veltrano MIDI In is ready.\n\nSelect it as the track's MIDI output", 0), 0u);
   app.dawStatus = platform::DawStatus::Starting;
   app.noteState.devices.clear();
-  EXPECT_EQ(DawStatusBody(app, Language::English), "The DAW playback port is starting. Check again in a moment.");
+  EXPECT_EQ(DawStatusBody(app, Language::English),
+            "The DAW playback port is starting. Check again in a moment." + LogsLine(Language::English));
+  // The last lines say where the logs are.
+  ASSERT_FALSE(platform::LogFolder().empty());
+  EXPECT_EQ(LogsLine(Language::English), "\n\nVeltrano's logs (trace.log, render.log, crash.log) are in " + platform::LogFolder() + ".");
   EXPECT_EQ(DawStatusTitle(Language::English), "DAW Playback");
   EXPECT_EQ(DawStatusTitle(Language::Chinese), "DAW \u5b9e\u65f6\u8ddf\u968f");
 }

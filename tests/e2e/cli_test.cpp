@@ -1,5 +1,6 @@
 // The real veltrano binary: dispatch, --self-test, --analyze, --help, --version.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <fstream>
@@ -63,6 +64,34 @@ TEST(SelfTestMode, UnwritableDirectoryKeepsVerdictAndExitCode) {
   // ...and says so in one line.
   EXPECT_EQ(run.err, "veltrano: --self-test: the result file " + sub +
                          "/self_test_result.txt cannot be written; the verdict is the line above\n");
+}
+
+// A copy in a folder it may not write to keeps its logs in the user's state folder
+// ($XDG_STATE_HOME/veltrano, made when missing); one that may keeps them beside itself.
+TEST(Logs, AProgramInAReadOnlyFolderKeepsThemInTheStateFolder) {
+  test::TempDir dir;
+  const std::string sub = dir.File("ro"), state = dir.File("state"), out = dir.File("out");
+  ASSERT_TRUE(test::MakeDirectory(sub) && test::MakeDirectory(state) && test::MakeDirectory(out));
+  ASSERT_EQ(::chmod(state.c_str(), 0777) | ::chmod(out.c_str(), 0777), 0);
+  const std::string exe = sub + "/veltrano";
+  ASSERT_TRUE(test::CopyExecutable(kBinary, exe));
+  ASSERT_TRUE(test::MakeReadOnly(sub));
+  std::vector<std::string> args = {"env", "XDG_STATE_HOME=" + state, "HOME=" + out};
+  const std::vector<std::string> unprivileged = test::UnprivilegedPrefix();
+  args.insert(args.begin(), unprivileged.begin(), unprivileged.end());
+  args.insert(args.end(), {exe, "--screenshot", out + "/shot.png"});
+  const ProcessResult run = RunProcess(args);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_FALSE(test::FileExists(sub + "/render.log"));
+  EXPECT_NE(test::ReadFile(state + "/veltrano/render.log").find("Render entry"), std::string::npos);
+  // Writable: beside the program, as before.
+  const std::string portable = dir.File("portable");
+  ASSERT_TRUE(test::MakeDirectory(portable) && ::chmod(portable.c_str(), 0777) == 0);
+  ASSERT_TRUE(test::CopyExecutable(kBinary, portable + "/veltrano"));
+  args.back() = out + "/shot2.png";
+  args[args.size() - 3] = portable + "/veltrano";
+  ASSERT_EQ(RunProcess(args).exitCode, 0);
+  EXPECT_TRUE(test::FileExists(portable + "/render.log"));
 }
 
 // The cases the Windows program is checked on too (tests/windows/cli_test.py): one table.
