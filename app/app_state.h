@@ -129,6 +129,7 @@ struct AppState {
                                 // what differs from these)
   bool settingsReady = false;   // kept from then on
   std::string writtenSettings;  // the settings file's last text
+  int settingsRetries = 0;      // writes of the current change that failed
   platform::Rect fittedClient;  // where and how large the main window was asked to be
   bool inputsStarted = false;   // MIDI, the DAW port and the timers run
   // What a screen reader finds: the parts as last given, the button the keyboard is on,
@@ -173,6 +174,13 @@ void FollowHarmony(AppState& app);
 inline constexpr int kTimerSteadyNames = 2;
 inline constexpr int kTimerUpdateDeadline = 3;
 inline constexpr int kTimerSpokenChord = 4;
+inline constexpr int kTimerSettingsRetry = 5;
+// A change of the settings that could not be written (another program held the file) is
+// kept and written again every second, up to this many times, and at the next change.
+inline constexpr unsigned kSettingsRetryMs = 1000;
+inline constexpr int kSettingsRetries = 30;
+// At close, a held file is waited for this long.
+inline constexpr unsigned kSettingsCloseWaitMs = 3000;
 inline constexpr unsigned kSpokenChordMs = 300;
 inline constexpr unsigned kSteadyNamesMs = static_cast<unsigned>(kSteadyNamesSeconds * 1000);
 // Chooses Key: Detect, which starts listening afresh.
@@ -216,7 +224,7 @@ bool PlaceMainWindowAt(AppState& app, const platform::Rect& work, int w, int h, 
 // Settings kept between runs.
 void ApplySettingsBeforeShowing(AppState& app);  // language, key, middle C, recent chords, place
 void ApplySettingsAfterShowing(AppState& app);   // device, pin, typing window, sound
-void KeepSettings(AppState& app);                // writes them when they changed
+void KeepSettings(AppState& app, bool closing = false);  // writes them when they changed
 
 // Copying, recent chords and the right-click menu.
 std::string WithMusicSigns(std::string_view symbol);     // "#" and "b" as "♯" and "♭"

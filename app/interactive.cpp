@@ -444,7 +444,7 @@ bool MainWindowProc(platform::Window* window, const platform::WindowEvent& e, vo
         KeepSettings(*app);
         return true;
       }
-      if (IsMain(*app, window)) KeepSettings(*app);  // the window's last place, before it goes
+      if (IsMain(*app, window)) KeepSettings(*app, true);  // the window's last place, before it goes
       return false;
     case EventKind::KeyDown:
       return KeyDown(*app, window, e);
@@ -487,6 +487,10 @@ bool MainWindowProc(platform::Window* window, const platform::WindowEvent& e, vo
       }
       if (IsMain(*app, window) && e.timerId == kTimerSpokenChord) {
         SpokenChordDue(*app);
+        return true;
+      }
+      if (IsMain(*app, window) && e.timerId == kTimerSettingsRetry) {
+        KeepSettings(*app);
         return true;
       }
       if (IsMain(*app, window) && e.timerId == kTimerUpdateDeadline) {

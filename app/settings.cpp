@@ -35,10 +35,10 @@ bool LoadSettings(Choices& settings, std::vector<std::string>& problems) {
   return true;
 }
 
-bool SaveSettings(const Choices& settings) {
+bool SaveSettings(const Choices& settings, unsigned retryMs) {
   std::string path;
   if (!platform::SettingsFile("settings.json", path)) return false;
-  return platform::WriteFileReplacing(path, SettingsJson(settings));
+  return platform::WriteFileReplacing(path, SettingsJson(settings), retryMs);
 }
 
 }  // namespace veltrano

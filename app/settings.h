@@ -21,7 +21,8 @@ std::string SettingsJson(const Choices& choices);
 bool LoadSettings(Choices& choices, std::vector<std::string>& problems);
 // False when the folder or the file cannot be written (settings are then not kept). The
 // file is written under a name of this process and renamed into place.
-bool SaveSettings(const Choices& choices);
+// A file that another program holds (Windows) is tried again for up to `retryMs`.
+bool SaveSettings(const Choices& choices, unsigned retryMs = 100);
 // What to write when this instance's choices went from `base` to `now` while the file
 // holds `onDisk` (another instance may have written it): the members this instance
 // changed, the file's for the rest.

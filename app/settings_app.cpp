@@ -93,18 +93,34 @@ void ApplySettingsAfterShowing(AppState& app) {
   app.writtenSettings = SettingsJson(app.keptSettings);
 }
 
-void KeepSettings(AppState& app) {
+void KeepSettings(AppState& app, bool closing) {
   if (!app.settingsReady) return;
   const Choices s = CurrentSettings(app);
   const std::string json = SettingsJson(s);
   if (json == app.writtenSettings) return;
-  app.writtenSettings = json;  // an unwritable folder is not tried again until the next change
   // Another instance may have written the file since: only what changed here goes over it.
   Choices onDisk;
   std::vector<std::string> problems;
   LoadSettings(onDisk, problems);
-  SaveSettings(MergeSettings(onDisk, app.keptSettings, s));
-  app.keptSettings = s;
+  if (SaveSettings(MergeSettings(onDisk, app.keptSettings, s), closing ? kSettingsCloseWaitMs : 100)) {
+    app.writtenSettings = json;
+    app.keptSettings = s;
+    app.settingsRetries = 0;
+    if (app.mainWindow) platform::KillAppTimer(app.mainWindow, kTimerSettingsRetry);
+    return;
+  }
+  // Held by another program (antivirus, backup and sync tools), or an unwritable folder:
+  // the change stays here and is written again by the timer or at the next change. A
+  // folder that stays unwritable is not tried again until the next change.
+  if (++app.settingsRetries <= kSettingsRetries && !closing) {
+    WriteTraceFormat(96, "settings: not written (try %d), trying again\n", app.settingsRetries);
+    if (app.mainWindow) platform::SetAppTimer(app.mainWindow, kTimerSettingsRetry, kSettingsRetryMs);
+    return;
+  }
+  WriteTrace("settings: not written; kept until the next change\n");
+  app.writtenSettings = json;
+  app.settingsRetries = 0;
+  if (app.mainWindow) platform::KillAppTimer(app.mainWindow, kTimerSettingsRetry);
 }
 
 }  // namespace veltrano

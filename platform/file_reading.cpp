@@ -51,20 +51,23 @@ bool ReadWholeFile(const std::string& path, std::uint64_t limit, std::string& by
   return ok;
 }
 
-bool WriteFileReplacing(const std::string& path, std::string_view bytes) {
+bool WriteFileReplacing(const std::string& path, std::string_view bytes, unsigned retryMs) {
   // A name of this process and call alone: two instances never write the same file, and
   // the rename is the only change a reader can see.
   static std::atomic<std::uint32_t> calls{0};
   const std::string temporary = path + ".tmp-" + std::to_string(ThisProcessId()) + "-" + std::to_string(calls++);
   if (!WriteNewFile(temporary, bytes)) return false;
   // On Windows a rename over a file another program has open (without sharing it for
-  // deletion) fails for as long as it is open: a few tries.
-  for (int attempt = 0; attempt < 10; ++attempt) {
-    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (ReplaceFileWith(temporary, path)) return true;
+  // deletion) fails for as long as it is open: tried again until the time is up.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(retryMs);
+  while (!ReplaceFileWith(temporary, path)) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      RemoveFile(temporary);
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  RemoveFile(temporary);
-  return false;
+  return true;
 }
 
 }  // namespace platform

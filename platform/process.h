@@ -63,7 +63,8 @@ bool WriteNewFile(const std::string& path, std::string_view bytes);
 // A number of this process, for names no other running instance uses.
 std::uint32_t ThisProcessId();
 // Writes all of `bytes` to a file beside `path` and renames it to `path`: a failure leaves
-// neither a partial file nor the one that was there touched.
-bool WriteFileReplacing(const std::string& path, std::string_view bytes);
+// neither a partial file nor the one that was there touched. A rename that another
+// program's open file refuses (Windows) is tried again for up to `retryMs`.
+bool WriteFileReplacing(const std::string& path, std::string_view bytes, unsigned retryMs = 100);
 
 }  // namespace platform

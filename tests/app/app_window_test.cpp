@@ -16,6 +16,7 @@
 #include "engine/call_counts.h"
 #include "platform/app_messages.h"
 #include "platform/null/window_null.h"
+#include "platform/process.h"
 #include "platform/sound.h"
 #include "tests/support/env.h"
 
@@ -220,6 +221,27 @@ TEST_F(AppWindow, StripModeAndItsExactRestore) {
   const ButtonRect pin = HeaderButton(ViewButton::Pin);
   Click(static_cast<int>(pin.x + pin.w / 2), static_cast<int>(pin.y + pin.h / 2));
   EXPECT_NE(app.choices.pinned, pinned);
+}
+
+// A settings file that cannot be replaced for a while (another program holds it; here a
+// folder stands in its place) keeps the change: written at the retry, and at close the
+// program waits for it.
+TEST_F(AppWindow, AChangeOfTheSettingsSurvivesAFileHeldElsewhere) {
+  std::string path;
+  ASSERT_TRUE(platform::SettingsFile("settings.json", path));
+  std::filesystem::remove(path);
+  ASSERT_TRUE(std::filesystem::create_directory(path));
+  const bool pinned = app.choices.pinned;
+  ClickButton(ViewButton::Pin);
+  KeepSettings(app);
+  EXPECT_NE(std::find(Main().timers.begin(), Main().timers.end(), kTimerSettingsRetry), Main().timers.end());
+  std::filesystem::remove(path);
+  null::Send(app.mainWindow, {.kind = EventKind::Timer, .timerId = kTimerSettingsRetry});
+  Choices saved;
+  std::vector<std::string> problems;
+  ASSERT_TRUE(LoadSettings(saved, problems));
+  EXPECT_EQ(saved.pinned, !pinned);
+  EXPECT_EQ(std::find(Main().timers.begin(), Main().timers.end(), kTimerSettingsRetry), Main().timers.end());
 }
 
 // Closed while minimized (which hides the virtual keyboard with the main window), the
