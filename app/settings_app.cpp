@@ -102,22 +102,17 @@ void KeepSettings(AppState& app, bool closing) {
   Choices onDisk;
   std::vector<std::string> problems;
   LoadSettings(onDisk, problems);
-  if (SaveSettings(MergeSettings(onDisk, app.keptSettings, s), closing ? kSettingsCloseWaitMs : 100)) {
-    app.writtenSettings = json;
-    app.keptSettings = s;
-    app.settingsRetries = 0;
-    if (app.mainWindow) platform::KillAppTimer(app.mainWindow, kTimerSettingsRetry);
-    return;
-  }
+  const bool saved = SaveSettings(MergeSettings(onDisk, app.keptSettings, s), closing ? kSettingsCloseWaitMs : 100);
   // Held by another program (antivirus, backup and sync tools), or an unwritable folder:
   // the change stays here and is written again by the timer or at the next change. A
   // folder that stays unwritable is not tried again until the next change.
-  if (++app.settingsRetries <= kSettingsRetries && !closing) {
+  if (!saved && !closing && ++app.settingsRetries <= kSettingsRetries) {
     WriteTraceFormat(96, "settings: not written (try %d), trying again\n", app.settingsRetries);
     if (app.mainWindow) platform::SetAppTimer(app.mainWindow, kTimerSettingsRetry, kSettingsRetryMs);
     return;
   }
-  WriteTrace("settings: not written; kept until the next change\n");
+  if (saved) app.keptSettings = s;
+  else WriteTrace("settings: not written; kept until the next change\n");
   app.writtenSettings = json;
   app.settingsRetries = 0;
   if (app.mainWindow) platform::KillAppTimer(app.mainWindow, kTimerSettingsRetry);
