@@ -135,6 +135,9 @@ class VeltranoPlugin : public Plugin, public veltrano::PluginShared {
     followedHarmony_ = harmonyOnly;
     for (uint32_t i = 0; i < count; ++i) {
       const MidiEvent& event = events[i];
+      // An empty event is no message: a host that cannot pass a SysEx on to plug-ins
+      // (Qtractor) hands one in its place, and stops reading our output at it.
+      if (event.size == 0) continue;
       writeMidiEvent(event);
       const uint8_t* data = event.size > MidiEvent::kDataSize ? event.dataExt : event.data;
       changed = tracker_.Apply(data, event.size) || changed;

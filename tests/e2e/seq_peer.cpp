@@ -4,7 +4,12 @@
 //   port NAME [read] [plainread] [write] [noexport] [endpoint] [inactive] [generic|synth|app|untyped]
 //   delete NAME | subscribe NAME CLIENT PORT | unsubscribe NAME CLIENT PORT
 //   direct NAME CLIENT PORT    (later sends from NAME go to that port, not to subscribers)
-//   send NAME B1 [B2 [B3]]     (hex bytes) | flood NAME COUNT (note on/off pairs, never waiting)
+//   send NAME B1 [B2 ...]      (hex bytes of one message, a SysEx too)
+//   flood NAME COUNT           (note on/off pairs, never waiting)
+//   listen NAME FILE           (once: a port of a second client, CLIENT-in, that writes
+//                              each message it gets to FILE, a line of hex bytes each)
+//   from NAME CLIENT PORT      (connects that port to the listening port NAME)
+//   ping NAME FILE B1 [B2 ...] (sends the message every 100 ms until FILE holds its line)
 //   wait CLIENT PORT | linked NAME | await FILE | sleep MS | hold | die (SIGKILL itself)
 // CLIENT and PORT are names as `aconnect -l` shows them. Usage: seq_peer CLIENT SCRIPT
 #include <alsa/asoundlib.h>
@@ -19,10 +24,12 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
 snd_seq_t* gSeq = nullptr;
+snd_seq_t* gListenSeq = nullptr;  // the second client, for listening ports
 struct Port {
   int number = -1;
   snd_seq_addr_t direct{};  // client 0 (System) means: to the subscribers
@@ -90,6 +97,44 @@ bool Linked(int port) {
   return snd_seq_query_port_subscribers(gSeq, query) >= 0;
 }
 
+// Writes every message the listening client gets to `file`, a line of hex bytes each.
+void Listen(std::FILE* file) {
+  snd_midi_event_t* decoder = nullptr;
+  snd_midi_event_new(1024, &decoder);
+  snd_midi_event_no_status(decoder, 1);  // every message with its status byte
+  while (true) {
+    snd_seq_event_t* ev = nullptr;
+    if (snd_seq_event_input(gListenSeq, &ev) < 0 || ev == nullptr) continue;
+    unsigned char bytes[1024];
+    const long size = snd_midi_event_decode(decoder, bytes, sizeof bytes, ev);
+    if (size <= 0) continue;
+    std::string line;
+    char hex[4];
+    for (long i = 0; i < size; ++i) {
+      std::snprintf(hex, sizeof hex, i == 0 ? "%02x" : " %02x", bytes[i]);
+      line += hex;
+    }
+    std::fprintf(file, "%s\n", line.c_str());
+    std::fflush(file);
+  }
+}
+
+// The hex bytes that follow on the line.
+std::vector<unsigned char> ReadBytes(std::istringstream& in) {
+  std::vector<unsigned char> bytes;
+  unsigned value;
+  while (in >> std::hex >> value) bytes.push_back(static_cast<unsigned char>(value));
+  return bytes;
+}
+
+void Send(snd_midi_event_t* encoder, const Port& port, const std::vector<unsigned char>& bytes) {
+  snd_seq_event_t ev;
+  snd_seq_ev_clear(&ev);
+  snd_midi_event_reset_encode(encoder);
+  if (snd_midi_event_encode(encoder, bytes.data(), static_cast<long>(bytes.size()), &ev) > 0 && ev.type != SND_SEQ_EVENT_NONE)
+    Output(port, ev);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -103,7 +148,7 @@ int main(int argc, char** argv) {
   }
   snd_seq_set_client_name(gSeq, argv[1]);
   snd_midi_event_t* encoder = nullptr;
-  snd_midi_event_new(16, &encoder);
+  snd_midi_event_new(256, &encoder);
   std::ifstream script(argv[2]);
   std::string line;
   while (std::getline(script, line)) {
@@ -144,14 +189,47 @@ int main(int argc, char** argv) {
       else gPorts[name].direct = to;
     } else if (command == "send") {
       in >> std::quoted(name);
-      unsigned char bytes[3];
-      long size = 0;
-      unsigned value;
-      while (size < 3 && in >> std::hex >> value) bytes[size++] = static_cast<unsigned char>(value);
-      snd_seq_event_t ev;
-      snd_seq_ev_clear(&ev);
-      snd_midi_event_reset_encode(encoder);
-      if (snd_midi_event_encode(encoder, bytes, size, &ev) > 0 && ev.type != SND_SEQ_EVENT_NONE) Output(gPorts[name], ev);
+      Send(encoder, gPorts[name], ReadBytes(in));
+    } else if (command == "ping") {
+      std::string path;
+      in >> std::quoted(name) >> std::quoted(path);
+      const std::vector<unsigned char> bytes = ReadBytes(in);
+      std::string wanted;
+      char hex[4];
+      for (size_t i = 0; i < bytes.size(); ++i) {
+        std::snprintf(hex, sizeof hex, i == 0 ? "%02x" : " %02x", bytes[i]);
+        wanted += hex;
+      }
+      Until(60, [&] {
+        std::ifstream heard(path);
+        for (std::string got; std::getline(heard, got);)
+          if (got == wanted) return true;
+        Send(encoder, gPorts[name], bytes);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return false;
+      });
+    } else if (command == "listen") {
+      std::string path;
+      in >> std::quoted(name) >> std::quoted(path);
+      if (gListenSeq != nullptr || snd_seq_open(&gListenSeq, "default", SND_SEQ_OPEN_INPUT, 0) < 0) {
+        std::fprintf(stderr, "seq_peer: one listening port, and only with a sequencer\n");
+        return 1;
+      }
+      snd_seq_set_client_name(gListenSeq, (std::string(argv[1]) + "-in").c_str());
+      const int number = snd_seq_create_simple_port(gListenSeq, name.c_str(), SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE,
+                                                    SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
+      gPorts[name].number = number;
+      std::FILE* file = std::fopen(path.c_str(), "a");
+      if (number < 0 || file == nullptr) {
+        std::fprintf(stderr, "seq_peer: no listening port %s\n", name.c_str());
+        return 1;
+      }
+      std::thread(Listen, file).detach();
+    } else if (command == "from") {
+      std::string client, port;
+      in >> std::quoted(name) >> std::quoted(client) >> std::quoted(port);
+      snd_seq_addr_t source{};
+      if (WaitFind(client, port, source)) snd_seq_connect_from(gListenSeq, gPorts[name].number, source.client, source.port);
     } else if (command == "flood") {
       int count = 0;
       in >> std::quoted(name) >> count;
