@@ -1,5 +1,6 @@
 // What a screen reader finds in a window on GTK 3: the drawing area's ATK accessible
-// lists the window's parts (platform/window.h's AccessiblePart) as children of its own.
+// lists the window's parts (platform/window.h's AccessiblePart) as children of its own,
+// and after them a status bar whose notification says what is announced.
 #include <gtk/gtk.h>
 #include <gtk/gtk-a11y.h>
 
@@ -52,6 +53,10 @@ G_DEFINE_TYPE_WITH_CODE(PartAccessible, part_accessible, ATK_TYPE_OBJECT,
 G_DEFINE_TYPE(AreaAccessible, area_accessible, GTK_TYPE_WIDGET_ACCESSIBLE)
 G_DEFINE_TYPE(AppArea, app_area, GTK_TYPE_DRAWING_AREA)
 
+// The ids of the status bar and its notification, which are no parts of the window's.
+constexpr int kStatusBarId = -1;
+constexpr int kNoticeId = -2;
+
 Window* WindowOfArea(GtkWidget* area) {
   return area != nullptr ? static_cast<Window*>(g_object_get_data(G_OBJECT(area), "veltrano-window")) : nullptr;
 }
@@ -62,13 +67,16 @@ Window* WindowOfAccessible(AtkObject* accessible) {
 
 gint AreaChildCount(AtkObject* accessible) {
   const Window* w = WindowOfAccessible(accessible);
-  return w != nullptr ? static_cast<gint>(w->parts.size()) : 0;
+  return w != nullptr ? static_cast<gint>(w->parts.size() + (w->statusBar != nullptr ? 1 : 0)) : 0;
 }
 
 AtkObject* AreaChild(AtkObject* accessible, gint index) {
   const Window* w = WindowOfAccessible(accessible);
-  if (w == nullptr || index < 0 || static_cast<size_t>(index) >= w->parts.size()) return nullptr;
-  return ATK_OBJECT(g_object_ref(w->parts[static_cast<size_t>(index)]));
+  if (w == nullptr || index < 0) return nullptr;
+  const size_t at = static_cast<size_t>(index);
+  if (at == w->parts.size() && w->statusBar != nullptr) return ATK_OBJECT(g_object_ref(w->statusBar));
+  if (at >= w->parts.size()) return nullptr;
+  return ATK_OBJECT(g_object_ref(w->parts[at]));
 }
 
 void area_accessible_class_init(AreaAccessibleClass* klass) {
@@ -107,6 +115,8 @@ AtkStateSet* PartStates(AtkObject* accessible) {
 gint PartIndex(AtkObject* accessible) {
   const PartAccessible* part = AsPart(accessible);
   if (part->window == nullptr) return -1;
+  if (part->id == kStatusBarId) return static_cast<gint>(part->window->parts.size());
+  if (part->id == kNoticeId) return 0;
   const auto& parts = part->window->parts;
   for (size_t i = 0; i < parts.size(); ++i)
     if (parts[i] == accessible) return static_cast<gint>(i);
@@ -130,11 +140,23 @@ AtkAttributeSet* PartAttributes(AtkObject* accessible) {
   return set;
 }
 
+// Only the status bar has a child: its notification.
+gint PartChildCount(AtkObject* accessible) {
+  const PartAccessible* part = AsPart(accessible);
+  return part->id == kStatusBarId && part->window != nullptr && part->window->notice != nullptr ? 1 : 0;
+}
+AtkObject* PartChild(AtkObject* accessible, gint index) {
+  return index == 0 && PartChildCount(accessible) == 1 ? ATK_OBJECT(g_object_ref(AsPart(accessible)->window->notice))
+                                                       : nullptr;
+}
+
 void part_accessible_class_init(PartAccessibleClass* klass) {
   AtkObjectClass* atk = ATK_OBJECT_CLASS(klass);
   atk->ref_state_set = PartStates;
   atk->get_index_in_parent = PartIndex;
   atk->get_attributes = PartAttributes;
+  atk->get_n_children = PartChildCount;
+  atk->ref_child = PartChild;
 }
 void part_accessible_init(PartAccessible* part) {
   part->window = nullptr;
@@ -209,14 +231,33 @@ AtkRole RoleOf(AccessibleRole role) {
 }
 
 
-}  // namespace
-
-void ForgetParts(Window* w) {
+void DropParts(Window* w) {
   for (AtkObject* part : w->parts) {
     AsPart(part)->window = nullptr;
     g_object_unref(part);
   }
   w->parts.clear();
+}
+
+AtkObject* NewPart(Window* w, int id, AtkRole role, AtkObject* parent) {
+  auto* object = ATK_OBJECT(g_object_new(part_accessible_get_type(), nullptr));
+  AsPart(object)->window = w;
+  AsPart(object)->id = id;
+  atk_object_set_role(object, role);
+  atk_object_set_parent(object, parent);
+  return object;
+}
+
+}  // namespace
+
+void ForgetParts(Window* w) {
+  DropParts(w);
+  for (AtkObject** object : {&w->notice, &w->statusBar}) {
+    if (*object == nullptr) continue;
+    AsPart(*object)->window = nullptr;
+    g_object_unref(*object);
+    *object = nullptr;
+  }
 }
 
 void SetAccessibleParts(Window* w, const std::vector<AccessiblePart>& parts, int focused) {
@@ -229,15 +270,8 @@ void SetAccessibleParts(Window* w, const std::vector<AccessiblePart>& parts, int
     // Another set of parts (another mode, the host's buttons): the old ones go, then the new.
     for (size_t i = w->parts.size(); i-- > 0;)
       g_signal_emit_by_name(area, "children-changed::remove", static_cast<guint>(i), w->parts[i]);
-    ForgetParts(w);
-    for (const AccessiblePart& given : parts) {
-      auto* object = ATK_OBJECT(g_object_new(part_accessible_get_type(), nullptr));
-      PartAccessible* part = AsPart(object);
-      part->window = w;
-      part->id = given.id;
-      atk_object_set_parent(object, area);
-      w->parts.push_back(object);
-    }
+    DropParts(w);
+    for (const AccessiblePart& given : parts) w->parts.push_back(NewPart(w, given.id, RoleOf(given.role), area));
   }
   for (size_t i = 0; i < parts.size(); ++i) {
     AtkObject* object = w->parts[i];
@@ -268,11 +302,20 @@ void SetAccessibleParts(Window* w, const std::vector<AccessiblePart>& parts, int
   }
 }
 
+// Said as a notification that shows in a status bar: screen readers speak a notification
+// that shows wherever the focus is, and one in a status bar without the word
+// "notification" (Orca 43 has no ear for ATK's announcement signal).
 void AnnounceText(Window* w, const std::string& text) {
   if (w == nullptr || w->destroyed) return;
-  // ATK 2.46's "announcement" signal; the bridge passes it on as object:announcement.
-  AtkObject* from = w->parts.empty() ? gtk_widget_get_accessible(w->area) : w->parts.front();
-  if (g_signal_lookup("announcement", G_OBJECT_TYPE(from)) != 0) g_signal_emit_by_name(from, "announcement", text.c_str());
+  AtkObject* area = gtk_widget_get_accessible(w->area);
+  if (w->statusBar == nullptr) {
+    w->statusBar = NewPart(w, kStatusBarId, ATK_ROLE_STATUSBAR, area);
+    g_signal_emit_by_name(area, "children-changed::add", static_cast<guint>(w->parts.size()), w->statusBar);
+    w->notice = NewPart(w, kNoticeId, ATK_ROLE_NOTIFICATION, w->statusBar);
+    g_signal_emit_by_name(w->statusBar, "children-changed::add", 0u, w->notice);
+  }
+  atk_object_set_name(w->notice, text.c_str());
+  atk_object_notify_state_change(w->notice, ATK_STATE_SHOWING, TRUE);
 }
 
 

@@ -37,6 +37,9 @@ struct Window {
   std::map<int, guint> timers;
   std::vector<Tooltip> tips;  // client pixels
   std::vector<AtkObject*> parts;  // what a screen reader finds (SetAccessibleParts)
+  // What is announced: a notification in a status bar, after the parts (AnnounceText).
+  AtkObject* statusBar = nullptr;
+  AtkObject* notice = nullptr;
   bool destroyed = false;
 };
 
@@ -50,7 +53,7 @@ int ScaleOf(const Window* w);
 bool IsLive(Window* w);
 // The drawing area each window draws in: its accessible lists the window's parts.
 GType AppAreaType();
-// Lets go of a window's parts (its accessible children), as it is destroyed.
+// Lets go of a window's accessible children, as it is destroyed.
 void ForgetParts(Window* w);
 // The optional accessibility functions of platform/window.h.
 void SetAccessibleParts(Window* w, const std::vector<AccessiblePart>& parts, int focused);

@@ -160,6 +160,10 @@ TEST_F(Accessibility, KeyboardFocusAndAnnouncements) {
     return "\"object:state-changed:focused\", \"detail\": 1, \"data\": \"0\", \"source\": \"" + name + "\"";
   };
   const auto heard = [&](const std::string& part) { return test::ReadFile(events).find(part) != std::string::npos; };
+  // What is announced shows as a notification (in a status bar) named with it.
+  const auto announced = [&](const std::string& text) {
+    return "\"object:state-changed:showing\", \"detail\": 1, \"data\": \"0\", \"source\": \"" + text + "\", \"role\": \"notification\"";
+  };
   // The program hears of the listener through the registry a moment after it started:
   // Tab from no focus until the first button's focus is heard.
   bool first = false;
@@ -181,7 +185,7 @@ TEST_F(Accessibility, KeyboardFocusAndAnnouncements) {
   EXPECT_TRUE(WaitFor("radio menu item", "Key: Auto"));
   app->Key("Down Down Return");
   ASSERT_TRUE(app->WaitPopupMenu(false));
-  EXPECT_TRUE(test::WaitFor([&] { return heard("\"object:announcement\", \"detail\": 0, \"data\": \"Key: C\xe2\x99\xaf major\""); }, 3000))
+  EXPECT_TRUE(test::WaitFor([&] { return heard(announced("Key: C\xe2\x99\xaf major")); }, 3000))
       << test::ReadFile(events);
   EXPECT_FALSE(Find("push button menu", "Key: C\xe2\x99\xaf major").empty());
   // Back to no key: the menu opens at C# major, two items above is Key: Auto; then a chord
@@ -194,19 +198,137 @@ TEST_F(Accessibility, KeyboardFocusAndAnnouncements) {
   app->Key("Escape");
   ASSERT_TRUE(app->ShowTyping());
   desktop.X({"xdotool", "keydown", "--delay", "60", "a", "d", "g"});
-  const std::string chord = "\"object:announcement\", \"detail\": 0, \"data\": \"C major, root position\"";
+  const std::string chord = announced("C major, root position");
   EXPECT_TRUE(test::WaitFor([&] { return heard(chord); }, 5000)) << test::ReadFile(events);
   test::Settle(600, "a second announcement would come 300 ms after a change");
   desktop.X({"xdotool", "keyup", "a", "d", "g"});
   std::istringstream all(test::ReadFile(events));
   int said = 0;
   for (std::string line; std::getline(all, line);) {
-    if (line.find("\"object:announcement\"") == std::string::npos) continue;
+    if (line.find("\"role\": \"notification\"") == std::string::npos) continue;
     EXPECT_EQ(line.find("single note"), std::string::npos) << line;
     said += line.find(chord) != std::string::npos;
   }
   EXPECT_EQ(said, 1);
   test::Terminate(listener);
+}
+
+// Orca itself, as a blind musician hears the program: Orca with preferences of the test's
+// own (no key echo), speaking through speech-dispatcher into a file, one utterance a line
+// (after its punctuation: "Key colon: Auto push button menu.").
+class OrcaSpeech : public ::testing::Test {
+ protected:
+  SessionBus bus;
+  Desktop desktop;
+  test::TempDir home;
+  std::unique_ptr<RunningApp> app;
+  int orca = -1;
+
+  std::string Spoken() const { return test::ReadFile(home.File("spoken.txt")); }
+  // Whether `line` was said since the last Forget.
+  bool Said(const std::string& line) const { return ("\n" + Spoken()).find("\n" + line + "\n") != std::string::npos; }
+  bool WaitSaid(const std::string& line, int timeoutMs = 5000) const {
+    return test::WaitFor([&] { return Said(line); }, timeoutMs);
+  }
+  void Forget() const { test::WriteTextFile(home.File("spoken.txt"), ""); }
+  // Presses `key` until Orca says `line` (a menu item reached with the arrows).
+  bool PressUntilSaid(const std::string& key, const std::string& line, int times) const {
+    for (int i = 0; i < times; ++i) {
+      app->Key(key);
+      if (test::WaitFor([&] { return Said(line); }, 300)) return true;
+    }
+    return WaitSaid(line);
+  }
+
+  void SetUp() override {
+    ASSERT_FALSE(bus.address.empty()) << "dbus-daemon gave no address";
+    ASSERT_TRUE(desktop.Ready());
+    const std::string config = home.File(".config");
+    // speech-dispatcher gives up without a sound device: a null one.
+    test::WriteTextFile(home.File(".asoundrc"), "pcm.!default { type null }\n");
+    ASSERT_TRUE(test::MakeDirectory(config) && test::MakeDirectory(config + "/speech-dispatcher") &&
+                test::MakeDirectory(config + "/speech-dispatcher/modules") && test::MakeDirectory(home.File("orca")));
+    test::WriteTextFile(config + "/speech-dispatcher/speechd.conf",
+                        "AudioOutputMethod \"alsa\"\nAudioALSADevice \"default\"\nSymbolsPreproc \"char\"\n"
+                        "SymbolsPreprocFile \"gender-neutral.dic\"\nSymbolsPreprocFile \"font-variants.dic\"\n"
+                        "SymbolsPreprocFile \"symbols.dic\"\nSymbolsPreprocFile \"emojis.dic\"\n"
+                        "SymbolsPreprocFile \"orca.dic\"\nSymbolsPreprocFile \"orca-chars.dic\"\n"
+                        "AddModule \"capture\" \"sd_generic\" \"capture.conf\"\nDefaultModule capture\n");
+    // The generic module runs a shell line per utterance; it fills in only the first $DATA.
+    test::WriteTextFile(config + "/speech-dispatcher/modules/capture.conf",
+                        "Debug 0\nGenericExecuteSynth \"D=\\'$DATA\\'; printf '%s\\\\n' \\\"$D\\\" >> " + home.File("spoken.txt") +
+                            "\"\nGenericLanguage \"en\" \"en\" \"utf-8\"\nGenericLanguage \"zh\" \"cmn\" \"utf-8\"\n"
+                            "AddVoice \"en\" \"MALE1\" \"en\"\nDefaultVoice \"en\"\n");
+    test::WriteTextFile(home.File("orca/user-settings.conf"),
+                        R"({"general": {"enableKeyEcho": false, "enableEchoByCharacter": false, "enableEchoByWord": false,)"
+                        R"( "enableSpeech": true, "speechServerFactory": "orca.speechdispatcherfactory",)"
+                        R"( "activeProfile": ["Default", "default"], "startingProfile": ["Default", "default"]},)"
+                        R"( "keybindings": {}, "pronunciations": {}, "profiles": {"default": {"profile": ["Default", "default"]}}})");
+    std::vector<std::string> env = bus.Env();
+    env.push_back("NO_AT_BRIDGE=0");
+    app = std::make_unique<RunningApp>(desktop, env);
+    ASSERT_TRUE(app->started) << app->Output();
+    env.insert(env.end(), {"DISPLAY=" + desktop.display, "HOME=" + home.path, "XDG_CONFIG_HOME=" + config});
+    const test::ProcessResult enable =
+        test::RunProcess({"dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+                          "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status", "string:IsEnabled",
+                          "variant:boolean:true"},
+                         "", env);
+    ASSERT_EQ(enable.exitCode, 0) << enable.err;
+    orca = test::Spawn({"orca", "--replace", "-u", home.File("orca")}, env, home.File("orca.log"));
+    ASSERT_TRUE(WaitSaid("Screen reader on.", 20000)) << Spoken() << test::ReadFile(home.File("orca.log"));
+    desktop.X({"xdotool", "windowactivate", "--sync", app->WindowId("^Veltrano$")});
+    ASSERT_TRUE(WaitSaid("Veltrano frame.", 10000)) << Spoken();
+  }
+  void TearDown() override {
+    test::Terminate(orca);
+    app.reset();
+  }
+};
+
+TEST_F(OrcaSpeech, ATypedChordAChosenKeyAndAMenuSettingAreSpoken) {
+  // A chord rolled over 120 ms on the virtual keyboard: said once, in words, none of the
+  // notes on the way.
+  Forget();
+  ASSERT_TRUE(app->ShowTyping());
+  desktop.X({"xdotool", "keydown", "--delay", "60", "a", "d", "g"});
+  EXPECT_TRUE(WaitSaid("C major, root position.")) << Spoken();
+  test::Settle(600, "a second announcement would come 300 ms after a change");
+  desktop.X({"xdotool", "keyup", "a", "d", "g"});
+  std::istringstream lines(Spoken());
+  int chords = 0;
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_EQ(line.find("single note"), std::string::npos) << Spoken();
+    chords += line == "C major, root position.";
+  }
+  EXPECT_EQ(chords, 1) << Spoken();
+
+  // The key from its menu: the button reached with Tab, its menu opened with Enter at the
+  // chosen key, the next key chosen, and the new value said.
+  app->Key("Escape");
+  desktop.X({"xdotool", "windowactivate", "--sync", app->WindowId("^Veltrano$")});
+  Forget();
+  ASSERT_TRUE(PressUntilSaid("Tab", "Key colon: Auto push button menu.", 3)) << Spoken();
+  app->Key("Return");
+  ASSERT_TRUE(WaitSaid("Key colon: Auto selected radio menu item.")) << Spoken();
+  ASSERT_TRUE(PressUntilSaid("Down", "C sharp  major not selected radio menu item.", 3)) << Spoken();
+  Forget();
+  app->Key("Return");
+  EXPECT_TRUE(WaitSaid("Key colon: C sharp  major.")) << Spoken();
+
+  // The right-click menu from the keyboard, a setting changed through it, and the menu
+  // opened again shows it chosen.
+  Forget();
+  app->Key("shift+F10");
+  ASSERT_TRUE(WaitSaid("Copy chord.")) << Spoken();
+  ASSERT_TRUE(PressUntilSaid("Down", "Chord symbols colon: Jazz not selected radio menu item.", 40)) << Spoken();
+  app->Key("Return");
+  ASSERT_TRUE(app->WaitPopupMenu(false));
+  Forget();
+  app->Key("Menu");
+  ASSERT_TRUE(WaitSaid("Copy chord.")) << Spoken();
+  EXPECT_TRUE(PressUntilSaid("Down", "Chord symbols colon: Jazz selected radio menu item.", 40)) << Spoken();
+  app->Key("Escape");
 }
 
 }  // namespace

@@ -8,7 +8,7 @@ Usage:
                                    does the first action of the object named NAME
   accessible_tree.py listen SECONDS
                                    prints "ready", then one JSON line per focus, name or
-                                   announcement event, for SECONDS seconds
+                                   showing event (how announcements arrive), for SECONDS seconds
 """
 import json
 import sys
@@ -79,7 +79,7 @@ def listen(seconds):
         print(json.dumps({"type": event.type, "detail": event.detail1, "data": str(event.any_data),
                           "source": source, "role": role}, ensure_ascii=False), flush=True)
 
-    for kind in ("object:announcement", "object:state-changed:focused", "object:property-change:accessible-name"):
+    for kind in ("object:state-changed:showing", "object:state-changed:focused", "object:property-change:accessible-name"):
         pyatspi.Registry.registerEventListener(on_event, kind)
     GLib.idle_add(lambda: print("ready", flush=True) and False)
     GLib.timeout_add(int(seconds * 1000), lambda: pyatspi.Registry.stop())
