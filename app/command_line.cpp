@@ -63,7 +63,8 @@ constexpr const char* kUsage =
     "  (H for B natural and B for B flat; Do Re Mi); --analyze then adds \"styled\" and\n"
     "  \"styledNoteNames\" beside \"display\" and \"noteNames\", which stay as they are;\n"
     "  --transpose Bb|Eb|F names the notes as that instrument reads them (--analyze adds\n"
-    "  \"written\"); --screenshot and --typing take --theme light|dark\n"
+    "  \"written\"); --screenshot and --typing take --theme light|dark|high-contrast\n"
+    "  (white on black)|high-contrast-light (black on white)\n"
     "  --help                    show this text\n"
     "  --version                 show the program version\n";
 

@@ -107,8 +107,7 @@ int RunScreenshotMode(int argc, char** argv, int optionIndex) {
     } else if (arg == "--middle-c" && i + 1 < argc) {
       view.middleC = ReadMiddleC(argv[++i], view.middleC);
     } else if (arg == "--theme" && i + 1 < argc) {
-      const std::string_view theme = argv[++i];  // an unknown one keeps the light palette
-      view.theme = theme == "dark" ? Theme::Dark : Theme::Light;
+      view.theme = ThemeFromName(argv[++i]);  // an unknown one keeps the light palette
     } else if (std::string error; i + 1 < argc && (NameStyleOption(arg, argv[i + 1], view.names, error) ||
                                                     TranspositionOption(arg, argv[i + 1], view.transposition, error))) {
       ++i;  // an unknown name keeps what was there, as an unknown key does
@@ -151,7 +150,7 @@ int RunTypingMode(int argc, char** argv, int optionIndex) {
     else if (arg == "--base" && i + 1 < argc) view.baseNote = ReadModeInteger(argv[++i]);
     else if (arg == "--zh") view.language = Language::Chinese;
     else if (arg == "--middle-c" && i + 1 < argc) view.middleC = ReadMiddleC(argv[++i], view.middleC);
-    else if (arg == "--theme" && i + 1 < argc) view.theme = std::string_view(argv[++i]) == "dark" ? Theme::Dark : Theme::Light;
+    else if (arg == "--theme" && i + 1 < argc) view.theme = ThemeFromName(argv[++i]);
     else if (i + 1 < argc && NameStyleOption(arg, argv[i + 1], names, error)) ++i;  // an unknown name changes nothing
   }
   view.naming = names.notes;

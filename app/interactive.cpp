@@ -343,6 +343,12 @@ const ViewFrame& CurrentFrame(const AppState& app) {
 }
 
 Theme ShownTheme(const AppState& app) {
+  // High contrast is a need, not a taste: it holds whatever theme was chosen.
+  switch (platform::DesktopHighContrast()) {
+    case platform::HighContrast::Dark: return Theme::HighContrastDark;
+    case platform::HighContrast::Light: return Theme::HighContrastLight;
+    case platform::HighContrast::Off: break;
+  }
   if (app.choices.theme == ThemeChoice::Desktop) return platform::DesktopPrefersDark() ? Theme::Dark : Theme::Light;
   return app.choices.theme == ThemeChoice::Dark ? Theme::Dark : Theme::Light;
 }

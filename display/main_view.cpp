@@ -134,7 +134,7 @@ void DrawNoteChips(const ViewFrame& frame, DrawContext& c, float ax, float ay, f
     const bool root = frame.chord && PitchClass(n.note) == frame.chord->rootPc;  // the chips show written notes
     FillRoundedRect(c, x, ay, cw, ch, compact ? 7 : 9, root ? Pal(c).AccentColor : Pal(c).PlainChipFill);
     const float inset = compact ? 2 : 4;
-    DrawTextAt(c, text, x + inset, ay + 7, cw - 2 * inset, ch - 14, compact ? 9.5f : 12, root ? Pal(c).WhiteColor : Pal(c).InkColor, 1,
+    DrawTextAt(c, text, x + inset, ay + 7, cw - 2 * inset, ch - 14, compact ? 9.5f : 12, root ? Pal(c).OnAccent : Pal(c).InkColor, 1,
              kSemibold);
     x = x + cw + (compact ? 3 : 7);
     if (x > ax + aw - (compact ? 20 : 28)) break;
@@ -215,7 +215,7 @@ void DrawKeyboard(DrawContext& c, float x, float y, float w, float h, const std:
     if (IsBlackKey(n)) continue;
     const bool sounds = notes.count(n) != 0;
     FillRect(c, x + static_cast<float>(WhiteKeysBefore(n)) * kw, y, kw, h,
-             sounds ? (PitchClass(n) == highlightPc ? Pal(c).AccentColor : Pal(c).PressedWhiteKey) : Pal(c).WhiteKey);
+             sounds ? (PitchClass(n) == highlightPc ? Pal(c).RootKey : Pal(c).PressedWhiteKey) : Pal(c).WhiteKey);
   }
   for (int k = 1; k <= 52; ++k) DrawLine(c, x + static_cast<float>(k) * kw, y, x + static_cast<float>(k) * kw, y + h, Pal(c).KeySeparator, 0.7f);
   for (int n = 21; n <= 108; ++n) {
@@ -231,7 +231,7 @@ void DrawKeyboard(DrawContext& c, float x, float y, float w, float h, const std:
     if (!IsBlackKey(n)) continue;
     const bool sounds = notes.count(n) != 0;
     FillRect(c, x + static_cast<float>(WhiteKeysBefore(n)) * kw - bw / 2, y, bw, kBlackKeyLength * h,
-             sounds ? (PitchClass(n) == highlightPc ? Pal(c).AccentColor : Pal(c).PressedBlackKey) : Pal(c).BlackKey);
+             sounds ? (PitchClass(n) == highlightPc ? Pal(c).RootKey : Pal(c).PressedBlackKey) : Pal(c).BlackKey);
   }
 }
 

@@ -1,5 +1,6 @@
 // The colours of the main view, the staff, the strip view and the virtual keyboard window,
-// by their names: the light palette (the design's) and a dark one that keeps its contrasts.
+// by their names: the light palette (the design's), a dark one that keeps its contrasts,
+// and two of high contrast.
 #pragma once
 
 #include <cstdint>
@@ -54,6 +55,8 @@ struct Palette {
   Color StaffPaper;  // the staff's paper (the staff picture is drawn in dark ink)
   Color TypingKeyText;  // text on the virtual keyboard's caps and buttons
   Color FocusRing;  // around the button the keyboard is on (the header and strip are dark)
+  Color OnAccent;  // text on the accent colour (the root's chip, a lit key cap)
+  Color RootKey;  // the root's key on the keyboards, and the octave label on it in white
   bool staffOnPaper;  // the staff gets a paper of its own inside its card
 };
 
@@ -103,6 +106,8 @@ inline constexpr Palette kLight{
     .StaffPaper = {0.995f, 0.995f, 0.995f, 1},
     .TypingKeyText = {0.12f, 0.12f, 0.11f, 1},
     .FocusRing = {0.45f, 0.72f, 1.0f, 1},
+    .OnAccent = {1, 1, 1, 1},
+    .RootKey = {0.80f, 0.20f, 0.14f, 1},
     .staffOnPaper = false,
 };
 
@@ -134,7 +139,56 @@ inline constexpr Palette kDark = [] {
   return p;
 }();
 
+// High contrast, light on black: white text and lines, yellow for what stands out (the
+// root's chip, the pin, lit caps, the focus), the keyboards' keys white and black with the
+// sounding ones in colours that stand out from both (3:1 against white and black alike).
+inline constexpr Palette kHighContrastDark = [] {
+  constexpr Color black{0, 0, 0, 1}, white{1, 1, 1, 1}, yellow{1, 1, 0, 1};
+  Palette p = kLight;
+  p.InkColor = p.MutedColor = p.AlternatesText = p.HeaderText = p.MakerLine = p.VersionText = white;
+  p.AccentColor = p.FocusRing = p.TypingOctaveKey = yellow;
+  p.OnAccent = black;
+  p.SustainOnColor = p.TypingSustainOn = Color{0.2f, 1, 0.2f, 1};
+  p.TypingSustainOff = Color{0.2f, 1, 0.2f, 0.88f};
+  p.WindowBackground = p.HeaderBar = p.HeaderButtonFill = p.CardFill = p.PlainChipFill = black;
+  p.HeaderButtonBorder = p.CardBorder = p.KeyboardTopRule = white;
+  p.StripBackground = p.StripToolFill = p.TypingBackground = p.TypingPanel = p.TypingBlackCap = black;
+  p.StripSeparator = p.StripCardBorder = p.StripToolBorder = white;
+  p.StripMuted = p.StripSymbol = p.StripToolText = p.TypingCaption = p.TypingOctaveText = white;
+  p.WhiteKey = p.StripCardFill = p.StaffPaper = white;
+  p.BlackKey = p.KeySeparator = p.KeyLabel = p.StaffInk = p.TypingKeyText = black;
+  p.PressedWhiteKey = Color{0, 0, 0.8f, 1};
+  p.PressedKeyLabel = white;
+  p.PressedBlackKey = Color{0.1f, 0.55f, 1, 1};
+  p.RootKey = Color{0.8f, 0, 0, 1};
+  p.staffOnPaper = true;
+  return p;
+}();
+
+// High contrast, black on white: black text and lines, dark blue for what stands out; the
+// header, the strip and the virtual keyboard stay light on black, as in the other palettes.
+inline constexpr Palette kHighContrastLight = [] {
+  constexpr Color black{0, 0, 0, 1}, white{1, 1, 1, 1}, blue{0, 0, 0.6f, 1};
+  Palette p = kHighContrastDark;
+  p.InkColor = p.MutedColor = p.AlternatesText = black;
+  p.AccentColor = blue;
+  p.OnAccent = white;
+  p.SustainOnColor = Color{0, 0.5f, 0, 1};
+  p.WindowBackground = p.CardFill = p.PlainChipFill = white;
+  p.CardBorder = p.KeyboardTopRule = black;
+  p.staffOnPaper = false;
+  return p;
+}();
+
 // The palette a context draws with.
-inline const Palette& Pal(const DrawContext& context) { return context.theme == Theme::Dark ? kDark : kLight; }
+inline const Palette& Pal(const DrawContext& context) {
+  switch (context.theme) {
+    case Theme::Dark: return kDark;
+    case Theme::HighContrastDark: return kHighContrastDark;
+    case Theme::HighContrastLight: return kHighContrastLight;
+    case Theme::Light: break;
+  }
+  return kLight;
+}
 
 }  // namespace veltrano::palette

@@ -65,13 +65,13 @@ void DrawTypingWindow(const TypingView& view, DrawContext& context, float width,
     FillRoundedRect(context, x, kCapTop, kCapWidth, kWhiteCapHeight, 6, lit(key.offset) ? Pal(context).AccentColor : Pal(context).WhiteColor);
     std::string legend(key.legend);
     if (legend[0] >= 'a' && legend[0] <= 'z') legend[0] = static_cast<char>(legend[0] - 'a' + 'A');
-    DrawTextAt(context, legend, x + 6, 126, 26, 16, 13, lit(key.offset) ? Pal(context).WhiteColor : Pal(context).TypingKeyText, 0, 400);
+    DrawTextAt(context, legend, x + 6, 126, 26, 16, 13, lit(key.offset) ? Pal(context).OnAccent : Pal(context).TypingKeyText, 0, 400);
   }
   for (const TypingKey& key : TypingKeys()) {
     if (!IsBlackKey(key.offset)) continue;
     const float x = BlackCapX(key.offset);
     FillRoundedRect(context, x, kCapTop, kCapWidth, kBlackCapHeight, 6, lit(key.offset) ? Pal(context).AccentColor : Pal(context).TypingBlackCap);
-    DrawTextAt(context, std::string(1, static_cast<char>(key.legend[0] - 'a' + 'A')), x, 80, 35, 16, 13, Pal(context).WhiteColor, 1,
+    DrawTextAt(context, std::string(1, static_cast<char>(key.legend[0] - 'a' + 'A')), x, 80, 35, 16, 13, lit(key.offset) ? Pal(context).OnAccent : Pal(context).WhiteColor, 1,
              600);
   }
 }

@@ -172,6 +172,12 @@ void AnnounceText(Window* window, const std::string& text);
 // Optional; default: false.
 bool DesktopPrefersDark();
 
+// Whether the desktop asks for high contrast, and in which: light on dark or dark on light
+// (a high-contrast theme of GTK, or Windows' high-contrast setting and its colours). Every
+// window is painted again when it changes. Optional; default: Off.
+enum class HighContrast { Off, Dark, Light };
+HighContrast DesktopHighContrast();
+
 // Puts UTF-8 text on the desktop's clipboard (the one Ctrl+V pastes).
 // `owner` (the program's window) owns the clipboard's new contents; a clipboard another
 // program holds open is tried again for a moment. Optional; default: false (no clipboard).
@@ -195,6 +201,7 @@ struct WindowExtras {
   void (*setAccessibleParts)(Window* window, const std::vector<AccessiblePart>& parts, int focused) = nullptr;
   void (*announceText)(Window* window, const std::string& text) = nullptr;
   bool (*desktopPrefersDark)() = nullptr;
+  HighContrast (*desktopHighContrast)() = nullptr;
   bool (*setClipboardText)(Window* owner, const std::string& text) = nullptr;
   bool (*openUrl)(const std::string& url) = nullptr;
 };

@@ -68,6 +68,11 @@ bool DesktopPrefersDark() {
   return f ? f() : false;
 }
 
+HighContrast DesktopHighContrast() {
+  auto f = BackendWindowExtras().desktopHighContrast;
+  return f ? f() : HighContrast::Off;
+}
+
 bool SetClipboardText(Window* owner, const std::string& text) {
   auto f = BackendWindowExtras().setClipboardText;
   return f ? f(owner, text) : false;

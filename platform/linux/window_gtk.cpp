@@ -460,6 +460,23 @@ bool InitWindowing() {
   return true;
 }
 
+// GTK's high-contrast themes (the theme setting, or GTK_THEME, which GTK loads in its place):
+// HighContrastInverse is light on dark, HighContrast dark on light.
+static HighContrast BackendDesktopHighContrast() {
+  std::string theme;
+  if (const char* forced = std::getenv("GTK_THEME"); forced != nullptr && *forced != '\0') {
+    theme = forced;
+  } else if (GtkSettings* settings = gtk_settings_get_default()) {
+    gchar* name = nullptr;
+    g_object_get(settings, "gtk-theme-name", &name, nullptr);
+    if (name != nullptr) theme = name;
+    g_free(name);
+  }
+  if (theme.rfind("HighContrast", 0) != 0) return HighContrast::Off;
+  const bool inverse = theme.rfind("HighContrastInverse", 0) == 0 || theme.find(":dark") != std::string::npos;
+  return inverse ? HighContrast::Dark : HighContrast::Light;
+}
+
 static bool BackendDesktopPrefersDark() {
   if (gInterfaceSettings != nullptr) {
     gchar* scheme = g_settings_get_string(gInterfaceSettings, "color-scheme");
@@ -886,6 +903,7 @@ const WindowExtras& BackendWindowExtras() {
       .setAccessibleParts = gtk::SetAccessibleParts,
       .announceText = gtk::AnnounceText,
       .desktopPrefersDark = BackendDesktopPrefersDark,
+      .desktopHighContrast = BackendDesktopHighContrast,
       .setClipboardText = BackendSetClipboardText,
       .openUrl = BackendOpenUrl,
   };

@@ -41,6 +41,7 @@ void SizeChanged(Window* w, const Rect& outer) {
 }
 
 bool gPrefersDark = false;  // what the desktop asks for
+HighContrast gHighContrast = HighContrast::Off;
 
 }  // namespace
 
@@ -60,9 +61,11 @@ void Reset(const Rect& work, unsigned dpi) {
   gQuitCode = -1;
   gQuit = false;
   gPrefersDark = false;
+  gHighContrast = HighContrast::Off;
 }
 
 void SetPrefersDark(bool dark) { gPrefersDark = dark; }
+void SetHighContrast(HighContrast contrast) { gHighContrast = contrast; }
 
 const WindowRecord* Record(Window* window) { return window ? &window->record : nullptr; }
 
@@ -191,6 +194,7 @@ static void BackendSetMaximized(Window* w, bool maximized) {
   }
 }
 static bool BackendDesktopPrefersDark() { return gPrefersDark; }
+static HighContrast BackendDesktopHighContrast() { return gHighContrast; }
 static void BackendSetTooltips(Window* w, const std::vector<Tooltip>& tips) {
   if (w != nullptr) w->record.tooltips = tips;
 }
@@ -297,6 +301,7 @@ const WindowExtras& BackendWindowExtras() {
       .setAccessibleParts = BackendSetAccessibleParts,
       .announceText = BackendAnnounceText,
       .desktopPrefersDark = BackendDesktopPrefersDark,
+      .desktopHighContrast = BackendDesktopHighContrast,
       .setClipboardText = BackendSetClipboardText,
       .openUrl = BackendOpenUrl,
   };

@@ -64,6 +64,8 @@ int DeliverAppMessages();
 void AnswerNextMenu(int id);
 // What DesktopPrefersDark answers (false after Reset).
 void SetPrefersDark(bool dark);
+// What DesktopHighContrast answers (Off after Reset).
+void SetHighContrast(HighContrast contrast);
 void AnswerNextBox(BoxResult result);
 const std::vector<MenuShown>& MenusShown();
 const std::vector<BoxShown>& BoxesShown();

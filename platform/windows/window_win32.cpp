@@ -214,9 +214,13 @@ LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
       break;
     }
     case WM_SETTINGCHANGE:
-      // The apps' theme changed: every window is painted again in it.
-      if (lParam != 0 && std::wcscmp(reinterpret_cast<const wchar_t*>(lParam), L"ImmersiveColorSet") == 0)
+      // The apps' theme or high contrast changed: every window is painted again in it.
+      if ((lParam != 0 && std::wcscmp(reinterpret_cast<const wchar_t*>(lParam), L"ImmersiveColorSet") == 0) ||
+          wParam == SPI_SETHIGHCONTRAST)
         for (Window* other : gWindows) InvalidateWindow(other);
+      break;
+    case WM_SYSCOLORCHANGE:
+      for (Window* other : gWindows) InvalidateWindow(other);
       break;
     case WM_DPICHANGED: {
       WindowEvent event{.kind = EventKind::DpiChanged};
@@ -458,6 +462,16 @@ static bool BackendDesktopPrefersDark() {
   return light == 0;
 }
 
+// Windows' high-contrast setting; light on dark when its window colour is dark.
+static HighContrast BackendDesktopHighContrast() {
+  HIGHCONTRASTW contrast{sizeof contrast};
+  if (!SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof contrast, &contrast, 0) || !(contrast.dwFlags & HCF_HIGHCONTRASTON))
+    return HighContrast::Off;
+  const COLORREF window = GetSysColor(COLOR_WINDOW);
+  const int light = GetRValue(window) * 299 + GetGValue(window) * 587 + GetBValue(window) * 114;
+  return light < 128000 ? HighContrast::Dark : HighContrast::Light;
+}
+
 static void BackendFocusAppWindow(Window* w) {
   if (w == nullptr || w->destroyed) return;
   SetForegroundWindow(w->hwnd);
@@ -674,6 +688,7 @@ const WindowExtras& BackendWindowExtras() {
       .setAccessibleParts = BackendSetAccessibleParts,
       .announceText = BackendAnnounceText,
       .desktopPrefersDark = BackendDesktopPrefersDark,
+      .desktopHighContrast = BackendDesktopHighContrast,
       .setClipboardText = BackendSetClipboardText,
       .openUrl = BackendOpenUrl,
   };

@@ -849,6 +849,14 @@ TEST_F(AppWindow, TheThemeFollowsTheDesktopUnlessChosen) {
   ASSERT_TRUE(LoadSettings(saved, problems));
   EXPECT_EQ(saved.theme, ThemeChoice::Dark);
   EXPECT_EQ(Choices{}.theme, ThemeChoice::Desktop);
+  // The desktop's high contrast holds over any chosen theme, while it is on, and is not saved.
+  null::SetHighContrast(platform::HighContrast::Light);
+  EXPECT_EQ(CurrentFrame(app).theme, Theme::HighContrastLight);
+  null::SetHighContrast(platform::HighContrast::Dark);
+  EXPECT_EQ(CurrentFrame(app).theme, Theme::HighContrastDark);
+  null::SetHighContrast(platform::HighContrast::Off);
+  EXPECT_EQ(CurrentFrame(app).theme, Theme::Dark);
+  EXPECT_EQ(app.choices.theme, ThemeChoice::Dark);
 }
 
 TEST_F(AppWindow, SteadyNamesAndTheLastChord) {

@@ -102,6 +102,35 @@ TEST_F(Gui, TheDesktopsDarkPreference) {
   }, 5000));
 }
 
+// GTK's high-contrast themes, from the settings file and from GTK_THEME: the window is drawn
+// from the high-contrast palettes, pure white or pure black where the light and dark ones
+// are nearly so.
+TEST_F(Gui, TheDesktopsHighContrast) {
+  const struct {
+    const char* settings;
+    const char* gtkTheme;  // GTK_THEME, or none
+    std::uint32_t background;
+  } themes[] = {{"gtk-theme-name=HighContrast", nullptr, 0xFFFFFFu}, {"", "HighContrastInverse", 0x000000u}};
+  for (const auto& theme : themes) {
+    SCOPED_TRACE(theme.settings);
+    test::TempDir home;
+    std::filesystem::create_directories(home.path + "/gtk-3.0");
+    std::ofstream(home.path + "/gtk-3.0/settings.ini") << "[Settings]\n" << theme.settings << "\n";
+    std::vector<std::string> env = {"XDG_CONFIG_HOME=" + home.path, "GSETTINGS_BACKEND=memory"};
+    if (theme.gtkTheme != nullptr) env.push_back(std::string("GTK_THEME=") + theme.gtkTheme);
+    RunningApp app(desktop, env);
+    ASSERT_TRUE(app.started) << app.Output();
+    ASSERT_TRUE(app.WaitTrace("startup: "));
+    const Geometry g = app.WindowGeometry(app.WindowId("^Veltrano$"));
+    std::uint32_t seen = 0;
+    EXPECT_TRUE(test::WaitFor([&] {
+      Png png(desktop.Screenshot(app.dir.File("contrast.png")));
+      seen = png ? png.At(g.x + 10, g.y + 150) & 0xFFFFFFu : 0x123456u;
+      return seen == theme.background;
+    }, 5000)) << std::hex << seen;
+  }
+}
+
 // A screen too small for the window at its scale: the whole layout is drawn smaller and the
 // window lies inside the work area; clicks still find the buttons. The same when the window
 // is made smaller by hand.
