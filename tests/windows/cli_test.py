@@ -182,7 +182,7 @@ class Console(unittest.TestCase):
         for name in ("veltrano.exe", "veltrano.com"):
             with open(self.app.file(name), "rb") as f:
                 data = f.read()
-            for text in (b"PerMonitorV2", b"Microsoft.Windows.Common-Controls",
+            for text in (b"PerMonitorV2", b"<longPathAware", b"Microsoft.Windows.Common-Controls",
                          b"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}", b'level="asInvoker"'):
                 self.assertIn(text, data, name)
 
