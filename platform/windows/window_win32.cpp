@@ -20,6 +20,7 @@
 #include "platform/resource_ids.h"
 #include "platform/window.h"
 #include "platform/windows/accessible_uia.h"
+#include "platform/windows/midi_winmm.h"
 #include "platform/windows/wide.h"
 #include "platform/windows/win_backend.h"
 
@@ -234,7 +235,11 @@ LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
       return 0;
     }
     case WM_DEVICECHANGE:
-      if (wParam == DBT_DEVNODES_CHANGED) NotifyMidiDevicesChanged();
+      if (wParam == DBT_DEVNODES_CHANGED) MidiInputsLost();
+      return TRUE;
+    case WM_POWERBROADCAST:
+      // Back from sleep: the MIDI drivers may have let their handles go without a word.
+      if (wParam == PBT_APMRESUMEAUTOMATIC || wParam == PBT_APMRESUMESUSPEND) MidiInputsLost();
       return TRUE;
     default:
       break;
