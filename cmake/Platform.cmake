@@ -91,7 +91,7 @@ elseif(WIN32)
     ${CMAKE_SOURCE_DIR}/platform/windows/midi_winmm.cpp
     ${CMAKE_SOURCE_DIR}/platform/windows/daw_port_windows.cpp
     ${CMAKE_SOURCE_DIR}/platform/windows/net_winsock.cpp)
-  set(VELTRANO_PLATFORM_LIBRARIES ole32 uuid winmm crypt32 runtimeobject ws2_32)
+  set(VELTRANO_PLATFORM_LIBRARIES ole32 uuid winmm crypt32 advapi32 ws2_32)
   set(VELTRANO_DESKTOP_SOURCES
     ${CMAKE_SOURCE_DIR}/platform/windows/draw_d2d.cpp
     ${CMAKE_SOURCE_DIR}/platform/windows/draw_d2d_text.cpp
