@@ -55,3 +55,5 @@ for package in build-windows/packages/veltrano-*-windows-x64*; do
   echo "package: $(basename "$package"), $(stat -c %s "$package") bytes"
 done
 python3 tests/windows/package_test.py build-windows/packages "$version"
+# Signed with a certificate the test makes, and unsigned without one.
+bash tests/windows/sign_test.sh
