@@ -11,8 +11,9 @@ tools/setup.sh windows
 
 export WINEPREFIX="$PWD/build-windows/wineprefix" WINEDEBUG=-all
 # No Mono or Gecko prompts; no ALSA or PulseAudio drivers (there are no devices here, and
-# they write errors on every start).
-export WINEDLLOVERRIDES="mscoree,mshtml=;winealsa.drv,winepulse.drv=d"
+# they write errors on every start); no desktop menu entries for Start-menu shortcuts (Wine's
+# menu builder outlives the installer that made one, holding its output).
+export WINEDLLOVERRIDES="mscoree,mshtml=;winealsa.drv,winepulse.drv=d;winemenubuilder.exe=d"
 mkdir -p build-windows
 
 # A display of our own with a window manager for the interactive tests.

@@ -3,7 +3,8 @@
 README, licence and plug-ins, and its program runs; the installer installs silently into
 Program Files with a Start-menu entry and an Apps & features entry, and the plug-ins into
 the common VST3, CLAP and LV2 folders; the installed program runs, and its uninstaller
-takes all of it away. A running Veltrano is closed by the installer and the uninstaller
+takes all of it away. For this user alone (/CURRENTUSER, or "Only me" on its first page)
+all of it goes into the user's own folders and entries instead. A running Veltrano is closed by the installer and the uninstaller
 first; the settings folder stays unless an interactive uninstall is told to remove it.
 Usage: package_test.py PACKAGES_DIR VERSION   (WINEPREFIX and DISPLAY set by the caller)"""
 import os
@@ -52,6 +53,15 @@ def settings_folder():
         folder = os.path.join(users, user, "AppData", "Roaming", "Veltrano")
         if os.path.isdir(folder):
             return folder
+    return ""
+
+
+def user_folder(*parts):
+    """A folder of the prefix's user (Wine's user is the one running the tests)."""
+    users = drive_c("users")
+    for user in sorted(os.listdir(users)):
+        if user != "Public":
+            return os.path.join(users, user, *parts)
     return ""
 
 
@@ -148,6 +158,62 @@ class Installer(unittest.TestCase):
         self.assertTrue(answer("^Veltrano Uninstall: Completed$", ["Return"]), "no last page")
         self.assertEqual(uninstaller.wait(60), 0)
         self.assertTrue(wait_for(lambda: not os.path.exists(program)))
+
+
+class ForThisUser(unittest.TestCase):
+    """What an install for this user alone puts where, and its uninstaller takes it away."""
+
+    def setUp(self):
+        self.setup = os.path.join(PACKAGES, "veltrano-%s-windows-x64-setup.exe" % VERSION)
+        self.program = user_folder("AppData", "Local", "Programs", "Veltrano")
+        self.shortcut = user_folder("AppData", "Roaming", "Microsoft", "Windows", "Start Menu", "Programs",
+                                    "Veltrano.lnk")
+        common = user_folder("AppData", "Local", "Programs", "Common")
+        self.plugins = [os.path.join(common, "VST3", "veltrano.vst3", "Contents", "x86_64-win", "veltrano.vst3"),
+                        os.path.join(common, "CLAP", "veltrano.clap"),
+                        user_folder("AppData", "Roaming", "LV2", "veltrano.lv2", "veltrano.dll")]
+        self.key = KEY.replace("HKLM", "HKCU")
+
+    def check_installed_and_uninstall(self):
+        self.assertTrue(wait_for(lambda: os.path.exists(os.path.join(self.program, "uninstall.exe"))))
+        self.assertEqual(sorted(os.listdir(self.program)),
+                         ["LICENSE.txt", "README.txt", "uninstall.exe", "veltrano.com", "veltrano.exe"])
+        self.assertTrue(os.path.exists(self.shortcut))
+        for plugin in self.plugins:
+            self.assertTrue(os.path.exists(plugin), plugin)
+        entry = wine("reg", "query", self.key).stdout
+        self.assertIn("InstallLocation", entry)
+        self.assertNotEqual(wine("reg", "query", KEY).returncode, 0)  # nothing for the machine
+        self.assertFalse(os.path.exists(drive_c("Program Files", "Veltrano")))
+        uninstaller = os.path.join(self.program, "uninstall.exe")
+        self.assertEqual(wine(uninstaller, "/S").returncode, 0)
+        self.assertTrue(wait_for(lambda: not os.path.exists(self.program)))
+        self.assertFalse(os.path.exists(self.shortcut))
+        for plugin in self.plugins:
+            self.assertFalse(os.path.exists(os.path.dirname(plugin) if plugin.endswith(".dll") else plugin), plugin)
+        self.assertNotEqual(wine("reg", "query", self.key).returncode, 0)
+
+    def test_silent_install_for_this_user(self):
+        self.assertEqual(wine(self.setup, "/S", "/CURRENTUSER").returncode, 0)
+        self.check_installed_and_uninstall()
+
+    def test_the_first_page_asks_whom_for(self):
+        installer = subprocess.Popen(["wine", self.setup], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            # Whom for (Everyone is chosen for an administrator): Only me, then Next; the
+            # licence, the plug-ins, the folder (the user's own), and the last page.
+            self.assertTrue(wait_for(lambda: window("^Veltrano Setup"), 30), "no installer window")
+            x("xdotool", "windowactivate", "--sync", window("^Veltrano Setup"))
+            x("xdotool", "key", "--delay", "300", "alt+o", "Return")
+            for title in ("License Agreement", "Installation Options", "Installation Folder", "Completed"):
+                self.assertTrue(wait_for(lambda: window("^Veltrano Setup: " + title), 30), title)
+                x("xdotool", "windowactivate", "--sync", window("^Veltrano Setup: " + title))
+                x("xdotool", "key", "--delay", "300", "Return")
+            self.assertEqual(installer.wait(60), 0)
+        finally:
+            if installer.poll() is None:
+                installer.kill()
+        self.check_installed_and_uninstall()
 
 
 if __name__ == "__main__":
