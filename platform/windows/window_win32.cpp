@@ -162,6 +162,12 @@ LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) 
       if (Dispatch(w, event)) return 0;
       break;
     }
+    case WM_SYSCOMMAND:
+      // Alt or F10 alone would put the window in menu mode (it has no menu bar), which
+      // swallows the next key: a note of the virtual keyboard. Alt+Space still opens the
+      // window menu.
+      if ((wParam & 0xFFF0) == SC_KEYMENU && lParam == 0) return 0;
+      break;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN: {
       WindowEvent event{.kind = EventKind::ButtonDown};
