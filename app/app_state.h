@@ -284,6 +284,8 @@ platform::Rect ButtonPixels(const AppState& app, ViewButton button);
 void ShowDeviceMenu(AppState& app, const platform::Rect* at = nullptr);
 void ShowKeyMenu(AppState& app, const platform::Rect* at = nullptr);
 void ShowDawStatus(AppState& app);
+// F1: how to play and the keys, in a box.
+void ShowHelp(AppState& app);
 std::string DawStatusTitle(Language language);
 std::string DawStatusBody(const AppState& app, Language language);
 // The body's text for a status, its result code, whether a loopback port exists, and

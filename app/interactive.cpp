@@ -252,6 +252,10 @@ bool KeyDown(AppState& app, platform::Window* window, const platform::WindowEven
       if (!e.repeat) SetStripMode(app, !app.strip);
       return true;
     }
+    if (e.key == kVkF1 && !e.ctrl && !e.shift) {
+      if (!e.repeat) ShowHelp(app);
+      return true;
+    }
     // The right-click menu from the keyboard: Shift+F10 or the Menu key, below the focused
     // button or the chord (the item selected is KeyboardStartItem's: here the first).
     if ((e.key == kVkApps || (e.key == kVkF10 && e.shift)) && !e.ctrl) {

@@ -125,6 +125,12 @@ std::string DawStatusBody(const AppState& app, Language language) {
   return body;
 }
 
+void ShowHelp(AppState& app) {
+  const Language language = app.choices.language;
+  platform::ShowMessageBox(app.mainWindow, UiText(language, Text::HelpTitle), UiText(language, Text::HelpBody),
+                           platform::BoxIcon::Information, platform::BoxButtons::Ok, "veltrano-help");
+}
+
 void ShowDawStatus(AppState& app) {
   const Language language = app.choices.language;
   platform::ShowMessageBox(app.mainWindow, DawStatusTitle(language), DawStatusBody(app, language),

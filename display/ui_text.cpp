@@ -24,6 +24,35 @@ constexpr TextRow kRows[] = {
     {Text::HintTypingKeys, "The computer keyboard plays once its keys are shown: press Ctrl+K.",
      "\u663e\u793a\u865a\u62df\u952e\u76d8\u540e\u7535\u8111\u952e\u76d8\u624d\u80fd\u5f39\u594f\uff1a"
      "\u6309 Ctrl+K\u3002"},
+    {Text::HelpTitle, "Veltrano help", "Veltrano \u5e2e\u52a9"},
+    {Text::HelpBody,
+     "Playing\n"
+     "\u2022 A MIDI keyboard: play. The device button chooses which inputs count.\n"
+     "\u2022 Your DAW: send a MIDI track to the Veltrano port; the device button's DAW status says how on "
+     "this system.\n"
+     "\u2022 The computer keyboard: Ctrl+K shows it. A S D F G H J K are the white keys, W E T Y U the black, "
+     "Z and X change the octave, Tab is the pedal; Escape or Ctrl+K hides it.\n\n"
+     "Keys\n"
+     "F1: this help. F11: the strip.\n"
+     "Tab and Shift+Tab: over the buttons; Enter or Space presses one.\n"
+     "Shift+F10 or the Menu key (or the right mouse button): the menu of choices.\n"
+     "Ctrl+C: copy the chord; Ctrl+Shift+C: its notes. Ctrl+Shift+K: end every note.",
+     "\u6f14\u594f\n"
+     "\u2022 MIDI \u952e\u76d8\uff1a\u76f4\u63a5\u5f39\u594f\u3002\u8bbe\u5907\u6309\u94ae\u9009\u62e9"
+     "\u63a5\u6536\u54ea\u4e9b\u8f93\u5165\u3002\n"
+     "\u2022 DAW\uff1a\u628a MIDI \u8f68\u9053\u53d1\u9001\u5230 Veltrano \u7aef\u53e3\uff1b\u8bbe\u5907"
+     "\u6309\u94ae\u91cc\u7684 DAW \u72b6\u6001\u8bf4\u660e\u672c\u7cfb\u7edf\u4e0a\u7684\u505a\u6cd5\u3002\n"
+     "\u2022 \u7535\u8111\u952e\u76d8\uff1a\u6309 Ctrl+K \u663e\u793a\u3002A S D F G H J K \u662f\u767d\u952e"
+     "\uff0cW E T Y U \u662f\u9ed1\u952e\uff0cZ \u548c X \u5207\u6362\u516b\u5ea6\uff0cTab \u662f\u5ef6\u97f3"
+     "\u8e0f\u677f\uff1b\u6309 Esc \u6216 Ctrl+K \u9690\u85cf\u3002\n\n"
+     "\u5feb\u6377\u952e\n"
+     "F1\uff1a\u672c\u5e2e\u52a9\u3002F11\uff1a\u6761\u5f62\u6a21\u5f0f\u3002\n"
+     "Tab \u4e0e Shift+Tab\uff1a\u5728\u6309\u94ae\u95f4\u79fb\u52a8\uff1bEnter \u6216\u7a7a\u683c"
+     "\u6309\u4e0b\u3002\n"
+     "Shift+F10 \u6216\u83dc\u5355\u952e\uff08\u6216\u9f20\u6807\u53f3\u952e\uff09\uff1a\u9009\u9879"
+     "\u83dc\u5355\u3002\n"
+     "Ctrl+C\uff1a\u590d\u5236\u548c\u5f26\uff1bCtrl+Shift+C\uff1a\u590d\u5236\u97f3\u7b26\u3002"
+     "Ctrl+Shift+K\uff1a\u7ed3\u675f\u6240\u6709\u97f3\u7b26\u3002"},
     {Text::RoleRoot, "root",
      "\u6839\u97f3"},
     {Text::RoleBass, "bass",

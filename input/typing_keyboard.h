@@ -18,6 +18,7 @@ constexpr int kVkK = 0x4B;
 constexpr int kVkC = 0x43;
 constexpr int kVkF10 = 0x79;
 constexpr int kVkF11 = 0x7A;
+constexpr int kVkF1 = 0x70;
 constexpr int kVkEscape = 0x1B;
 constexpr int kVkApps = 0x5D;  // the Menu key
 constexpr int kVkOem1 = 0xBA;  // ;

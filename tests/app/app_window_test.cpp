@@ -859,6 +859,21 @@ TEST_F(AppWindow, TheThemeFollowsTheDesktopUnlessChosen) {
   EXPECT_EQ(app.choices.theme, ThemeChoice::Dark);
 }
 
+// F1: how to play and the keys, in a box in the interface's language.
+TEST_F(AppWindow, F1ShowsHowToPlay) {
+  Key(app.mainWindow, 0x70);
+  ASSERT_EQ(null::BoxesShown().size(), 1u);
+  EXPECT_EQ(null::BoxesShown()[0].title, "Veltrano help");
+  EXPECT_EQ(null::BoxesShown()[0].role, "veltrano-help");
+  for (const char* part : {"Ctrl+K", "A S D F G H J K", "Shift+F10", "F11", "DAW"})
+    EXPECT_NE(null::BoxesShown()[0].body.find(part), std::string::npos) << part;
+  app.choices.language = Language::Chinese;
+  Key(app.mainWindow, 0x70);
+  ASSERT_EQ(null::BoxesShown().size(), 2u);
+  EXPECT_EQ(null::BoxesShown()[1].title, "Veltrano \u5e2e\u52a9");
+  EXPECT_NE(null::BoxesShown()[1].body.find("Ctrl+K"), std::string::npos);
+}
+
 TEST_F(AppWindow, SteadyNamesAndTheLastChord) {
   Key(app.mainWindow, 0x4B, true, true);  // Ctrl+K: the typing keys
   Key(app.mainWindow, 0x4B, false, true);
