@@ -238,9 +238,10 @@ void CopyNotes(AppState& app);
 void ShowChordMenu(AppState& app, const platform::Rect* at = nullptr);
 // The same from the keyboard: below the focused button, else below the chord.
 void ShowChordMenuFromKeyboard(AppState& app);
-// The choices' entries of the right-click menu (choices.cpp), their ids from `firstId` on
-// in the order of the table of choice fields; choosing one sets its choice and does what
-// it needs (true when `id` is one of them).
+// The choices' entries of the right-click menu (choices.cpp) in submenus (Names, Numerals,
+// Display, Sound, Web view), their ids from `firstId` on in the order of the table of
+// choice fields; choosing one sets its choice and does what it needs (true when `id` is one
+// of them).
 std::vector<platform::MenuItem> ChoiceMenuItems(const AppState& app, int firstId);
 bool ChooseMenuItem(AppState& app, int id, int firstId);
 

@@ -117,6 +117,7 @@ struct MenuEntry {
   bool group = false;
   void (*apply)(AppState& app, int index) = nullptr;
   std::string (*label)(const AppState& app) = nullptr;
+  Text section = Text::MenuDisplay;  // the submenu its items are in
 };
 
 struct ChoiceField {
@@ -200,6 +201,11 @@ MenuEntry Toggle(Text label, bool group = false, void (*apply)(AppState&, int) =
 
 MenuEntry OneOf(std::array<Text, 4> labels, int count, bool group) { return {MenuKind::OneOf, labels, count, group}; }
 
+MenuEntry In(Text section, MenuEntry entry) {
+  entry.section = section;
+  return entry;
+}
+
 std::string WebViewLabel(const AppState& app) {
   const std::string port = std::to_string(app.choices.webViewPort);
   return app.webViewInUse ? UiText(app.choices.language, Text::WebViewInUse) + " " + port
@@ -228,26 +234,26 @@ const std::vector<ChoiceField>& ChoiceFields() {
         KeyField(),
         Field<Words, At<&Choices::device>>("device"),
         Field<Flag, At<&Choices::pinned>>("pinned"),
-        Field<MiddleC, At<&Choices::middleC>>("middleC", OneOf({Text::MiddleCC3, Text::MiddleCC4}, 2, true)),
+        Field<MiddleC, At<&Choices::middleC>>("middleC", In(Text::MenuDisplay, OneOf({Text::MiddleCC3, Text::MiddleCC4}, 2, true))),
         Field<Flag, At<&Choices::typingShown>>("typingShown"),
-        Field<Flag, At<&Choices::steadyNames>>("steadyNames", steady),
-        Field<Flag, At<&Choices::harmonyOnly>>("harmonyOnly", harmony),
-        Field<Flag, At<&Choices::keepLastChord>>("keepLastChord", Toggle(Text::KeepLastChord)),
-        Field<Flag, At<&Choices::numeralFigures>>("numeralFigures", Toggle(Text::NumeralFigures)),
+        Field<Flag, At<&Choices::steadyNames>>("steadyNames", In(Text::MenuNames, steady)),
+        Field<Flag, At<&Choices::harmonyOnly>>("harmonyOnly", In(Text::MenuNames, harmony)),
+        Field<Flag, At<&Choices::keepLastChord>>("keepLastChord", In(Text::MenuDisplay, Toggle(Text::KeepLastChord))),
+        Field<Flag, At<&Choices::numeralFigures>>("numeralFigures", In(Text::MenuNumerals, Toggle(Text::NumeralFigures))),
         Field<ById<ChordStyle, ChordStyleFromId, ChordStyleId>, At<&Choices::names, &NameStyle::chords>>(
-            "chordStyle", OneOf({Text::StyleStandard, Text::StyleLeadSheet, Text::StyleJazz}, 3, true)),
+            "chordStyle", In(Text::MenuNames, OneOf({Text::StyleStandard, Text::StyleLeadSheet, Text::StyleJazz}, 3, true))),
         Field<ById<NoteNaming, NoteNamingFromId, NoteNamingId>, At<&Choices::names, &NameStyle::notes>>(
-            "noteNames", OneOf({Text::NamesEnglish, Text::NamesGerman, Text::NamesSolfege}, 3, false)),
+            "noteNames", In(Text::MenuNames, OneOf({Text::NamesEnglish, Text::NamesGerman, Text::NamesSolfege}, 3, false))),
         Field<ById<Transposition, TranspositionFromId, TranspositionId>, At<&Choices::transposition>>(
             "transposition",
-            OneOf({Text::ConcertPitch, Text::BbInstrument, Text::EbInstrument, Text::FInstrument}, 4, true)),
+            In(Text::MenuNames, OneOf({Text::ConcertPitch, Text::BbInstrument, Text::EbInstrument, Text::FInstrument}, 4, true))),
         Field<ById<ThemeChoice, ThemeChoiceFromId, ThemeChoiceId>, At<&Choices::theme>>(
-            "theme", OneOf({Text::ThemeDesktop, Text::ThemeLight, Text::ThemeDark}, 3, true)),
-        Field<Flag, At<&Choices::webView>>("webView", webView),
+            "theme", In(Text::MenuDisplay, OneOf({Text::ThemeDesktop, Text::ThemeLight, Text::ThemeDark}, 3, true))),
+        Field<Flag, At<&Choices::webView>>("webView", In(Text::MenuWebView, webView)),
         Field<WholeNumber<1024, 65535>, At<&Choices::webViewPort>>("webViewPort"),
-        Field<Flag, At<&Choices::sound>>("sound", sound),
-        Field<Flag, At<&Choices::soundAllInputs>>("soundAllInputs", Toggle(Text::SoundAllInputs, false,
-                                                                           [](AppState& app, int) { FollowSound(app); })),
+        Field<Flag, At<&Choices::sound>>("sound", In(Text::MenuSound, sound)),
+        Field<Flag, At<&Choices::soundAllInputs>>(
+            "soundAllInputs", In(Text::MenuSound, Toggle(Text::SoundAllInputs, false, [](AppState& app, int) { FollowSound(app); }))),
         Field<Words, At<&Choices::soundFont>>("soundFont"),
         Field<RecentChords, At<&Choices::recentChords>>("recentChords"),
         PlaceField<&Choices::hasPosition, &Choices::x, &Choices::y>("position"),
@@ -299,12 +305,17 @@ Choices MergeSettings(const Choices& onDisk, const Choices& base, const Choices&
 }
 
 std::vector<platform::MenuItem> ChoiceMenuItems(const AppState& app, int firstId) {
-  std::vector<platform::MenuItem> items;
+  // A submenu for each section, in this order; a field's group starts after a separator.
+  static constexpr Text kSections[] = {Text::MenuNames, Text::MenuNumerals, Text::MenuDisplay, Text::MenuSound,
+                                       Text::MenuWebView};
+  std::vector<std::vector<platform::MenuItem>> sections(std::size(kSections));
   int id = firstId;
   for (const ChoiceField& field : ChoiceFields()) {
     const MenuEntry& menu = field.menu;
     if (menu.kind == MenuKind::None) continue;
-    if (menu.group) items.push_back({0, ""});
+    const size_t section = static_cast<size_t>(std::find(std::begin(kSections), std::end(kSections), menu.section) - std::begin(kSections));
+    std::vector<platform::MenuItem>& items = sections[section];
+    if (menu.group && !items.empty()) items.push_back({0, ""});
     const int chosen = field.index(app.choices);
     const int group = id;  // each choice's items are a group of their own
     for (int i = 0; i < menu.count; ++i, ++id) {
@@ -314,7 +325,10 @@ std::vector<platform::MenuItem> ChoiceMenuItems(const AppState& app, int firstId
                        group});
     }
   }
-  return items;
+  std::vector<platform::MenuItem> submenus;
+  for (size_t i = 0; i < sections.size(); ++i)
+    if (!sections[i].empty()) submenus.push_back(platform::Submenu(UiText(app.choices.language, kSections[i]), std::move(sections[i])));
+  return submenus;
 }
 
 bool ChooseMenuItem(AppState& app, int id, int firstId) {

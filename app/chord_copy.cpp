@@ -14,7 +14,7 @@ namespace {
 constexpr std::chrono::milliseconds kRecentAfter{150};  // shorter chords are passing ones
 constexpr size_t kRecentChords = 8;
 
-// The choices' entries follow the clear item (ChoiceMenuItems), then the recent chords.
+// The choices' entries follow the clear item (ChoiceMenuItems), then the recent chords'.
 enum MenuId { kCopyChord = 1, kCopyNotes, kClearRecent, kFirstChoice, kRecentFirst = 100 };
 
 void Copy(AppState& app, const std::string& text) {
@@ -102,14 +102,18 @@ void ShowChordMenuFromKeyboard(AppState& app) {
 
 void ShowChordMenu(AppState& app, const platform::Rect* at) {
   const Language language = app.choices.language;
-  std::vector<platform::MenuItem> items = {{kCopyChord, UiText(language, Text::CopyChord)},
-                                           {kCopyNotes, UiText(language, Text::CopyNotes)}};
+  // The actions (copying, the recent chords) first, then the choices, each in a submenu.
+  std::vector<platform::MenuItem> items = {platform::Submenu(
+      UiText(language, Text::MenuCopy), {{kCopyChord, UiText(language, Text::CopyChord)}, {kCopyNotes, UiText(language, Text::CopyNotes)}})};
   if (!app.choices.recentChords.empty()) {
-    items.push_back({0, ""});
+    std::vector<platform::MenuItem> recent;
     for (size_t i = 0; i < app.choices.recentChords.size(); ++i)
-      items.push_back({kRecentFirst + static_cast<int>(i), RestyledSymbol(app.choices.recentChords[i], app.choices.names)});
-    items.push_back({kClearRecent, UiText(language, Text::ClearRecentChords)});
+      recent.push_back({kRecentFirst + static_cast<int>(i), RestyledSymbol(app.choices.recentChords[i], app.choices.names)});
+    recent.push_back({0, ""});
+    recent.push_back({kClearRecent, UiText(language, Text::ClearRecentChords)});
+    items.push_back(platform::Submenu(UiText(language, Text::MenuRecent), std::move(recent)));
   }
+  items.push_back({0, ""});
   for (platform::MenuItem& item : ChoiceMenuItems(app, kFirstChoice)) items.push_back(std::move(item));
   const int chosen = platform::ShowPopupMenu(app.mainWindow, items, at);
   if (chosen == kCopyChord) {

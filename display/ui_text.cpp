@@ -53,6 +53,13 @@ constexpr TextRow kRows[] = {
      "\u83dc\u5355\u3002\n"
      "Ctrl+C\uff1a\u590d\u5236\u548c\u5f26\uff1bCtrl+Shift+C\uff1a\u590d\u5236\u97f3\u7b26\u3002"
      "Ctrl+Shift+K\uff1a\u7ed3\u675f\u6240\u6709\u97f3\u7b26\u3002"},
+    {Text::MenuCopy, "Copy", "\u590d\u5236"},
+    {Text::MenuRecent, "Recent chords", "\u6700\u8fd1\u7684\u548c\u5f26"},
+    {Text::MenuNames, "Names", "\u540d\u79f0"},
+    {Text::MenuNumerals, "Numerals", "\u7ea7\u6570"},
+    {Text::MenuDisplay, "Display", "\u663e\u793a"},
+    {Text::MenuSound, "Sound", "\u58f0\u97f3"},
+    {Text::MenuWebView, "Web view", "\u7f51\u9875\u89c6\u56fe"},
     {Text::RoleRoot, "root",
      "\u6839\u97f3"},
     {Text::RoleBass, "bass",

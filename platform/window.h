@@ -111,17 +111,23 @@ void KillAppTimer(Window* window, int id);
 int RunMainLoop();
 void QuitMainLoop(int code);
 
-// What an item is: an action, a setting that is on or off, or one of the choices of its
-// group (the Choice items of one group number, exactly one of them checked); a screen
-// reader says which.
-enum class MenuItemKind : std::uint8_t { Action, Toggle, Choice };
+// What an item is: an action, a setting that is on or off, one of the choices of its group
+// (the Choice items of one group number, exactly one of them checked), or a submenu of
+// its own items; a screen reader says which.
+enum class MenuItemKind : std::uint8_t { Action, Toggle, Choice, Submenu };
+inline constexpr int kSubmenuId = -1;  // a submenu's id: no choice
 struct MenuItem {
   int id = 0;  // 0 = separator
   std::string label;
   bool checked = false;
   MenuItemKind kind = MenuItemKind::Action;
   int group = 0;  // a Choice's group
+  std::vector<MenuItem> items;  // a Submenu's
 };
+// A submenu item of `items`.
+inline MenuItem Submenu(std::string label, std::vector<MenuItem> items) {
+  return {kSubmenuId, std::move(label), false, MenuItemKind::Submenu, 0, std::move(items)};
+}
 // A modal popup menu at the pointer, or below `at` (client pixels: a button opened from the
 // keyboard) with an item selected: in a menu of one group of choices the checked one, else
 // the first. Returns the chosen id, or 0 when dismissed.

@@ -800,18 +800,18 @@ void OnMenuDeactivate(GtkMenuShell*, gpointer data) {
 
 }  // namespace
 
-int ShowPopupMenu(Window* owner, const std::vector<MenuItem>& items, const Rect* at) {
-  ForgetHeldKeys();  // the menu takes the keyboard; key-ups go there
+// The menu of `items`, its submenus within; *selected becomes the item at `start`.
+static GtkWidget* BuildMenu(const std::vector<MenuItem>& items, MenuRun& run, std::map<int, GSList*>& groups,
+                            size_t start, GtkWidget** selected) {
   GtkWidget* menu = gtk_menu_new();
-  MenuRun run{g_main_loop_new(nullptr, FALSE)};
-  std::map<int, GSList*> groups;  // the radio group of each group number
-  GtkWidget* selected = nullptr;  // where the keyboard starts
-  const size_t start = KeyboardStartItem(items);
   for (size_t i = 0; i < items.size(); ++i) {
     const MenuItem& item = items[i];
     GtkWidget* widget;
     if (item.id == 0) {
       widget = gtk_separator_menu_item_new();
+    } else if (item.kind == MenuItemKind::Submenu) {
+      widget = gtk_menu_item_new_with_label(item.label.c_str());
+      gtk_menu_item_set_submenu(GTK_MENU_ITEM(widget), BuildMenu(item.items, run, groups, item.items.size(), nullptr));
     } else if (item.kind == MenuItemKind::Choice) {
       GSList*& group = groups[item.group];
       widget = gtk_radio_menu_item_new_with_label(group, item.label.c_str());
@@ -823,13 +823,22 @@ int ShowPopupMenu(Window* owner, const std::vector<MenuItem>& items, const Rect*
     } else {
       widget = gtk_menu_item_new_with_label(item.label.c_str());
     }
-    if (i == start) selected = widget;
-    if (item.id != 0) {
+    if (i == start && selected != nullptr) *selected = widget;
+    if (item.id > 0) {
       g_object_set_data(G_OBJECT(widget), "veltrano-id", GINT_TO_POINTER(item.id));
       g_signal_connect(widget, "activate", G_CALLBACK(OnItemActivate), &run);
     }
     gtk_menu_shell_append(GTK_MENU_SHELL(menu), widget);
   }
+  return menu;
+}
+
+int ShowPopupMenu(Window* owner, const std::vector<MenuItem>& items, const Rect* at) {
+  ForgetHeldKeys();  // the menu takes the keyboard; key-ups go there
+  MenuRun run{g_main_loop_new(nullptr, FALSE)};
+  std::map<int, GSList*> groups;  // the radio group of each group number
+  GtkWidget* selected = nullptr;  // where the keyboard starts
+  GtkWidget* menu = BuildMenu(items, run, groups, KeyboardStartItem(items), &selected);
   gtk_widget_show_all(menu);
   if (owner != nullptr && !owner->destroyed) gtk_menu_attach_to_widget(GTK_MENU(menu), owner->window, nullptr);
   g_signal_connect(menu, "deactivate", G_CALLBACK(OnMenuDeactivate), &run);

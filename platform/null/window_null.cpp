@@ -259,13 +259,23 @@ void QuitMainLoop(int code) {
   gQuitCode = code;
 }
 
+// The items of a menu and of its submenus, in order, without the submenus' own items.
+static void Flatten(const std::vector<MenuItem>& items, std::vector<MenuItem>& into) {
+  for (const MenuItem& item : items) {
+    if (item.kind == MenuItemKind::Submenu) Flatten(item.items, into);
+    else into.push_back(item);
+  }
+}
+
 int ShowPopupMenu(Window* owner, const std::vector<MenuItem>& items, const Rect* at) {
   int chosen = 0;
   if (!gMenuAnswers.empty()) {
     chosen = gMenuAnswers.front();
     gMenuAnswers.pop_front();
   }
-  gMenus.push_back({owner, items, chosen, at != nullptr, at != nullptr ? KeyboardStartItem(items) : 0});
+  std::vector<MenuItem> leaves;
+  Flatten(items, leaves);
+  gMenus.push_back({owner, std::move(leaves), chosen, at != nullptr, at != nullptr ? KeyboardStartItem(items) : 0, items});
   return chosen;
 }
 

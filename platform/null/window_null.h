@@ -32,10 +32,11 @@ struct WindowRecord {
 
 struct MenuShown {
   Window* owner;
-  std::vector<MenuItem> items;
+  std::vector<MenuItem> items;  // with the submenus' items in their place
   int chosen;
   bool fromKeyboard = false;  // opened below a rectangle, an item selected
-  size_t start = 0;           // then the item selected (KeyboardStartItem)
+  size_t start = 0;           // then the item selected (KeyboardStartItem) of `tree`
+  std::vector<MenuItem> tree;  // the menu as given, its submenus in it
 };
 
 struct BoxShown {

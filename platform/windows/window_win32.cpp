@@ -552,9 +552,10 @@ int RunMainLoop() {
 void QuitMainLoop(int code) { PostQuitMessage(code); }
 
 // [Menus and boxes]
-int ShowPopupMenu(Window* owner, const std::vector<MenuItem>& items, const Rect* below) {
+// The menu of `items`, its submenus within (DestroyMenu takes them with it).
+static HMENU BuildMenu(const std::vector<MenuItem>& items) {
   HMENU menu = CreatePopupMenu();
-  if (menu == nullptr) return 0;
+  if (menu == nullptr) return nullptr;
   for (size_t i = 0; i < items.size(); ++i) {
     const MenuItem& item = items[i];
     if (item.id == 0) {
@@ -564,14 +565,27 @@ int ShowPopupMenu(Window* owner, const std::vector<MenuItem>& items, const Rect*
     const std::wstring label = Wide(item.label);
     MENUITEMINFOW info{};
     info.cbSize = sizeof info;
-    info.fMask = MIIM_ID | MIIM_STRING | MIIM_FTYPE | MIIM_STATE;
-    info.wID = static_cast<UINT>(item.id);
+    info.fMask = MIIM_STRING | MIIM_FTYPE | MIIM_STATE;
     info.dwTypeData = const_cast<wchar_t*>(label.c_str());
-    // A choice shows as a radio item; an action has no check mark to read.
-    info.fType = MFT_STRING | (item.kind == MenuItemKind::Choice ? MFT_RADIOCHECK : 0);
-    info.fState = item.kind != MenuItemKind::Action && item.checked ? MFS_CHECKED : MFS_UNCHECKED;
+    if (item.kind == MenuItemKind::Submenu) {
+      info.fMask |= MIIM_SUBMENU;
+      info.hSubMenu = BuildMenu(item.items);
+      info.fType = MFT_STRING;
+    } else {
+      info.fMask |= MIIM_ID;
+      info.wID = static_cast<UINT>(item.id);
+      // A choice shows as a radio item; an action has no check mark to read.
+      info.fType = MFT_STRING | (item.kind == MenuItemKind::Choice ? MFT_RADIOCHECK : 0);
+      info.fState = item.kind != MenuItemKind::Action && item.checked ? MFS_CHECKED : MFS_UNCHECKED;
+    }
     InsertMenuItemW(menu, static_cast<UINT>(i), TRUE, &info);
   }
+  return menu;
+}
+
+int ShowPopupMenu(Window* owner, const std::vector<MenuItem>& items, const Rect* below) {
+  HMENU menu = BuildMenu(items);
+  if (menu == nullptr) return 0;
   POINT at{};
   GetCursorPos(&at);
   HWND hwnd = owner != nullptr && !owner->destroyed ? owner->hwnd : nullptr;

@@ -408,6 +408,11 @@ TEST_F(AppWindow, TheRightClickMenuFromTheKeyboardAndEscapeFromTheTypingKeys) {
   EXPECT_TRUE(menu.fromKeyboard);
   ASSERT_FALSE(menu.items.empty());
   EXPECT_EQ(menu.items.front().label, "Copy chord");
+  // Actions apart from choices, each kind in a submenu of its own.
+  std::vector<std::string> submenus;
+  for (const platform::MenuItem& i : menu.tree)
+    if (i.kind == platform::MenuItemKind::Submenu) submenus.push_back(i.label);
+  EXPECT_EQ(submenus, (std::vector<std::string>{"Copy", "Names", "Numerals", "Display", "Sound", "Web view"}));
   // Actions, settings that are on or off, and single choices, each read as what it is.
   const auto item = [&](const std::string& label) {
     for (const platform::MenuItem& i : menu.items)
@@ -643,7 +648,13 @@ TEST_F(AppWindow, TheBuiltInSoundPlaysTheTypedNotes) {
   const std::vector<std::uint32_t> last(FakeSound::sent.end() - 3, FakeSound::sent.end());
   EXPECT_EQ(last, (std::vector<std::uint32_t>{0x4080, 0x4880, 0x7BB0}));
   EXPECT_GE(FakeSound::closes, 1);
-  EXPECT_TRUE(null::MenusShown().back().items.back().checked);  // all inputs, shown before the last choice
+  const auto shown = [](const std::string& label) {
+    for (const platform::MenuItem& item : null::MenusShown().back().items)
+      if (item.label == label) return item;
+    ADD_FAILURE() << "no item " << label;
+    return platform::MenuItem{};
+  };
+  EXPECT_TRUE(shown("Sound: all inputs").checked);  // all inputs, shown before the last choice
   // One that cannot open: the menu says so.
   FakeSound::opens = false;
   app.choices.soundFont = "piano.sf2";
@@ -652,10 +663,7 @@ TEST_F(AppWindow, TheBuiltInSoundPlaysTheTypedNotes) {
   ASSERT_TRUE(waitReady(SoundState::Unavailable));
   null::AnswerNextMenu(0);
   Click(700, 150, 3);
-  const std::vector<platform::MenuItem>& items = null::MenusShown().back().items;
-  ASSERT_GE(items.size(), 2u);
-  EXPECT_EQ(items[items.size() - 2].label, "Sound unavailable");
-  EXPECT_TRUE(items[items.size() - 2].checked);
+  EXPECT_TRUE(shown("Sound unavailable").checked);
   platform::SetSoundBackend(nullptr);
 }
 

@@ -316,19 +316,23 @@ TEST_F(OrcaSpeech, ATypedChordAChosenKeyAndAMenuSettingAreSpoken) {
   app->Key("Return");
   EXPECT_TRUE(WaitSaid("Key colon: C sharp  major.")) << Spoken();
 
-  // The right-click menu from the keyboard, a setting changed through it, and the menu
-  // opened again shows it chosen.
+  // The right-click menu from the keyboard, its submenus, a setting changed through it, and
+  // the menu opened again shows it chosen.
   Forget();
   app->Key("shift+F10");
-  ASSERT_TRUE(WaitSaid("Copy chord.")) << Spoken();
-  ASSERT_TRUE(PressUntilSaid("Down", "Chord symbols colon: Jazz not selected radio menu item.", 40)) << Spoken();
+  ASSERT_TRUE(WaitSaid("Copy menu.")) << Spoken();
+  ASSERT_TRUE(PressUntilSaid("Down", "Names menu.", 10)) << Spoken();
+  app->Key("Right");
+  ASSERT_TRUE(PressUntilSaid("Down", "Chord symbols colon: Jazz not selected radio menu item.", 20)) << Spoken();
   app->Key("Return");
   ASSERT_TRUE(app->WaitPopupMenu(false));
   Forget();
   app->Key("Menu");
-  ASSERT_TRUE(WaitSaid("Copy chord.")) << Spoken();
-  EXPECT_TRUE(PressUntilSaid("Down", "Chord symbols colon: Jazz selected radio menu item.", 40)) << Spoken();
-  app->Key("Escape");
+  ASSERT_TRUE(WaitSaid("Copy menu.")) << Spoken();
+  ASSERT_TRUE(PressUntilSaid("Down", "Names menu.", 10)) << Spoken();
+  app->Key("Right");
+  EXPECT_TRUE(PressUntilSaid("Down", "Chord symbols colon: Jazz selected radio menu item.", 20)) << Spoken();
+  app->Key("Escape Escape");
 }
 
 }  // namespace

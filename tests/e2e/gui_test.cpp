@@ -54,7 +54,8 @@ TEST_F(Gui, StartupGeometryFirstPaintAndExit) {
 }
 
 // The right-click menu opens from the keyboard, with Shift+F10 and with the Menu key, and
-// a setting is chosen through it (Down to "Middle C: C4", the fourth item).
+// a setting is chosen through it: from Copy (selected), Down to Display (Names and
+// Numerals before it), Right into it (Middle C: C3), Down to "Middle C: C4".
 TEST_F(Gui, TheRightClickMenuFromTheKeyboard) {
   RunningApp app(desktop);
   ASSERT_TRUE(app.started) << app.Output();
@@ -64,7 +65,7 @@ TEST_F(Gui, TheRightClickMenuFromTheKeyboard) {
   ASSERT_TRUE(app.WaitPopupMenu(false));
   app.Key("Menu");
   ASSERT_TRUE(app.WaitPopupMenu()) << app.Trace();
-  app.Key("Down Down Down Return");
+  app.Key("Down Down Down Right Down Return");
   ASSERT_TRUE(app.WaitPopupMenu(false));
   EXPECT_TRUE(test::WaitFor([&] { return test::ReadFile(app.dir.File("config/settings.json")).find("\"middleC\": \"C4\"") != std::string::npos; }, 5000))
       << test::ReadFile(app.dir.File("config/settings.json"));
@@ -408,17 +409,18 @@ TEST_F(Gui, CopyRecentChordsAndMiddleC) {
   desktop.X({"xdotool", "keyup", "a", "keyup", "d", "keyup", "g"});
   ASSERT_TRUE(test::WaitFor([&] { return app.RenderLog().rfind("notes=0\r\n") > app.RenderLog().rfind("notes=3"); }, 3000));
 
-  // The menu: Copy chord, Copy notes, -, Cmaj, Clear recent chords, -, Middle C: C3, C4.
-  // Right-click where the typing window does not cover the main window.
+  // The menu: Copy, Recent chords (Cmaj, -, Clear recent chords), -, Names, Numerals,
+  // Display (Middle C: C3, C4, ...), Sound, Web view. Right-click where the typing window
+  // does not cover the main window.
   desktop.X({"xdotool", "mousemove", "--window", main, "700", "150", "click", "3"});
   ASSERT_TRUE(app.WaitPopupMenu());
-  app.Key("Down Down Down Return");
+  app.Key("Down Down Right Return");
   EXPECT_TRUE(waitClipboard("Cmaj")) << clipboard();
   desktop.X({"xdotool", "windowactivate", "--sync", main});
   desktop.X({"xdotool", "mousemove", "--window", main, "700", "150", "click", "3"});
   ASSERT_TRUE(app.WaitPopupMenu());
-  // From the top: Copy chord, Copy notes, Cmaj, Clear recent chords, Middle C: C3, C4.
-  app.Key(Downs(6) + " Return");
+  // From the top: Copy, Recent chords, Names, Numerals, Display; in it C3, C4.
+  app.Key(Downs(5) + " Right Down Return");
   ASSERT_TRUE(app.WaitPopupMenu(false));
   desktop.X({"xdotool", "windowactivate", "--sync", main});
   desktop.X({"xdotool", "keydown", "h"});  // A
@@ -427,10 +429,10 @@ TEST_F(Gui, CopyRecentChordsAndMiddleC) {
   EXPECT_TRUE(waitClipboard("A4")) << clipboard();
   desktop.X({"xdotool", "keyup", "h"});
 
-  // Jazz symbols, then German note names: C E G B is CΔ7, its B is H.
-  // Then Steady names, Harmony only, Keep the last chord, figures, the three styles (Jazz
-  // the 13th item), the three note names (German the 15th).
-  for (const std::string& keys : {Downs(13) + " Return", Downs(15) + " Return"}) {
+  // Jazz symbols, then German note names: C E G B is CΔ7, its B is H. In Names (the third
+  // item): Steady names, Harmony only, the three styles (Jazz the fifth), the three note
+  // names (German the seventh).
+  for (const std::string& keys : {Downs(3) + " Right " + Downs(4) + " Return", Downs(3) + " Right " + Downs(6) + " Return"}) {
     desktop.X({"xdotool", "mousemove", "--window", main, "700", "150", "click", "3"});
     ASSERT_TRUE(app.WaitPopupMenu());
     app.Key(keys);

@@ -423,6 +423,24 @@ class Interactive(unittest.TestCase):
                 return '"key": "D"' in f.read()
         self.assertTrue(wait_for(chosen))
 
+    def test_the_right_click_menus_submenus(self):
+        # Shift+F10 opens it at Copy; Down to Display (after Names and Numerals), Right
+        # into it at Middle C: C3, Down to C4.
+        main = self.app.window("^Veltrano$")
+        x("xdotool", "windowactivate", "--sync", main)
+        x("xdotool", "key", "shift+F10")
+        self.assertTrue(wait_for(lambda: self.app.popup_menu()), "no menu")
+        x("xdotool", "key", "--delay", "150", "Down", "Down", "Down", "Right", "Down", "Return")
+        self.assertTrue(wait_for(lambda: not self.app.popup_menu()))
+        config = os.path.join(self.app.root, "config", "settings.json")
+
+        def chosen():
+            if not os.path.exists(config):
+                return False
+            with open(config) as f:
+                return '"middleC": "C4"' in f.read()
+        self.assertTrue(wait_for(chosen), open(config).read() if os.path.exists(config) else "no settings")
+
 
 UPDATE = {}  # exe, tls, port, source: the program built against a local update service
 
