@@ -9,6 +9,7 @@
 #include "app/diagnostics.h"
 #include "display/spoken.h"
 #include "display/ui_text.h"
+#include "engine/note_names.h"
 
 namespace veltrano {
 namespace {
@@ -63,6 +64,21 @@ std::vector<platform::AccessiblePart> AccessibleParts(const ViewFrame& frame, co
   const KeyboardBox& keys = layout.keyboard;
   if (keys.w > 0) parts.push_back({kNotesPart, platform::AccessibleRole::Label, SpokenNotes(frame),
                                    Pixels(keys.x, keys.y, keys.w, keys.h, scale), false});
+  // The recent chords, below the chord where the main view writes them.
+  if (!layout.strip && !frame.recentChords.empty()) {
+    std::string recent;
+    for (const std::string& symbol : frame.recentChords) recent += (recent.empty() ? "" : ", ") + symbol;
+    parts.push_back({kRecentPart, platform::AccessibleRole::Label, FillText(UiText(frame.language, Text::AccessibleRecent), recent),
+                     Pixels(layout.chord.x, layout.chord.y + layout.chord.h, layout.chord.w, 20, scale), false});
+  }
+  // The strip's key and device, which it shows in boxes that are no buttons.
+  if (layout.strip && !layout.inHost) {
+    const ButtonRect key = StripKeyBox(layout);
+    parts.push_back({kStripKeyPart, platform::AccessibleRole::Label, ButtonName(frame, ViewButton::KeySelector),
+                     Pixels(key.x, key.y, key.w, key.h, scale), false});
+    parts.push_back({kStripDevicePart, platform::AccessibleRole::Label, ButtonName(frame, ViewButton::DeviceSelector),
+                     Pixels(key.x, key.y + 44, key.w, key.h, scale), false});
+  }
   return parts;
 }
 
@@ -101,6 +117,19 @@ void UpdateAccessibility(AppState& app, const ViewFrame& frame) {
     return;
   }
   platform::SetAppTimer(app.mainWindow, kTimerSpokenChord, kSpokenChordMs);  // again from now
+}
+
+void UpdateTypingAccessibility(AppState& app, int width, int height) {
+  const ViewFrame& frame = CurrentFrame(app);
+  const int base = app.typingKeyboard.baseNote;
+  const std::string from = NamedNote(NoteName(base, false, false), app.choices.names.notes) + std::to_string(OctaveNumber(base, app.choices.middleC));
+  std::vector<platform::AccessiblePart> parts = {
+      {kTypingPart, platform::AccessibleRole::Label, FillText(UiText(frame.language, Text::AccessibleTyping), from),
+       {0, 0, width, height}, false},
+      {kNotesPart, platform::AccessibleRole::Label, SpokenNotes(frame), {0, 0, width, height}, false}};
+  if (parts == app.typingAccessibleParts) return;
+  platform::SetAccessibleParts(app.typingWindow, parts, 0);
+  app.typingAccessibleParts = std::move(parts);
 }
 
 void SpokenChordDue(AppState& app) {

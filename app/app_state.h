@@ -135,6 +135,7 @@ struct AppState {
   // What a screen reader finds: the parts as last given, the button the keyboard is on,
   // the spoken chord of the last paint and the last one said.
   std::vector<platform::AccessiblePart> accessibleParts;
+  std::vector<platform::AccessiblePart> typingAccessibleParts;
   int accessibleFocus = 0;
   ViewButton focusedButton = ViewButton::None;
   // How to play, in the chord area: until the first note, and after a typing key pressed
@@ -264,6 +265,10 @@ void PressButton(AppState& app, ViewButton button, bool fromKeyboard);
 // button kFirstButtonPart plus its ViewButton number.
 inline constexpr int kChordPart = 1;
 inline constexpr int kNotesPart = 2;  // the sounding notes, as text
+inline constexpr int kRecentPart = 3;  // the recent chords line
+inline constexpr int kStripKeyPart = 4;  // the strip's key and device boxes
+inline constexpr int kStripDevicePart = 5;
+inline constexpr int kTypingPart = 6;  // the virtual keyboard window: how it plays
 inline constexpr int kFirstButtonPart = 100;
 // Keep on top, Strip mode and the virtual keyboard (`typingShown`) are toggle buttons,
 // pressed while on.
@@ -272,6 +277,8 @@ std::vector<platform::AccessiblePart> AccessibleParts(const ViewFrame& frame, co
 // After each paint of the main window: its parts, given to the window when they change;
 // a new spoken chord waits kSpokenChordMs before it is announced.
 void UpdateAccessibility(AppState& app, const ViewFrame& frame);
+// The virtual keyboard window's parts: how it plays, and the notes that sound (client pixels).
+void UpdateTypingAccessibility(AppState& app, int width, int height);
 void SpokenChordDue(AppState& app);
 // Tab and Shift+Tab move the focus over the buttons, Enter and Space press the focused
 // one, Escape lets go of it; false for any other key.

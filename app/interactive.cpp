@@ -104,6 +104,7 @@ void Paint(AppState& app, platform::Window* window) {
       view.sustain = IsSustainActive(app.noteState);
       DrawTypingWindow(view, app.typingContext, static_cast<float>(width) / scale, static_cast<float>(height) / scale);
       EndFrame(app.typingContext);
+      UpdateTypingAccessibility(app, width, height);
     }
   } else if (IsMain(app, window)) {
     if (app.fitPending && !app.strip) RefitToFrame(app);

@@ -119,6 +119,10 @@ elseif(WIN32)
   if(NOT VELTRANO_ICON_RESULT EQUAL 0)
     message(FATAL_ERROR "cmake/make_ico.py could not make ${VELTRANO_ICON}")
   endif()
+  # The resource compiler does not say which files a script takes in: the script carries
+  # the manifest's hash, so that a changed manifest makes it (and the programs) anew.
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/windows/veltrano.manifest)
+  file(SHA256 ${CMAKE_SOURCE_DIR}/platform/windows/veltrano.manifest VELTRANO_MANIFEST_HASH)
   configure_file(${CMAKE_SOURCE_DIR}/platform/windows/veltrano.rc.in ${CMAKE_BINARY_DIR}/generated/veltrano.rc @ONLY)
   set(VELTRANO_PROGRAM_RESOURCES ${CMAKE_BINARY_DIR}/generated/veltrano.rc)
   set(VELTRANO_ENTRY_SOURCE ${CMAKE_SOURCE_DIR}/platform/windows/entry_windows.cpp

@@ -53,6 +53,13 @@ constexpr TextRow kRows[] = {
      "\u83dc\u5355\u3002\n"
      "Ctrl+C\uff1a\u590d\u5236\u548c\u5f26\uff1bCtrl+Shift+C\uff1a\u590d\u5236\u97f3\u7b26\u3002"
      "Ctrl+Shift+K\uff1a\u7ed3\u675f\u6240\u6709\u97f3\u7b26\u3002"},
+    {Text::AccessibleTyping,
+     "Virtual keyboard: A S D F G H J K are the white keys from {}, W E T Y U the black; Z and X change the "
+     "octave; Tab is the pedal; Escape or Ctrl+K closes it",
+     "\u865a\u62df\u952e\u76d8\uff1aA S D F G H J K \u662f\u4ece {} \u8d77\u7684\u767d\u952e\uff0cW E T Y U "
+     "\u662f\u9ed1\u952e\uff1bZ \u548c X \u5207\u6362\u516b\u5ea6\uff1bTab \u662f\u5ef6\u97f3\u8e0f\u677f"
+     "\uff1b\u6309 Esc \u6216 Ctrl+K \u5173\u95ed"},
+    {Text::AccessibleRecent, "Recent chords: {}", "\u6700\u8fd1\u7684\u548c\u5f26\uff1a{}"},
     {Text::MenuCopy, "Copy", "\u590d\u5236"},
     {Text::MenuRecent, "Recent chords", "\u6700\u8fd1\u7684\u548c\u5f26"},
     {Text::MenuNames, "Names", "\u540d\u79f0"},

@@ -15,7 +15,7 @@ namespace veltrano {
 
 enum class Text {
   // Main view and strip
-  Sustain, Alternate, Recent, HintFirstStart, HintTypingKeys, HelpTitle, HelpBody, MenuCopy, MenuRecent, MenuNames, MenuNumerals, MenuDisplay, MenuSound, MenuWebView, RoleRoot, RoleBass, RoleTone,
+  Sustain, Alternate, Recent, HintFirstStart, HintTypingKeys, HelpTitle, HelpBody, AccessibleTyping, AccessibleRecent, MenuCopy, MenuRecent, MenuNames, MenuNumerals, MenuDisplay, MenuSound, MenuWebView, RoleRoot, RoleBass, RoleTone,
   // Header selectors and menus
   AllDevices, KeyAuto, KeyDetect, KeyDetected, KeyMajor, KeyMinor, DawStatusItem, DeviceInUse, RescanDevices, CopyChord, CopyNotes, CopyFailed, ClearRecentChords, MiddleCC3, MiddleCC4, SteadyNames, HarmonyOnly, KeepLastChord, NumeralFigures, StyleStandard, StyleLeadSheet, StyleJazz, NamesEnglish, NamesGerman, NamesSolfege, ConcertPitch, BbInstrument, EbInstrument, FInstrument, ThemeDesktop, ThemeLight, ThemeDark, WebView, WebViewInUse, Sound, SoundAllInputs, SoundUnavailable,
   // What a screen reader finds

@@ -592,7 +592,11 @@ TEST_F(AppWindow, ScreenReaderPartsFocusAndAnnouncements) {
   EXPECT_EQ(Main().announcements.size(), said + 1);
   Key(app.mainWindow, 0x7A);
   ASSERT_TRUE(app.strip);
-  EXPECT_EQ(Main().accessibleParts.size(), 6u);  // the chord, four tool buttons and the notes
+  // The chord, four tool buttons, the notes, and the key and device its boxes show.
+  ASSERT_EQ(Main().accessibleParts.size(), 8u);
+  EXPECT_EQ(Main().accessibleParts[6].name, "Key: Auto");
+  EXPECT_EQ(Main().accessibleParts[7].name, "MIDI input: All Devices");
+  EXPECT_EQ(Main().accessibleParts[7].role, platform::AccessibleRole::Label);
 }
 
 // The built-in sound through a backend of the test's own: the typed notes go out as note

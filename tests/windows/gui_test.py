@@ -426,10 +426,15 @@ class Interactive(unittest.TestCase):
     def test_the_right_click_menus_submenus(self):
         # Shift+F10 opens it at Copy; Down to Display (after Names and Numerals), Right
         # into it at Middle C: C3, Down to C4.
-        main = self.app.window("^Veltrano$")
-        x("xdotool", "windowactivate", "--sync", main)
-        x("xdotool", "key", "shift+F10")
-        self.assertTrue(wait_for(lambda: self.app.popup_menu()), "no menu")
+        # Wine can lose a key right after the window takes the focus: pressed again then.
+        opened = False
+        for _ in range(3):
+            x("xdotool", "windowactivate", "--sync", self.app.window("^Veltrano$"))
+            x("xdotool", "key", "shift+F10")
+            if wait_for(lambda: self.app.popup_menu(), 4):
+                opened = True
+                break
+        self.assertTrue(opened, "no menu")
         x("xdotool", "key", "--delay", "150", "Down", "Down", "Down", "Right", "Down", "Return")
         self.assertTrue(wait_for(lambda: not self.app.popup_menu()))
         config = os.path.join(self.app.root, "config", "settings.json")
