@@ -97,10 +97,16 @@ void UpdateAccessibility(AppState& app, const ViewFrame& frame) {
   if (!focusShown) app.focusedButton = ViewButton::None;
   const int focus = app.focusedButton == ViewButton::None ? 0 : PartOf(app.focusedButton);
   if (parts != app.accessibleParts || focus != app.accessibleFocus) {
-    // The focused selector's new value is said (its name carries it).
+    // The focused selector's new value is said (its name carries it), and so is a toggle
+    // changed from elsewhere (a key, a click): a reader says the focused one's itself.
     for (const platform::AccessiblePart& part : parts)
-      for (const platform::AccessiblePart& before : app.accessibleParts)
-        if (part.id == focus && before.id == focus && part.name != before.name) platform::AnnounceText(app.mainWindow, part.name);
+      for (const platform::AccessiblePart& before : app.accessibleParts) {
+        if (part.id != before.id) continue;
+        if (part.id == focus && part.name != before.name) platform::AnnounceText(app.mainWindow, part.name);
+        if (part.id != focus && part.role == platform::AccessibleRole::ToggleButton && part.pressed != before.pressed)
+          platform::AnnounceText(app.mainWindow, part.name + UiText(frame.language, Text::SpokenComma) +
+                                                     UiText(frame.language, part.pressed ? Text::SpokenOn : Text::SpokenOff));
+      }
     platform::SetAccessibleParts(app.mainWindow, parts, focus);
     app.accessibleParts = std::move(parts);
     app.accessibleFocus = focus;

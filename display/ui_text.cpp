@@ -329,6 +329,8 @@ constexpr TextRow kRows[] = {
      "\u65e0"},
     {Text::SpokenSustainOn, "sustain on",
      "\u5ef6\u97f3\u8e0f\u677f\u8e29\u4e0b"},
+    {Text::SpokenOn, "on", "\u5f00"},
+    {Text::SpokenOff, "off", "\u5173"},
 };
 static_assert(std::size(kRows) == static_cast<size_t>(Text::Count), "one row per text");
 

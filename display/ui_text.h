@@ -38,7 +38,7 @@ enum class Text {
   WordMinorSecond, WordMajorSecond, WordMinorThird, WordMajorThird, WordPerfectFourth, WordTritone, WordMinorSixth,
   WordMajorSixth, WordMinorSeventh, WordMajorSeventh,
   // The chord as a screen reader speaks it
-  SpokenNoNotes, SpokenNoteSharp, SpokenNoteFlat, SpokenNoteDoubleSharp, SpokenNoteDoubleFlat, SpokenSharp, SpokenFlat, SpokenMajor, SpokenMinor, SpokenDiminished, SpokenHalfDiminished, SpokenAugmented, SpokenSuspended, SpokenAdd, SpokenNo, SpokenOver, SpokenNumeral, SpokenOfTarget, SpokenOne, SpokenTwo, SpokenThree, SpokenFour, SpokenFive, SpokenSix, SpokenSeven, SpokenNine, SpokenEleven, SpokenThirteen, SpokenSecond, SpokenThird, SpokenFourth, SpokenFifth, SpokenSixth, SpokenSeventh, SpokenNinth, SpokenEleventh, SpokenThirteenth, SpokenComma, SpokenNotesList, SpokenNoneSounding, SpokenSustainOn,
+  SpokenNoNotes, SpokenNoteSharp, SpokenNoteFlat, SpokenNoteDoubleSharp, SpokenNoteDoubleFlat, SpokenSharp, SpokenFlat, SpokenMajor, SpokenMinor, SpokenDiminished, SpokenHalfDiminished, SpokenAugmented, SpokenSuspended, SpokenAdd, SpokenNo, SpokenOver, SpokenNumeral, SpokenOfTarget, SpokenOne, SpokenTwo, SpokenThree, SpokenFour, SpokenFive, SpokenSix, SpokenSeven, SpokenNine, SpokenEleven, SpokenThirteen, SpokenSecond, SpokenThird, SpokenFourth, SpokenFifth, SpokenSixth, SpokenSeventh, SpokenNinth, SpokenEleventh, SpokenThirteenth, SpokenComma, SpokenNotesList, SpokenNoneSounding, SpokenSustainOn, SpokenOn, SpokenOff,
   Count
 };
 

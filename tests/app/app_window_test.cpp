@@ -574,9 +574,11 @@ TEST_F(AppWindow, ScreenReaderPartsFocusAndAnnouncements) {
   EXPECT_TRUE(app.choices.pinned);
   // Each change of the chord restarts the wait; the timer says the one that stood.
   app.choices.key = nullptr;
-  const size_t said = Main().announcements.size();
-  Key(app.mainWindow, 0x4B, true, true);  // Ctrl+K
+  Key(app.mainWindow, 0x4B, true, true);  // Ctrl+K: a toggle changed from the keyboard says so
   Key(app.mainWindow, 0x4B, false, true);
+  ASSERT_FALSE(Main().announcements.empty());
+  EXPECT_EQ(Main().announcements.back(), "Virtual keyboard (Ctrl+K), on");
+  const size_t said = Main().announcements.size();
   for (int k : {0x41, 0x44, 0x47}) Key(app.mainWindow, k);  // C, then C E, then C E G
   EXPECT_EQ(Main().accessibleParts[0].name, "C major, root position");
   EXPECT_EQ(Main().announcements.size(), said);
