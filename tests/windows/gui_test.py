@@ -21,6 +21,7 @@ from cli_test import read_png, close  # noqa: E402
 
 EXE = None
 CRASH_EXE = None
+HOLD_EXE = None  # tests/windows/hold_file.cpp
 
 
 def x(*args):
@@ -423,6 +424,44 @@ class Interactive(unittest.TestCase):
                 return '"key": "D"' in f.read()
         self.assertTrue(wait_for(chosen))
 
+    @unittest.skipUnless(HOLD_EXE or "--hold-exe" in sys.argv, "no file holder given")
+    def test_a_setting_survives_a_file_held_elsewhere(self):
+        # Another program holds settings.json with no sharing for 2.5 s while the pin is
+        # changed: saved once it lets go; held again while the program closes: saved at close.
+        config = os.path.join(self.app.root, "config", "settings.json")
+
+        def saved(text):
+            def check():
+                try:
+                    with open(config) as f:
+                        return text in f.read()
+                except OSError:
+                    return False
+            return check
+
+        def hold(ms):
+            ready = os.path.join(self.app.root, "held")
+            if os.path.exists(ready):
+                os.remove(ready)
+            holder = subprocess.Popen(["wine", HOLD_EXE, "Z:" + config.replace("/", "\\"), str(ms),
+                                       "Z:" + ready.replace("/", "\\")], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            self.assertTrue(wait_for(lambda: os.path.exists(ready), 20), "the holder did not start")
+            return holder
+
+        self.assertTrue(self.app.click_until_seen(820, 40), self.app.trace())
+        self.assertTrue(wait_for(saved('"pinned": true')), "the first change was not saved")
+        holder = hold(2500)
+        self.assertTrue(self.app.click_until_seen(820, 40), self.app.trace())
+        self.assertEqual(holder.wait(30), 0)
+        self.assertTrue(wait_for(saved('"pinned": false'), 10), "the change made while held was lost")
+        self.assertIn("settings: not written (try 1), trying again", self.app.trace())  # it was held
+        holder = hold(1500)
+        self.assertTrue(self.app.click_until_seen(820, 40), self.app.trace())
+        x("wmctrl", "-c", "Veltrano", "-F")
+        self.assertEqual(self.app.exit_code(), 0)
+        self.assertEqual(holder.wait(30), 0)
+        self.assertTrue(saved('"pinned": true')(), "the change made while held was lost at close")
+
     def test_the_right_click_menus_submenus(self):
         # Shift+F10 opens it at Copy; Down to Display (after Names and Numerals), Right
         # into it at Middle C: C3, Down to C4.
@@ -635,5 +674,9 @@ if __name__ == "__main__":
     if "--crash-exe" in sys.argv:
         at = sys.argv.index("--crash-exe")
         CRASH_EXE = os.path.abspath(sys.argv[at + 1])
+        del sys.argv[at:at + 2]
+    if "--hold-exe" in sys.argv:
+        at = sys.argv.index("--hold-exe")
+        HOLD_EXE = os.path.abspath(sys.argv[at + 1])
         del sys.argv[at:at + 2]
     unittest.main(verbosity=2)
