@@ -322,20 +322,17 @@ TEST_F(OrcaSpeech, ATypedChordAChosenKeyAndAMenuSettingAreSpoken) {
 
   // The right-click menu from the keyboard, its submenus, a setting changed through it, and
   // the menu opened again shows it chosen.
-  Forget();
-  app->Key("shift+F10");
-  ASSERT_TRUE(WaitSaid("Copy menu.")) << Spoken();
-  ASSERT_TRUE(PressUntilSaid("Down", "Names menu.", 10)) << Spoken();
-  app->Key("Right");
-  ASSERT_TRUE(PressUntilSaid("Down", "Chord symbols colon: Jazz not selected radio menu item.", 20)) << Spoken();
+  // Opened with `key`, it starts at Copy; Down to Names, Right into it, Down to Jazz.
+  const auto toJazz = [&](const std::string& key, const std::string& jazz) {
+    Forget();
+    app->Key(key);
+    return WaitSaid("Copy menu.") && PressUntilSaid("Down", "Names menu.", 10) && (app->Key("Right"), true) &&
+           PressUntilSaid("Down", "Chord symbols colon: Jazz " + jazz + " radio menu item.", 20);
+  };
+  ASSERT_TRUE(toJazz("shift+F10", "not selected")) << Spoken();
   app->Key("Return");
   ASSERT_TRUE(app->WaitPopupMenu(false));
-  Forget();
-  app->Key("Menu");
-  ASSERT_TRUE(WaitSaid("Copy menu.")) << Spoken();
-  ASSERT_TRUE(PressUntilSaid("Down", "Names menu.", 10)) << Spoken();
-  app->Key("Right");
-  EXPECT_TRUE(PressUntilSaid("Down", "Chord symbols colon: Jazz selected radio menu item.", 20)) << Spoken();
+  EXPECT_TRUE(toJazz("Menu", "selected")) << Spoken();
   app->Key("Escape Escape");
 }
 

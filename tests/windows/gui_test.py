@@ -69,6 +69,14 @@ class RunningApp:
         # still taking the window on (topmost among them) can be lost under Wine.
         self.started = self.started and wait_for(self.framed, 10)
 
+    def settings_have(self, text):
+        """Whether the program's settings file, as it is now, holds `text`."""
+        try:
+            with open(os.path.join(self.root, "config", "settings.json")) as f:
+                return text in f.read()
+        except OSError:
+            return False
+
     def framed(self):
         main = self.window("^Veltrano$")
         return bool(main) and re.search(r"_NET_FRAME_EXTENTS\(CARDINAL\) = [1-9]",
@@ -416,28 +424,13 @@ class Interactive(unittest.TestCase):
         x("xdotool", "windowactivate", "--sync", box)
         x("xdotool", "key", "Return")
         self.assertTrue(wait_for(lambda: not self.app.window("^DAW Playback$")))
-        config = os.path.join(self.app.root, "config", "settings.json")
-        def chosen():
-            if not os.path.exists(config):
-                return False
-            with open(config) as f:
-                return '"key": "D"' in f.read()
-        self.assertTrue(wait_for(chosen))
+        self.assertTrue(wait_for(lambda: self.app.settings_have('"key": "D"')))
 
     @unittest.skipUnless(HOLD_EXE or "--hold-exe" in sys.argv, "no file holder given")
     def test_a_setting_survives_a_file_held_elsewhere(self):
         # Another program holds settings.json with no sharing for 2.5 s while the pin is
         # changed: saved once it lets go; held again while the program closes: saved at close.
         config = os.path.join(self.app.root, "config", "settings.json")
-
-        def saved(text):
-            def check():
-                try:
-                    with open(config) as f:
-                        return text in f.read()
-                except OSError:
-                    return False
-            return check
 
         def hold(ms):
             ready = os.path.join(self.app.root, "held")
@@ -449,18 +442,18 @@ class Interactive(unittest.TestCase):
             return holder
 
         self.assertTrue(self.app.click_until_seen(820, 40), self.app.trace())
-        self.assertTrue(wait_for(saved('"pinned": true')), "the first change was not saved")
+        self.assertTrue(wait_for(lambda: self.app.settings_have('"pinned": true')), "the first change was not saved")
         holder = hold(2500)
         self.assertTrue(self.app.click_until_seen(820, 40), self.app.trace())
         self.assertEqual(holder.wait(30), 0)
-        self.assertTrue(wait_for(saved('"pinned": false'), 10), "the change made while held was lost")
+        self.assertTrue(wait_for(lambda: self.app.settings_have('"pinned": false'), 10), "the change made while held was lost")
         self.assertIn("settings: not written (try 1), trying again", self.app.trace())  # it was held
         holder = hold(1500)
         self.assertTrue(self.app.click_until_seen(820, 40), self.app.trace())
         x("wmctrl", "-c", "Veltrano", "-F")
         self.assertEqual(self.app.exit_code(), 0)
         self.assertEqual(holder.wait(30), 0)
-        self.assertTrue(saved('"pinned": true')(), "the change made while held was lost at close")
+        self.assertTrue(self.app.settings_have('"pinned": true'), "the change made while held was lost at close")
 
     def test_the_right_click_menus_submenus(self):
         # Shift+F10 opens it at Copy; Down to Display (after Names and Numerals), Right
@@ -476,14 +469,7 @@ class Interactive(unittest.TestCase):
         self.assertTrue(opened, "no menu")
         x("xdotool", "key", "--delay", "150", "Down", "Down", "Down", "Right", "Down", "Return")
         self.assertTrue(wait_for(lambda: not self.app.popup_menu()))
-        config = os.path.join(self.app.root, "config", "settings.json")
-
-        def chosen():
-            if not os.path.exists(config):
-                return False
-            with open(config) as f:
-                return '"middleC": "C4"' in f.read()
-        self.assertTrue(wait_for(chosen), open(config).read() if os.path.exists(config) else "no settings")
+        self.assertTrue(wait_for(lambda: self.app.settings_have('"middleC": "C4"')), "Middle C: C4 was not chosen")
 
 
 UPDATE = {}  # exe, tls, port, source: the program built against a local update service
