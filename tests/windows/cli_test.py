@@ -266,6 +266,19 @@ class WidePaths(unittest.TestCase):
             app.remove()
 
 
+    def test_a_folder_past_260_characters(self):
+        # Two folder names of 150 characters: the program's own path is over 300 long, and
+        # what it writes beside itself (its self-test result) is there.
+        app = Program(os.path.join("d" * 150, "e" * 150))
+        try:
+            self.assertGreater(len(app.exe), 300)
+            code, out, _ = app.run("--self-test")
+            self.assertEqual((code, out), (0, "Chord engine self-test passed\n"))
+            self.assertTrue(os.path.exists(app.file("self_test_result.txt")))
+        finally:
+            app.remove()
+
+
 class BadInput(unittest.TestCase):
     def setUp(self):
         self.app = Program()
