@@ -457,20 +457,20 @@ class Interactive(unittest.TestCase):
 
     def test_the_right_click_menus_submenus(self):
         # Shift+F10 opens it at Copy; Down to Display (after Names and Numerals), Right
-        # into it at Middle C: C3, Down to C4.
-        # Wine can lose a key right after the window takes the focus: pressed again then.
-        opened = False
+        # into it at Middle C: C3, Down to C4. The pointer stays off the window, so that no
+        # tip passes for the menu; Wine can lose a key right after the window takes the
+        # focus: the whole walk again then.
+        x("xdotool", "mousemove", "5", "5")
         for _ in range(3):
             x("xdotool", "windowactivate", "--sync", self.app.window("^Veltrano$"))
             x("xdotool", "key", "shift+F10")
-            if wait_for(lambda: self.app.popup_menu(), 4):
-                opened = True
+            if not wait_for(lambda: self.app.popup_menu(), 4):
+                continue
+            x("xdotool", "key", "--delay", "150", "Down", "Down", "Down", "Right", "Down", "Return")
+            if wait_for(lambda: self.app.settings_have('"middleC": "C4"'), 5):
                 break
-        self.assertTrue(opened, "no menu")
-        x("xdotool", "key", "--delay", "150", "Down", "Down", "Down", "Right", "Down", "Return")
-        self.assertTrue(wait_for(lambda: not self.app.popup_menu()))
-        self.assertTrue(wait_for(lambda: self.app.settings_have('"middleC": "C4"')), "Middle C: C4 was not chosen")
-
+            x("xdotool", "key", "Escape", "Escape")
+        self.assertTrue(self.app.settings_have('"middleC": "C4"'), "Middle C: C4 was not chosen")
 
 UPDATE = {}  # exe, tls, port, source: the program built against a local update service
 
