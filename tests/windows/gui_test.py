@@ -441,7 +441,9 @@ class Interactive(unittest.TestCase):
             self.assertTrue(wait_for(lambda: os.path.exists(ready), 20), "the holder did not start")
             return holder
 
-        self.assertTrue(self.app.click_until_seen(820, 40), self.app.trace())
+        # The first window of a run can take a while to take clicks under Wine.
+        x("xdotool", "windowactivate", "--sync", self.app.window("^Veltrano$"))
+        self.assertTrue(self.app.click_until_seen(820, 40, tries=6), self.app.trace())
         self.assertTrue(wait_for(lambda: self.app.settings_have('"pinned": true')), "the first change was not saved")
         holder = hold(2500)
         self.assertTrue(self.app.click_until_seen(820, 40), self.app.trace())
