@@ -594,6 +594,18 @@ TEST_F(AppWindow, ScreenReaderPartsFocusAndAnnouncements) {
   EXPECT_EQ(Main().announcements.size(), said + 1);
   Key(app.mainWindow, 0x7A);
   ASSERT_TRUE(app.strip);
+  // The recent chords are a part of their own below the chord (in the normal window).
+  Key(app.mainWindow, 0x7A);
+  ASSERT_FALSE(app.strip);
+  app.choices.recentChords = {"Cmaj", "G7"};
+  platform::InvalidateWindow(app.mainWindow);
+  Pump();
+  bool recent = false;
+  for (const platform::AccessiblePart& part : Main().accessibleParts)
+    recent = recent || (part.id == kRecentPart && part.name == "Recent chords: Cmaj, G7");
+  EXPECT_TRUE(recent);
+  Key(app.mainWindow, 0x7A);
+  ASSERT_TRUE(app.strip);
   // The chord, four tool buttons, the notes, and the key and device its boxes show.
   ASSERT_EQ(Main().accessibleParts.size(), 8u);
   EXPECT_EQ(Main().accessibleParts[6].name, "Key: Auto");

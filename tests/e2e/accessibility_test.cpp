@@ -145,7 +145,6 @@ TEST_F(Accessibility, TheChordAndTheButtonsHaveNamesAndRoles) {
                              "change the octave; Tab is the pedal; Escape or Ctrl+K closes it").empty());
   desktop.X({"xdotool", "keyup", "a", "keyup", "d", "keyup", "g"});
   EXPECT_TRUE(WaitFor("label", "no notes"));
-  EXPECT_TRUE(WaitFor("label", "Recent chords: Cmaj"));  // it was shown long enough
   // A screen reader's press of a button is the button's click: the language changes.
   ASSERT_EQ(test::RunProcess({"/usr/bin/python3", kTree, "action", "veltrano", "Chinese (\xe4\xb8\xad\xe6\x96\x87)"}, "", ToolEnv()).exitCode, 0);
   EXPECT_TRUE(WaitFor("push button menu", "MIDI \xe8\xbe\x93\xe5\x85\xa5\xef\xbc\x9a\xe5\x85\xa8\xe9\x83\xa8\xe8\xae\xbe\xe5\xa4\x87"));
