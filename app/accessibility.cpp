@@ -9,7 +9,7 @@
 #include "app/diagnostics.h"
 #include "display/spoken.h"
 #include "display/ui_text.h"
-#include "engine/note_names.h"
+#include "display/typing_view.h"
 
 namespace veltrano {
 namespace {
@@ -73,11 +73,8 @@ std::vector<platform::AccessiblePart> AccessibleParts(const ViewFrame& frame, co
   }
   // The strip's key and device, which it shows in boxes that are no buttons.
   if (layout.strip && !layout.inHost) {
-    const ButtonRect key = StripKeyBox(layout);
-    parts.push_back({kStripKeyPart, platform::AccessibleRole::Label, ButtonName(frame, ViewButton::KeySelector),
-                     Pixels(key.x, key.y, key.w, key.h, scale), false});
-    parts.push_back({kStripDevicePart, platform::AccessibleRole::Label, ButtonName(frame, ViewButton::DeviceSelector),
-                     Pixels(key.x, key.y + 44, key.w, key.h, scale), false});
+    for (const auto& [id, box] : {std::pair{kStripKeyPart, StripKeyBox(layout)}, std::pair{kStripDevicePart, StripDeviceBox(layout)}})
+      parts.push_back({id, platform::AccessibleRole::Label, ButtonName(frame, box.button), Pixels(box.x, box.y, box.w, box.h, scale), false});
   }
   return parts;
 }
@@ -127,8 +124,7 @@ void UpdateAccessibility(AppState& app, const ViewFrame& frame) {
 
 void UpdateTypingAccessibility(AppState& app, int width, int height) {
   const ViewFrame& frame = CurrentFrame(app);
-  const int base = app.typingKeyboard.baseNote;
-  const std::string from = NamedNote(NoteName(base, false, false), app.choices.names.notes) + std::to_string(OctaveNumber(base, app.choices.middleC));
+  const std::string from = TypingOctaveName(app.typingKeyboard.baseNote, app.choices.names.notes, app.choices.middleC);
   std::vector<platform::AccessiblePart> parts = {
       {kTypingPart, platform::AccessibleRole::Label, FillText(UiText(frame.language, Text::AccessibleTyping), from),
        {0, 0, width, height}, false},

@@ -14,7 +14,7 @@ namespace {
 constexpr std::chrono::milliseconds kRecentAfter{150};  // shorter chords are passing ones
 constexpr size_t kRecentChords = 8;
 
-// The choices' entries follow the clear item (ChoiceMenuItems), then the recent chords'.
+// The choices' entries follow the clear item (ChoiceMenuItems), then the recent chords.
 enum MenuId { kCopyChord = 1, kCopyNotes, kClearRecent, kFirstChoice, kRecentFirst = 100 };
 
 void Copy(AppState& app, const std::string& text) {

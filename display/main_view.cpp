@@ -330,6 +330,13 @@ ButtonRect StripKeyBox(const ViewLayout& layout) {
   return {ViewButton::KeySelector, layout.stripToolbarX + 144 * k, top + 17, dw, 26};
 }
 
+ButtonRect StripDeviceBox(const ViewLayout& layout) {
+  ButtonRect box = StripKeyBox(layout);
+  box.button = ViewButton::DeviceSelector;
+  box.y += 44;
+  return box;
+}
+
 std::vector<ButtonRect> LayoutButtons(const ViewLayout& layout) {
   const auto allowed = [&](ViewButton b) {
     return !layout.inHost || b == ViewButton::KeySelector || b == ViewButton::Language;

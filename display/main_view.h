@@ -92,8 +92,9 @@ const ButtonRect& HeaderButton(ViewButton button);
 // The strip's four tool buttons (language, typing, strip, pin) as the last strip frame
 // laid them out.
 std::array<ButtonRect, 4> StripToolButtons(const ViewLayout& layout);
-// The strip's key box (a KeySelector button).
+// The strip's key box (a KeySelector button) and, below it, its device box.
 ButtonRect StripKeyBox(const ViewLayout& layout);
+ButtonRect StripDeviceBox(const ViewLayout& layout);
 // The buttons a click can press in this layout, in the order the keyboard's Tab visits
 // them.
 std::vector<ButtonRect> LayoutButtons(const ViewLayout& layout);

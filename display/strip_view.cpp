@@ -48,8 +48,6 @@ ViewLayout DrawToolPanel(const ViewFrame& frame, const ViewResources& resources,
   const float k = std::min(std::max(w / 300, 0.86f), 1.0f);
   const float top = std::max((height - 100) / 2, 0.0f);
   const float gx = x + 10;
-  const float ox = x + 144 * k;
-  const float dw = std::max(w - 144 * k - 10, 142.0f);
   const StrokeIconShape* icons[4] = {&resources.icons.languages, &resources.icons.keyboard, &resources.icons.expand,
                                      &resources.icons.pin};
   const Color colors[4] = {Pal(c).StripToolText, Pal(c).StripToolText, Pal(c).AccentColor, frame.pinned ? Pal(c).AccentColor : Pal(c).StripToolText};
@@ -61,15 +59,17 @@ ViewLayout DrawToolPanel(const ViewFrame& frame, const ViewResources& resources,
     const float size = 12 * k;
     StrokeIcon(c, *icons[i], b.x + (b.w - size) / 2, b.y + (b.h - size) / 2, size, size, colors[i]);
   }
-  ToolBox(c, ox, top + 17, dw, 26);
-  DrawTextAt(c, frame.keyButtonText, ox + 8, top + 21, dw - 24, 18, 11 * k, Pal(c).StripToolText, 0, 600);
-  DrawTextAt(c, "\u25bc", ox + dw - 16, top + 21, 12, 18, 10 * k, Pal(c).StripToolText, 1, 400);
+  const ButtonRect key = StripKeyBox(layout);
+  ToolBox(c, key.x, key.y, key.w, key.h);
+  DrawTextAt(c, frame.keyButtonText, key.x + 8, key.y + 4, key.w - 24, 18, 11 * k, Pal(c).StripToolText, 0, 600);
+  DrawTextAt(c, "\u25bc", key.x + key.w - 16, key.y + 4, 12, 18, 10 * k, Pal(c).StripToolText, 1, 400);
   if (resources.logoImage) DrawBitmap(c, resources.logoImage.get(), gx, top + 61, 26 * k, 26 * k, "logo");
   DrawTextAt(c, "Veltrano", gx + 26 * k + 6, top + 63, 94 * k, 21, 15 * k, Pal(c).WhiteColor, 0, 600);
   if (!frame.inHost) {
-    ToolBox(c, ox, top + 61, dw, 26);
-    DrawTextAt(c, frame.deviceText, ox + 8, top + 65, dw - 24, 18, 11 * k, Pal(c).StripToolText, 0, 400);
-    DrawTextAt(c, "\u25bc", ox + dw - 16, top + 65, 12, 18, 10 * k, Pal(c).StripToolText, 1, 400);
+    const ButtonRect device = StripDeviceBox(layout);
+    ToolBox(c, device.x, device.y, device.w, device.h);
+    DrawTextAt(c, frame.deviceText, device.x + 8, device.y + 4, device.w - 24, 18, 11 * k, Pal(c).StripToolText, 0, 400);
+    DrawTextAt(c, "\u25bc", device.x + device.w - 16, device.y + 4, 12, 18, 10 * k, Pal(c).StripToolText, 1, 400);
   }
   return layout;
 }

@@ -36,6 +36,10 @@ int TypingCapAt(float x, float y) {
   return INT_MIN;
 }
 
+std::string TypingOctaveName(int baseNote, NoteNaming naming, int middleC) {
+  return NamedNote(NoteName(baseNote, false, false), naming) + std::to_string(OctaveNumber(baseNote, middleC));
+}
+
 void DrawTypingWindow(const TypingView& view, DrawContext& context, float width, float height) {
   context.theme = view.theme;
   FillRect(context, 0, 0, width, height, Pal(context).TypingBackground);
@@ -44,8 +48,7 @@ void DrawTypingWindow(const TypingView& view, DrawContext& context, float width,
   FillRoundedRect(context, 24, 48, 100, 34, 7, view.sustain ? Pal(context).TypingSustainOn : Pal(context).TypingSustainOff);
   DrawTextAt(context, UiText(view.language, Text::TypingSustain), 24, 57, 100, 16, 11, Pal(context).TypingKeyText, 1, 400);
   DrawTextAt(context,
-           UiText(view.language, Text::TypingOctave) + " " + NamedNote(NoteName(view.baseNote, false, false), view.naming) +
-               std::to_string(OctaveNumber(view.baseNote, view.middleC)), 24,
+           UiText(view.language, Text::TypingOctave) + " " + TypingOctaveName(view.baseNote, view.naming, view.middleC), 24,
            97, 100, 14, 10, Pal(context).TypingOctaveText, 1, 600);
   FillRoundedRect(context, 24, 116, 46, 28, 7, Pal(context).TypingOctaveKey);
   DrawTextAt(context, "Z  \u2212", 24, 124, 46, 14, 11, Pal(context).TypingKeyText, 1, 600);

@@ -25,6 +25,8 @@ struct TypingView {
 // Draws the window, `width` x `height` DIP, from the top-left corner; only the panel
 // follows the window size.
 void DrawTypingWindow(const TypingView& view, DrawContext& context, float width, float height);
+// The note of the A key as the octave label names it ("C3", "Do4").
+std::string TypingOctaveName(int baseNote, NoteNaming naming, int middleC);
 // The offset from the base note of the cap drawn under (x, y) DIP (a black cap over the
 // white ones), or INT_MIN for none.
 int TypingCapAt(float x, float y);

@@ -216,12 +216,3 @@ INSTANTIATE_TEST_SUITE_P(Formats, PluginInArdour,
 
 }  // namespace
 }  // namespace veltrano
-
-int main(int argc, char** argv) {
-  if (!veltrano::test::PrivateShm()) {
-    std::perror("ardour_tests: a private /dev/shm could not be made");
-    return 1;
-  }
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

@@ -505,12 +505,3 @@ TEST_F(JackGui, StoppingTheServerNeverHangs) {
 
 }  // namespace
 }  // namespace veltrano
-
-int main(int argc, char** argv) {
-  if (!veltrano::test::PrivateShm()) {
-    std::perror("jack_tests: a private /dev/shm could not be made");
-    return 1;
-  }
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

@@ -184,12 +184,3 @@ TEST(Lv2InJalv, TheUiShowsTheChord) {
 
 }  // namespace
 }  // namespace veltrano
-
-int main(int argc, char** argv) {
-  if (!veltrano::test::PrivateShm()) {
-    std::perror("lv2_tests: a private /dev/shm could not be made");
-    return 1;
-  }
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

@@ -232,12 +232,3 @@ TEST_F(Qtractor, ThePlugInsPassEveryMessageTheTrackPassesAndKeepTheirSettings) {
 
 }  // namespace
 }  // namespace veltrano
-
-int main(int argc, char** argv) {
-  if (!veltrano::test::PrivateShm()) {
-    std::perror("qtractor_tests: a private /dev/shm could not be made");
-    return 1;
-  }
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}
