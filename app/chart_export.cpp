@@ -30,12 +30,6 @@ void Big(std::string& out, std::uint32_t value, int bytes) {
   for (int i = bytes - 1; i >= 0; --i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
-struct Timed {
-  std::int64_t tick;
-  int order;  // at one tick: meta events, then note-offs, then note-ons
-  std::string bytes;
-};
-
 std::string KeySignatureBytes(const KeyInfo& key) {
   return std::string("\xFF\x59\x02", 3) + static_cast<char>(static_cast<signed char>(key.accidentals)) +
          static_cast<char>(key.minor ? 1 : 0);
@@ -43,23 +37,28 @@ std::string KeySignatureBytes(const KeyInfo& key) {
 
 }  // namespace
 
+std::string TempoBytes(int microsPerQuarter) {
+  std::string b("\xFF\x51\x03", 3);
+  Big(b, static_cast<std::uint32_t>(microsPerQuarter), 3);
+  return b;
+}
+
+std::string TimeSignatureBytes(int numerator, int denominator) {
+  int power = 0;
+  while ((1 << power) < denominator) ++power;
+  std::string b("\xFF\x58\x04", 3);
+  b += static_cast<char>(numerator);
+  b += static_cast<char>(power);
+  b += static_cast<char>(24);
+  b += static_cast<char>(8);
+  return b;
+}
+
 std::string ChartMidiFile(const Chart& chart, const MidiFile& source) {
   std::vector<Timed> events;
   for (const MidiFileEvent& e : source.events) {
-    if (e.kind == MidiFileEvent::Kind::Tempo) {
-      std::string b("\xFF\x51\x03", 3);
-      Big(b, static_cast<std::uint32_t>(e.microsPerQuarter), 3);
-      events.push_back({e.tick, 0, b});
-    } else if (e.kind == MidiFileEvent::Kind::TimeSignature) {
-      int power = 0;
-      while ((1 << power) < e.denominator) ++power;
-      std::string b("\xFF\x58\x04", 3);
-      b += static_cast<char>(e.numerator);
-      b += static_cast<char>(power);
-      b += static_cast<char>(24);
-      b += static_cast<char>(8);
-      events.push_back({e.tick, 0, b});
-    }
+    if (e.kind == MidiFileEvent::Kind::Tempo) events.push_back({e.tick, 0, TempoBytes(e.microsPerQuarter)});
+    else if (e.kind == MidiFileEvent::Kind::TimeSignature) events.push_back({e.tick, 0, TimeSignatureBytes(e.numerator, e.denominator)});
   }
   const bool detected = chart.keySource == ChartKeySource::Detected;
   if (!detected) {
@@ -77,6 +76,17 @@ std::string ChartMidiFile(const Chart& chart, const MidiFile& source) {
       events.push_back({c.endTick, 1, std::string{'\x80', static_cast<char>(note), '\x00'}});
     }
   }
+  std::string division;
+  if (source.ticksPerQuarter > 0) {
+    Big(division, static_cast<std::uint32_t>(source.ticksPerQuarter), 2);
+  } else {
+    division += static_cast<char>(-source.framesPerSecond);
+    division += static_cast<char>(source.ticksPerFrame);
+  }
+  return FormatZeroMidiFile(std::move(events), division);
+}
+
+std::string FormatZeroMidiFile(std::vector<Timed> events, std::string_view division) {
   std::stable_sort(events.begin(), events.end(), [](const Timed& a, const Timed& b) {
     return a.tick != b.tick ? a.tick < b.tick : a.order < b.order;
   });
@@ -92,12 +102,7 @@ std::string ChartMidiFile(const Chart& chart, const MidiFile& source) {
   Big(file, 6, 4);
   Big(file, 0, 2);
   Big(file, 1, 2);
-  if (source.ticksPerQuarter > 0) {
-    Big(file, static_cast<std::uint32_t>(source.ticksPerQuarter), 2);
-  } else {
-    file += static_cast<char>(-source.framesPerSecond);
-    file += static_cast<char>(source.ticksPerFrame);
-  }
+  file += division;
   file += "MTrk";
   Big(file, static_cast<std::uint32_t>(track.size()), 4);
   return file + track;

@@ -2,8 +2,10 @@
 // MusicXML lead sheet for notation programs.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/chart_mode.h"
 #include "input/midi_file.h"
@@ -14,6 +16,17 @@ namespace veltrano {
 // the chart's key (each detected key where it changes) as key signatures, and each chord
 // as a block chord on channel 1 from its start to its end; N.C. is silence.
 std::string ChartMidiFile(const Chart& chart, const MidiFile& source);
+
+// The pieces of such a file: an event's bytes at its tick, and a format-0 file of them
+// (sorted by tick, then `order`) with `division` as the header's two bytes.
+struct Timed {
+  std::int64_t tick;
+  int order;  // at one tick: meta events, then note-offs, then note-ons
+  std::string bytes;
+};
+std::string FormatZeroMidiFile(std::vector<Timed> events, std::string_view division);
+std::string TempoBytes(int microsPerQuarter);
+std::string TimeSignatureBytes(int numerator, int denominator);
 
 // MusicXML 4.0 partwise: one part, one measure per bar of the chart (the pickup as an
 // implicit measure 0), the key and time signatures, and a <harmony> at each chord's beat

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <deque>
@@ -14,6 +15,8 @@
 #include <set>
 
 #include "app/analyze_mode.h"
+#include "app/audio_chart.h"
+#include "platform/audio_file.h"
 #include "app/chart_export.h"
 #include "app/console.h"
 #include "platform/process.h"
@@ -984,6 +987,13 @@ int Fail(const std::string& message) {
   return 2;
 }
 
+// A plain decimal number ("96", "0.5") within [low, high].
+bool ReadDecimal(std::string_view text, double low, double high, double& value) {
+  if (text.empty() || text.size() > 12 || text.find_first_not_of("0123456789.") != std::string_view::npos) return false;
+  const auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return problem == std::errc{} && end == text.data() + text.size() && value >= low && value <= high;
+}
+
 bool ReadWhole(std::string_view text, int low, int high, int& value) {
   if (text.empty() || text.size() > 6) return false;
   value = 0;
@@ -999,7 +1009,8 @@ bool ReadWhole(std::string_view text, int low, int high, int& value) {
 int RunChartMode(int argc, char** argv, int optionIndex) {
   const int fileIndex = optionIndex + 1;
   ChartOptions options;
-  bool channelsGiven = false, drums = false;
+  AudioChartOptions audio;
+  bool channelsGiven = false, drums = false, firstBeatGiven = false;
   std::string midiOut, musicXmlOut;
   std::array<bool, 16> listed{};
   for (int i = 1; i < argc; ++i) {
@@ -1030,6 +1041,14 @@ int RunChartMode(int argc, char** argv, int optionIndex) {
     } else if (arg == "--min-ms") {
       if (!hasValue || !ReadWhole(argv[i + 1], 0, 60000, options.minMs))
         return Fail("--min-ms needs a whole number of milliseconds, 0 to 60000");
+      ++i;
+    } else if (arg == "--tempo" || arg == "--first-beat") {
+      const bool tempo = arg == "--tempo";
+      double value = 0;
+      if (!hasValue || !ReadDecimal(argv[i + 1], tempo ? 20 : 0, tempo ? 400 : 36000, value))
+        return Fail(tempo ? "--tempo needs beats per minute, 20 to 400" : "--first-beat needs the seconds of a first beat, 0 to 36000");
+      (tempo ? audio.bpm : audio.firstBeat) = value;
+      if (!tempo) firstBeatGiven = true;
       ++i;
     } else if (arg == "--pickup") {
       if (!hasValue || !ReadWhole(argv[i + 1], 0, 64, options.pickupBeats))
@@ -1068,13 +1087,32 @@ int RunChartMode(int argc, char** argv, int optionIndex) {
     if (out->empty()) continue;
     if (const std::string why = RefusedOutput(*out); !why.empty()) return Fail(std::string(option) + " " + Printable(*out) + ": " + why);
   }
+  if (firstBeatGiven && audio.bpm <= 0) return Fail("--first-beat needs --tempo");
   const std::string path = argv[fileIndex];
   std::string bytes, error;
-  if (!platform::ReadWholeFile(path, kMidiFileLimit, bytes, error)) return Fail(Printable(path) + ": " + error);
+  // A MIDI file is read whole; anything else is a recording, streamed.
+  std::string header;
+  if (!platform::ReadFileStart(path, 12, header, error)) return Fail(Printable(path) + ": " + error);
   MidiFile file;
-  if (!ReadMidiFile(bytes, file, error)) return Fail(Printable(path) + ": " + error);
-  for (const std::string& warning : file.warnings) ReportError("--chart: " + Printable(path) + ": warning: " + warning);
-  const Chart chart = BuildChart(file, options);
+  Chart chart;
+  if (LooksLikeMidi(header)) {
+    if (audio.bpm > 0) return Fail("--tempo and --first-beat are for recordings; a MIDI file has its own");
+    if (!platform::ReadWholeFile(path, kMidiFileLimit, bytes, error)) return Fail(Printable(path) + ": " + error);
+    if (!ReadMidiFile(bytes, file, error)) return Fail(Printable(path) + ": " + error);
+    for (const std::string& warning : file.warnings) ReportError("--chart: " + Printable(path) + ": warning: " + warning);
+    chart = BuildChart(file, options);
+  } else {
+    AudioChartSource source;
+    if (!ReadAudioChart(path, audio, source, error)) {
+      // Neither kind: what a MIDI file would need first, and that it is no sound either.
+      if (error == platform::kNotASoundFile) error = "no MIDI file header (MThd) at byte 0, and " + error;
+      return Fail(Printable(path) + ": " + error);
+    }
+    if (options.pickupBeats < 0) options.pickupBeats = source.pickupBeats;
+    file = std::move(source.file);
+    chart = BuildChart(file, options);
+    RetimeAudioChart(chart, source);
+  }
   if (chart.tooManyChords)
     return Fail(Printable(path) + ": more than " + std::to_string(kMaxChartChords) + " chord changes, more than a chart lists");
   if (options.pickupBeats > 0 && options.pickupBeats >= chart.numerator)
@@ -1085,7 +1123,11 @@ int RunChartMode(int argc, char** argv, int optionIndex) {
     return Fail("--midi-out " + Printable(midiOut) + ": the file cannot be written");
   if (!musicXmlOut.empty()) {
     std::string title = path.substr(path.find_last_of("/\\") + 1);
-    if (title.size() > 4 && (title.ends_with(".mid") || title.ends_with(".MID"))) title.resize(title.size() - 4);
+    for (std::string_view extension : {".mid", ".MID", ".wav", ".WAV", ".flac", ".FLAC", ".ogg", ".OGG", ".aif", ".aiff"})
+      if (title.size() > extension.size() && title.ends_with(extension)) {
+        title.resize(title.size() - extension.size());
+        break;
+      }
     if (!platform::WriteFileReplacing(musicXmlOut, ChartMusicXml(chart, title)))
       return Fail("--musicxml " + Printable(musicXmlOut) + ": the file cannot be written");
   }

@@ -18,6 +18,7 @@ set(VELTRANO_PLATFORM_SOURCES
   ${CMAKE_SOURCE_DIR}/platform/file_reading.cpp
   ${CMAKE_SOURCE_DIR}/platform/midi_convert.cpp
   ${CMAKE_SOURCE_DIR}/platform/paint_list.cpp
+  ${CMAKE_SOURCE_DIR}/platform/wav_file.cpp
   ${CMAKE_SOURCE_DIR}/platform/utf.cpp)
 
 # Program resources, embedded as bytes: the ids and files of platform/resource_ids.h.
@@ -58,6 +59,7 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   pkg_check_modules(GLIB REQUIRED IMPORTED_TARGET glib-2.0)
   pkg_check_modules(JACK REQUIRED IMPORTED_TARGET jack)
   pkg_check_modules(FLUIDSYNTH REQUIRED IMPORTED_TARGET fluidsynth)
+  pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
   list(APPEND VELTRANO_PLATFORM_SOURCES
     ${CMAKE_SOURCE_DIR}/platform/linux/process_linux.cpp
     ${CMAKE_SOURCE_DIR}/platform/linux/launch_linux.cpp
@@ -66,9 +68,10 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     ${CMAKE_SOURCE_DIR}/platform/linux/midi_alsa.cpp
     ${CMAKE_SOURCE_DIR}/platform/linux/alsa_events.cpp
     ${CMAKE_SOURCE_DIR}/platform/linux/midi_jack.cpp
-    ${CMAKE_SOURCE_DIR}/platform/linux/net_posix.cpp)
+    ${CMAKE_SOURCE_DIR}/platform/linux/net_posix.cpp
+    ${CMAKE_SOURCE_DIR}/platform/linux/audio_file_sndfile.cpp)
   # The sequencer's input is watched by GLib's main loop (the window's loop).
-  set(VELTRANO_PLATFORM_LIBRARIES PkgConfig::ALSA PkgConfig::GLIB)
+  set(VELTRANO_PLATFORM_LIBRARIES PkgConfig::ALSA PkgConfig::GLIB PkgConfig::SNDFILE)
   set(VELTRANO_DESKTOP_SOURCES
     ${CMAKE_SOURCE_DIR}/platform/linux/draw_cairo.cpp
     ${CMAKE_SOURCE_DIR}/platform/linux/http_curl.cpp

@@ -3,6 +3,7 @@
 
 #include "platform/process.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -48,6 +49,25 @@ bool ReadWholeFile(const std::string& path, std::uint64_t limit, std::string& by
   }
   detail::CloseReading(file);
   if (!ok) bytes.clear();
+  return ok;
+}
+
+bool ReadFileStart(const std::string& path, std::size_t count, std::string& bytes, std::string& error) {
+  bytes.clear();
+  bool folder = false, missing = false;
+  std::uint64_t size = 0;
+  detail::ReadingFile file;
+  if (!detail::OpenForReading(path, file, folder, size, error, missing)) return false;
+  bool ok = !folder;
+  if (folder) error = "it is a folder";
+  char buffer[256];
+  while (ok && bytes.size() < count) {
+    const std::int64_t n = detail::ReadSome(file, buffer, std::min(sizeof buffer, count - bytes.size()), error);
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  detail::CloseReading(file);
   return ok;
 }
 

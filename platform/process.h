@@ -49,6 +49,9 @@ bool AppendFile(const std::string& path, std::string_view bytes, std::int64_t* s
 // With `missing`, whether the failure is that there is no such file.
 bool ReadWholeFile(const std::string& path, std::uint64_t limit, std::string& bytes, std::string& error,
                    bool* missing = nullptr);
+// The first `count` bytes of a file (fewer when it is shorter), with ReadWholeFile's errors
+// for what cannot be read (a folder among them).
+bool ReadFileStart(const std::string& path, std::size_t count, std::string& bytes, std::string& error);
 // Renames `from` to `to`, replacing a file already there.
 bool ReplaceFileWith(const std::string& from, const std::string& to);
 bool RemoveFile(const std::string& path);

@@ -1,0 +1,123 @@
+// Notes from sound: the pitches sounding in mono audio, frame by frame, and the note set
+// a chord is named from. The analyzer decimates to about 11 kHz, takes two spectra per
+// hop (a long window for the bass, a short one above it for speed), maps them to a
+// log-frequency spectrum of three bins a semitone, follows the tuning, and explains the
+// spectrum by harmonic note templates with non-negative least squares. Everything it uses
+// is allocated when it is made: Feed and the follower allocate nothing (the audio thread).
+#pragma once
+
+#include <array>
+#include <cmath>
+#include <complex>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "input/note_mask.h"
+
+namespace veltrano {
+
+inline constexpr int kAudioLowNote = 21;  // A0
+inline constexpr int kAudioNotes = 88;    // to C8
+inline constexpr int kAudioBinsPerSemitone = 3;
+inline constexpr int kAudioLogBins = kAudioNotes * kAudioBinsPerSemitone;
+
+// One analysed hop of the input.
+struct AudioFrame {
+  double seconds = 0;  // the input's time at the end of the frame's window
+  std::array<float, kAudioNotes> notes{};  // each note's strength (templates' weights)
+  float flux = 0;      // onset strength: the rise of the log spectrum since the last hop
+  float lowFlux = 0;   // the same below C3, where a bass or a kick drum marks the beat
+  float levelDb = -120;  // the input's peak in the hop, dB of full scale (the meter's)
+  float rmsDb = -120;    // RMS over the short window, dB of full scale (the gate's)
+};
+
+class AudioAnalyzer {
+ public:
+  explicit AudioAnalyzer(double sampleRate);
+  AudioAnalyzer(const AudioAnalyzer&) = delete;
+  AudioAnalyzer& operator=(const AudioAnalyzer&) = delete;
+
+  // Takes up to `count` samples and returns how many it took: it stops after a sample
+  // that completes a frame, which `Frame()` then holds until the next call.
+  size_t Feed(const float* samples, size_t count);
+  bool HasFrame() const { return hasFrame_; }
+  const AudioFrame& Frame() const { return frame_; }
+
+  double HopSeconds() const { return hopSeconds_; }
+  // How far the frames' evidence lags their time: the long window's centre.
+  double LagSeconds() const { return static_cast<double>(longLength_) / 2 / rate_; }
+  double AnalysisRate() const { return rate_; }
+  // The tuning followed so far, cents from A = 440 Hz (within half a semitone).
+  double TuningCents() const;
+  // A tuning known beforehand (a file's second pass): held, no longer followed.
+  void HoldTuning(double cents);
+  void SetGainDb(float db) { gain_ = std::pow(10.0f, db / 20.0f); }
+
+ private:
+  void Analyse();
+  void LogSpectrum(const std::vector<float>& window, int fromBin, int toBin);
+
+  double inputRate_, rate_, hopSeconds_;
+  int factor_;
+  std::vector<float> fir_;        // the decimator's low-pass
+  std::vector<float> history_;    // the last input samples, for the filter (twice, to read straight)
+  size_t historyAt_ = 0;
+  int phase_ = 0;                 // input samples since the last decimated one
+  std::vector<float> ring_;       // decimated samples, the long window's length
+  size_t ringAt_ = 0, sinceHop_ = 0, filled_ = 0;
+  size_t longLength_, shortLength_, hop_;
+  std::vector<float> longWindow_, shortWindow_;
+  std::vector<std::complex<float>> fft_, twiddles_;
+  std::vector<std::uint32_t> reversed_;
+  size_t fftSize_;
+  // Each log bin's share of the FFT bins (both windows are zero-padded to one size).
+  std::vector<std::vector<std::pair<int, float>>> binMap_;
+  int splitBin_;                  // log bins below it from the long window
+  std::vector<float> log_, tuned_, previous_, white_, spread_;
+  std::vector<float> gram_;       // templates' Gram matrix, kAudioNotes squared
+  std::vector<std::vector<std::pair<int, float>>> templates_;  // each note's log bins
+  std::vector<float> rhs_;
+  std::array<float, kAudioNotes> weights_{};
+  std::complex<double> tuningSum_{0, 0};
+  bool tuningHeld_ = false;
+  double heldTuningBins_ = 0;
+  float gain_ = 1;
+  float peak_ = 0;
+  double samplesIn_ = 0;
+  bool hasFrame_ = false;
+  AudioFrame frame_;
+};
+
+// How the note set is read from the frames.
+struct AudioNoteOptions {
+  float gateDb = -50;  // quieter than this (RMS) is silence
+  int maxNotes = 6;
+};
+
+// Notes that start, hold and end, from the analyzer's frames: a note starts when it is
+// strong beside the frame's strongest, holds while it keeps some of that, and must start
+// again after an onset. No allocation.
+class AudioNoteFollower {
+ public:
+  explicit AudioNoteFollower(AudioNoteOptions options = {}) : options_(options) {}
+  void SetOptions(const AudioNoteOptions& options) { options_ = options; }
+  // True when the set changed with this frame.
+  bool Add(const AudioFrame& frame);
+  const NoteMask& Notes() const { return notes_; }
+  void Reset() { notes_ = {}, raw_ = {}, recentPeak_ = 0, sinceOnset_ = 1000, fluxMean_ = 0; }
+
+ private:
+  AudioNoteOptions options_;
+  NoteMask notes_, raw_;
+  float recentPeak_ = 0, fluxMean_ = 0;
+  int sinceOnset_ = 1000;
+  std::array<std::uint8_t, kAudioNotes> age_{};
+};
+
+// "Chord only": the pitch classes of `notes` voiced from the root the engine names (the
+// root lowest), so that a band's bass does not make the name an inversion. It analyses,
+// so it runs where the chord is named, not on the audio thread.
+NoteMask VoicedFromRoot(const NoteMask& notes);
+
+}  // namespace veltrano
