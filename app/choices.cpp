@@ -13,6 +13,7 @@
 #include "app/app_state.h"
 #include "app/settings.h"
 #include "display/ui_text.h"
+#include "input/audio_input.h"
 
 namespace veltrano {
 namespace {
@@ -56,6 +57,25 @@ struct WholeNumber {
   using Type = int;
   static std::optional<int> Read(const Json& v) { return IntegerIn(v, Low, High) ? std::optional<int>(v.get<int>()) : std::nullopt; }
   static OrderedJson Write(int n) { return n; }
+};
+
+// One of a few numbers, kept as itself; its menu item is its place in the list.
+template <int... Values>
+struct OneOfNumbers {
+  using Type = int;
+  static constexpr int kValues[] = {Values...};
+  static std::optional<int> Read(const Json& v) {
+    for (int value : kValues)
+      if (v.is_number_integer() && v.get<long long>() == value) return value;
+    return std::nullopt;
+  }
+  static OrderedJson Write(int n) { return n; }
+  static int Index(int n) {
+    for (int i = 0; i < static_cast<int>(sizeof...(Values)); ++i)
+      if (kValues[i] == n) return i;
+    return 0;
+  }
+  static int At(int index) { return kValues[index]; }
 };
 
 struct MiddleC {
@@ -229,6 +249,11 @@ const std::vector<ChoiceField>& ChoiceFields() {
     webView.label = WebViewLabel;
     MenuEntry sound = Toggle(Text::Sound, true, [](AppState& app, int index) { SetSound(app, index != 0); });
     sound.label = SoundLabel;
+    MenuEntry gain = OneOf({Text::InputGain0, Text::InputGain6, Text::InputGain12, Text::InputGain24}, 4, false);
+    gain.apply = [](AppState& app, int) { SetAudioInputGain(static_cast<float>(app.choices.inputGainDb)); };
+    MenuEntry gate = OneOf({Text::GateOff, Text::Gate60, Text::Gate50, Text::Gate40}, 4, true);
+    gate.apply = [](AppState& app, int) { SetAudioInputGate(static_cast<float>(app.choices.inputGateDb)); };
+    MenuEntry chordOnly = OneOf({Text::BassFromLowest, Text::ChordOnly}, 2, true);
     return std::vector<ChoiceField>{
         Field<ById<Language, LanguageFromId, LanguageId>, At<&Choices::language>>("language"),
         KeyField(),
@@ -255,6 +280,9 @@ const std::vector<ChoiceField>& ChoiceFields() {
         Field<Flag, At<&Choices::soundAllInputs>>(
             "soundAllInputs", In(Text::MenuSound, Toggle(Text::SoundAllInputs, false, [](AppState& app, int) { FollowSound(app); }))),
         Field<Words, At<&Choices::soundFont>>("soundFont"),
+        Field<OneOfNumbers<0, 6, 12, 24>, At<&Choices::inputGainDb>>("inputGain", In(Text::MenuAudioInput, gain)),
+        Field<OneOfNumbers<-120, -60, -50, -40>, At<&Choices::inputGateDb>>("inputGate", In(Text::MenuAudioInput, gate)),
+        Field<Flag, At<&Choices::chordOnly>>("chordOnly", In(Text::MenuAudioInput, chordOnly)),
         Field<RecentChords, At<&Choices::recentChords>>("recentChords"),
         PlaceField<&Choices::hasPosition, &Choices::x, &Choices::y>("position"),
         Field<Flag, At<&Choices::maximized>>("maximized"),
@@ -307,7 +335,7 @@ Choices MergeSettings(const Choices& onDisk, const Choices& base, const Choices&
 std::vector<platform::MenuItem> ChoiceMenuItems(const AppState& app, int firstId) {
   // A submenu for each section, in this order; a field's group starts after a separator.
   static constexpr Text kSections[] = {Text::MenuNames, Text::MenuNumerals, Text::MenuDisplay, Text::MenuSound,
-                                       Text::MenuWebView};
+                                       Text::MenuAudioInput, Text::MenuWebView};
   std::vector<std::vector<platform::MenuItem>> sections(std::size(kSections));
   int id = firstId;
   for (const ChoiceField& field : ChoiceFields()) {

@@ -43,6 +43,9 @@ struct Choices {
   bool sound = false;            // the typed and clicked notes sound on a General MIDI piano
   bool soundAllInputs = false;   // and so do the MIDI inputs' notes
   std::string soundFont;         // the sound font file; empty: the installed one
+  int inputGainDb = 0;           // a sound input's gain: 0, 6, 12 or 24
+  int inputGateDb = -60;         // quieter is silence: -120 (off), -60, -50 or -40
+  bool chordOnly = false;        // a sound input names the chord from its root, not its lowest note
   std::vector<std::string> recentChords;  // newest first, in Standard with English names
   bool hasPosition = false;
   int x = 0, y = 0;              // the main window's normal outer top-left, in screen pixels

@@ -10,8 +10,11 @@
 #include "app/render_log.h"
 #include "app/update_check.h"
 #include "display/strip_view.h"
+#include "input/audio_input.h"
+#include "input/audio_notes.h"
 #include "display/typing_view.h"
 #include "platform/app_messages.h"
+#include "platform/audio_capture.h"
 #include "platform/daw_port.h"
 #include "platform/sound.h"
 #include "platform/http.h"
@@ -318,6 +321,11 @@ FrameInput CurrentInput(const AppState& app) {
     if (!std::equal(held.begin(), held.end(), input.notes.begin(), input.notes.end()))
       input.named = std::set<int>(held.begin(), held.end());
   }
+  // Chord only: a sound input's chord is named from its root, whatever a band's bass plays.
+  if (app.choices.chordOnly && AudioInputOpen() && !input.dimmed) {
+    const std::vector<int> voiced = VoicedFromRoot(NoteMask::Of(input.named ? *input.named : input.notes)).Notes();
+    input.named = std::set<int>(voiced.begin(), voiced.end());
+  }
   input.sustain = IsSustainActive(app.noteState);
   input.key = app.choices.detectKey ? app.detectedKey : app.choices.key;
   input.keyDetected = app.choices.detectKey;
@@ -566,10 +574,14 @@ bool OpenWindows(AppState& app, const platform::Rect& work) {
 // MIDI inputs, the kept settings, the first frame, the DAW port.
 void StartInputs(AppState& app) {
   platform::SelectSystemMidi();
+  platform::SelectSystemAudioCapture();
+  platform::SetExtraMidiInputs(&AudioMidiInputs());
   platform::SelectSystemSound();
   platform::SetMidiDevicesChangedHandler(DevicesChanged, app.mainWindow);
   platform::SetMidiServerHandler(ServerEvent, app.mainWindow);
   ApplySettingsBeforeShowing(app);
+  SetAudioInputGain(static_cast<float>(app.choices.inputGainDb));
+  SetAudioInputGate(static_cast<float>(app.choices.inputGateDb));
   app.noteState.notifyWindow = app.mainWindow;
   app.noteState.onChanged = [&app] {
     FollowSound(app);  // first: the sound is what must not wait
@@ -615,6 +627,7 @@ void StopApp(AppState& app) {
     CloseDevices(app.noteState);
     platform::SetMidiDevicesChangedHandler(nullptr, nullptr);
     platform::SetMidiServerHandler(nullptr, nullptr);
+    platform::SetExtraMidiInputs(nullptr);
     platform::CloseSystemMidi();
     app.inputsStarted = false;
   }

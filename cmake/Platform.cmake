@@ -19,6 +19,7 @@ set(VELTRANO_PLATFORM_SOURCES
   ${CMAKE_SOURCE_DIR}/platform/midi_convert.cpp
   ${CMAKE_SOURCE_DIR}/platform/paint_list.cpp
   ${CMAKE_SOURCE_DIR}/platform/wav_file.cpp
+  ${CMAKE_SOURCE_DIR}/platform/audio_capture.cpp
   ${CMAKE_SOURCE_DIR}/platform/utf.cpp)
 
 # Program resources, embedded as bytes: the ids and files of platform/resource_ids.h.
@@ -60,6 +61,7 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   pkg_check_modules(JACK REQUIRED IMPORTED_TARGET jack)
   pkg_check_modules(FLUIDSYNTH REQUIRED IMPORTED_TARGET fluidsynth)
   pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
+  pkg_check_modules(PULSE REQUIRED IMPORTED_TARGET libpulse libpulse-simple)
   list(APPEND VELTRANO_PLATFORM_SOURCES
     ${CMAKE_SOURCE_DIR}/platform/linux/process_linux.cpp
     ${CMAKE_SOURCE_DIR}/platform/linux/launch_linux.cpp
@@ -77,8 +79,9 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     ${CMAKE_SOURCE_DIR}/platform/linux/http_curl.cpp
     ${CMAKE_SOURCE_DIR}/platform/linux/jack_bridge.cpp
     ${CMAKE_SOURCE_DIR}/platform/linux/fluid_sound.cpp
-    ${CMAKE_SOURCE_DIR}/platform/linux/sound_linux.cpp)
-  set(VELTRANO_DESKTOP_LIBRARIES PkgConfig::CAIRO PkgConfig::CURL PkgConfig::JACK PkgConfig::FLUIDSYNTH)
+    ${CMAKE_SOURCE_DIR}/platform/linux/sound_linux.cpp
+    ${CMAKE_SOURCE_DIR}/platform/linux/audio_pulse.cpp)
+  set(VELTRANO_DESKTOP_LIBRARIES PkgConfig::CAIRO PkgConfig::CURL PkgConfig::JACK PkgConfig::FLUIDSYNTH PkgConfig::PULSE)
   set(VELTRANO_WINDOW_SOURCES ${CMAKE_SOURCE_DIR}/platform/linux/window_gtk.cpp
       ${CMAKE_SOURCE_DIR}/platform/linux/accessible_atk.cpp)
   set(VELTRANO_WINDOW_LIBRARIES PkgConfig::GTK PkgConfig::X11 PkgConfig::CAIRO)

@@ -15,9 +15,9 @@ namespace veltrano {
 
 enum class Text {
   // Main view and strip
-  Sustain, Alternate, Recent, HintFirstStart, HintTypingKeys, HelpTitle, HelpBody, AccessibleTyping, AccessibleRecent, MenuCopy, MenuRecent, MenuNames, MenuNumerals, MenuDisplay, MenuSound, MenuWebView, RoleRoot, RoleBass, RoleTone,
+  Sustain, Alternate, Recent, HintFirstStart, HintTypingKeys, HelpTitle, HelpBody, AccessibleTyping, AccessibleRecent, MenuCopy, MenuRecent, MenuNames, MenuNumerals, MenuDisplay, MenuSound, MenuAudioInput, MenuWebView, RoleRoot, RoleBass, RoleTone,
   // Header selectors and menus
-  AllDevices, KeyAuto, KeyDetect, KeyDetected, KeyMajor, KeyMinor, DawStatusItem, DeviceInUse, RescanDevices, CopyChord, CopyNotes, CopyFailed, ClearRecentChords, MiddleCC3, MiddleCC4, SteadyNames, HarmonyOnly, KeepLastChord, NumeralFigures, StyleStandard, StyleLeadSheet, StyleJazz, NamesEnglish, NamesGerman, NamesSolfege, ConcertPitch, BbInstrument, EbInstrument, FInstrument, ThemeDesktop, ThemeLight, ThemeDark, WebView, WebViewInUse, Sound, SoundAllInputs, SoundUnavailable,
+  AllDevices, KeyAuto, KeyDetect, KeyDetected, KeyMajor, KeyMinor, DawStatusItem, DeviceInUse, RescanDevices, CopyChord, CopyNotes, CopyFailed, ClearRecentChords, MiddleCC3, MiddleCC4, SteadyNames, HarmonyOnly, KeepLastChord, NumeralFigures, StyleStandard, StyleLeadSheet, StyleJazz, NamesEnglish, NamesGerman, NamesSolfege, ConcertPitch, BbInstrument, EbInstrument, FInstrument, ThemeDesktop, ThemeLight, ThemeDark, WebView, WebViewInUse, Sound, SoundAllInputs, SoundUnavailable, InputGain0, InputGain6, InputGain12, InputGain24, GateOff, Gate60, Gate50, Gate40, BassFromLowest, ChordOnly, InputLevel,
   // What a screen reader finds
   AccessibleChord, AccessibleInput, AccessibleKey,
   // The virtual keyboard window

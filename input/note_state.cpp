@@ -2,6 +2,7 @@
 // (listing, name filters, selection kept by name, one-time loopback choice).
 #include "input/note_state.h"
 
+#include "input/audio_input.h"
 #include "input/channel_rules.h"
 
 #include "platform/app_messages.h"
@@ -172,7 +173,7 @@ void SelectDevice(NoteState& state, int index) {
     state.selectedIndex = -1;
     for (MidiInputDevice& entry : state.devices) {
       if (entry.deviceId == -1) state.dawSourceEnabled = true;
-      else OpenEntry(state, entry);
+      else if (!IsSoundInputName(entry.name)) OpenEntry(state, entry);
     }
   } else {
     state.selectedIndex = index;
@@ -242,7 +243,8 @@ void RefreshDevices(NoteState& state) {
   std::vector<MidiInputDevice*> wanted;
   const int size = static_cast<int>(state.devices.size());
   if (state.selectedIndex < 0 || state.selectedIndex >= size) {
-    for (MidiInputDevice& entry : state.devices) wanted.push_back(&entry);
+    for (MidiInputDevice& entry : state.devices)
+      if (!IsSoundInputName(entry.name)) wanted.push_back(&entry);
   } else {
     wanted.push_back(&state.devices[static_cast<size_t>(state.selectedIndex)]);
   }
@@ -275,6 +277,8 @@ void RefreshDevices(NoteState& state) {
   if (!daw) state.sources.erase(0);
   Changed(state);
 }
+
+bool IsSoundInputName(std::string_view name) { return name.starts_with(kAudioInputPrefix); }
 
 std::string SelectedDeviceName(const NoteState& state) {
   if (state.selectedIndex >= 0 && state.selectedIndex < static_cast<int>(state.devices.size()))

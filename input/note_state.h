@@ -101,6 +101,9 @@ void CloseDevices(NoteState& state);
 bool HasLoopbackPort(const NoteState& state);
 bool IsOwnPortName(std::string_view name);
 bool IsNetworkSessionName(std::string_view name);
+// A sound input ("Audio: ..."): opened only when chosen, never among All Devices (a
+// microphone is not listened to unasked).
+bool IsSoundInputName(std::string_view name);
 // The name of the selected input; empty when all devices are chosen.
 std::string SelectedDeviceName(const NoteState& state);
 

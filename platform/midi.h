@@ -38,6 +38,10 @@ struct MidiBackend {
 // (and again after a null).
 void SetMidiBackend(const MidiBackend* backend);
 
+// Inputs of another kind listed after the backend's (the sound inputs), with handles of
+// their own; null: none.
+void SetExtraMidiInputs(const MidiBackend* inputs);
+
 int MidiInCount();
 bool MidiInName(int deviceId, std::string& name);
 MidiOpenResult MidiInOpen(int deviceId, MidiShortCallback callback, void* instance, MidiHandle& handle);
