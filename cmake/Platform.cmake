@@ -96,8 +96,10 @@ elseif(WIN32)
     ${CMAKE_SOURCE_DIR}/platform/windows/crash_windows.cpp
     ${CMAKE_SOURCE_DIR}/platform/windows/midi_winmm.cpp
     ${CMAKE_SOURCE_DIR}/platform/windows/daw_port_windows.cpp
-    ${CMAKE_SOURCE_DIR}/platform/windows/net_winsock.cpp)
-  set(VELTRANO_PLATFORM_LIBRARIES ole32 uuid winmm crypt32 advapi32 ws2_32)
+    ${CMAKE_SOURCE_DIR}/platform/windows/net_winsock.cpp
+    ${CMAKE_SOURCE_DIR}/platform/windows/audio_wasapi.cpp
+    ${CMAKE_SOURCE_DIR}/platform/windows/audio_file_windows.cpp)
+  set(VELTRANO_PLATFORM_LIBRARIES ole32 uuid winmm crypt32 advapi32 ws2_32 mfplat mfreadwrite mfuuid)
   set(VELTRANO_DESKTOP_SOURCES
     ${CMAKE_SOURCE_DIR}/platform/windows/draw_d2d.cpp
     ${CMAKE_SOURCE_DIR}/platform/windows/draw_d2d_text.cpp
