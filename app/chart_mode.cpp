@@ -917,7 +917,8 @@ std::string ChartText(const Chart& chart) {
     text += " (its notes are read as the tune, not as chords)\n";
   }
   if (chart.pickupBeats > 0)
-    text += "Pickup: " + PickupText(chart) + (chart.pickupInferred ? " (inferred)\n" : " (from --pickup)\n");
+    text += "Pickup: " + PickupText(chart) +
+            (chart.pickupInferred ? " (inferred)\n" : chart.pickupFromFirstBeat ? " (from --first-beat)\n" : " (from --pickup)\n");
   // Four bars a line; with a detected key, a key change also starts a line, under its own
   // "Key:" line.
   size_t i = 0;
@@ -1108,9 +1109,12 @@ int RunChartMode(int argc, char** argv, int optionIndex) {
       if (error == platform::kNotASoundFile) error = "no MIDI file header (MThd) at byte 0, and " + error;
       return Fail(Printable(path) + ": " + error);
     }
-    if (options.pickupBeats < 0) options.pickupBeats = source.pickupBeats;
+    const bool pickupFound = options.pickupBeats < 0;
+    if (pickupFound) options.pickupBeats = source.pickupBeats;
     file = std::move(source.file);
     chart = BuildChart(file, options);
+    chart.pickupInferred = pickupFound && audio.bpm <= 0 && chart.pickupBeats > 0;  // from the sound's downbeats
+    chart.pickupFromFirstBeat = pickupFound && audio.bpm > 0;
     RetimeAudioChart(chart, source);
   }
   if (chart.tooManyChords)

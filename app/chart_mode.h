@@ -79,6 +79,7 @@ struct Chart {
   double pickupBeats = 0;            // beats of the meter's note value before bar 1 (bar 0, the
                                      // pickup); halves inferred
   bool pickupInferred = false;       // found from the music, not from --pickup
+  bool pickupFromFirstBeat = false;  // a recording's, from --first-beat
   int firstBar = 1;                  // 0 with a pickup
   std::vector<ChartChord> chords;
   // Each bar's chords in order: the one sounding at its start, then those starting in it.

@@ -538,6 +538,7 @@ TEST_F(Chart, BadFilesAndOptions) {
       {"bad minimum", good, {"--min-ms", "-5"}, "--min-ms needs a whole number"},
       {"bad pickup", good, {"--pickup", "1.5"}, "--pickup needs a whole number of beats"},
       {"minimum without a value", good, {"--min-ms"}, "--min-ms needs a whole number"},
+      {"a tempo for a MIDI file", good, {"--tempo", "100"}, "--tempo and --first-beat are for recordings"},
   };
   for (const auto& r : rows) {
     const ProcessResult run = Run(r.bytes, r.args);
@@ -656,6 +657,106 @@ TEST_F(Chart, TunesFromAbc2midi) {
     const ProcessResult run = test::RunProcess({VELTRANO_BINARY, "--chart", mid, "--channels", "3"});
     EXPECT_EQ(run.exitCode, 0) << tune.name << run.err;
     EXPECT_EQ(run.out, tune.out) << tune.name;
+  }
+}
+
+// Charts of recordings: block chords rendered to sound (tests/e2e/chord_wav.py), read as
+// WAV, FLAC and Ogg Vorbis; the chords named at their seconds, the beats found or given,
+// and what is wrong with a file said in one line.
+struct AudioChart : ::testing::Test {
+  test::TempDir dir;
+  std::string Wav(const std::string& name, const std::vector<std::string>& chords, double silence = 0) {
+    std::vector<std::string> args = {"python3", VELTRANO_SOURCE_DIR "/tests/e2e/chord_wav.py", dir.File(name)};
+    if (silence > 0) args.insert(args.end(), {"--silence", std::to_string(silence)});
+    args.insert(args.end(), chords.begin(), chords.end());
+    EXPECT_EQ(test::RunProcess(args).exitCode, 0);
+    return dir.File(name);
+  }
+  static std::vector<nlohmann::json> Lines(const std::string& out) {
+    std::vector<nlohmann::json> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);)
+      if (!line.empty()) lines.push_back(nlohmann::json::parse(line));
+    return lines;
+  }
+};
+
+// C, Am, F, G7 twice, a second each.
+const std::vector<std::string> kCycle = {"48,60,64,67", "45,57,60,64", "41,57,60,65", "43,59,62,65,67",
+                                         "48,60,64,67", "45,57,60,64", "41,57,60,65", "43,59,62,65,67"};
+
+TEST_F(AudioChart, ChordsOfARecordingAtTheirSecondsInEveryFormat) {
+  const std::string wav = Wav("song.wav", kCycle, 0.5);
+  ASSERT_EQ(test::RunProcess({"sox", wav, dir.File("song.flac")}).exitCode, 0);
+  ASSERT_EQ(test::RunProcess({"sox", wav, dir.File("song.ogg")}).exitCode, 0);
+  const std::vector<std::string> names = {"Cmaj", "Am", "Fmaj", "G7", "Cmaj", "Am", "Fmaj", "G7"};
+  for (const std::string& file : {wav, dir.File("song.flac"), dir.File("song.ogg")}) {
+    const ProcessResult run = test::RunProcess({VELTRANO_BINARY, "--chart", file, "--json"});
+    ASSERT_EQ(run.exitCode, 0) << file << run.err;
+    std::vector<std::string> got;
+    for (const nlohmann::json& line : Lines(run.out)) {
+      if (line["chord"].is_null() || !line["change"].get<bool>()) continue;
+      got.push_back(line["chord"]["display"]);
+      // Each chord where it sounds: a second from 0.5 s on, its start within a tenth (the
+      // first, as in a MIDI file's chart, from the start of the music).
+      const double start = line["start"], end = line["end"];
+      const double expected = got.size() == 1 ? 0.0 : 0.5 + static_cast<double>(got.size() - 1);
+      EXPECT_NEAR(start, expected, 0.12) << file << " " << got.back();
+      EXPECT_GT(end, start);
+    }
+    EXPECT_EQ(got, names) << file << "\n" << run.out.substr(0, 600);
+  }
+  // The other forms: text with the tempo found, MusicXML and a MIDI file of the chart.
+  const ProcessResult text = test::RunProcess({VELTRANO_BINARY, "--chart", wav, "--musicxml", dir.File("song.musicxml"),
+                                               "--midi-out", dir.File("out.mid"), "--key", "detect"});
+  ASSERT_EQ(text.exitCode, 0) << text.err;
+  EXPECT_NE(text.out.find("Tempo: "), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("Am"), std::string::npos) << text.out;
+  EXPECT_NE(test::ReadFile(dir.File("song.musicxml")).find(">minor</kind>"), std::string::npos);
+  EXPECT_EQ(test::ReadFile(dir.File("out.mid")).substr(0, 4), "MThd");
+}
+
+TEST_F(AudioChart, TheBeatsGivenPlaceTheBars) {
+  const std::string wav = Wav("song.wav", kCycle, 0.5);
+  // 120 BPM from 0.5 s: two chords a bar of four beats.
+  const ProcessResult run = test::RunProcess({VELTRANO_BINARY, "--chart", wav, "--tempo", "120", "--first-beat", "0.5"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("Tempo: 120 BPM"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Pickup: 1 beat (from --first-beat)\n"), std::string::npos) << run.out;  // the half second before 0.5 s
+  EXPECT_NE(run.out.find("| Cmaj  Am | Fmaj  G7 | Cmaj  Am |"), std::string::npos) << run.out;
+  const ProcessResult json = test::RunProcess({VELTRANO_BINARY, "--chart", wav, "--tempo", "120", "--first-beat", "0.5", "--json"});
+  std::vector<int> bars;
+  for (const nlohmann::json& line : Lines(json.out))
+    if (!line["chord"].is_null() && line["chord"]["display"] == "Fmaj") {
+      bars.push_back(line["bar"]);
+      EXPECT_EQ(line["beat"], 1.0);
+    }
+  EXPECT_EQ(bars, (std::vector<int>{2, 4}));
+}
+
+TEST_F(AudioChart, BadRecordingsAndOptions) {
+  const std::string wav = Wav("song.wav", {"48,60,64,67"});
+  std::string wave = test::ReadFile(wav);
+  std::string badFormat = wave;
+  badFormat[20] = '\x55';  // format 0x55 (MP3 in a WAV)
+  const std::string header = wave.substr(0, 12);
+  const struct { const char* what; std::string bytes; std::vector<std::string> args; std::string message; } rows[] = {
+      {"neither kind", "hello, world", {}, "no MIDI file header (MThd) at byte 0, and not a sound file this program reads"},
+      {"a header alone", header, {}, "song.wav: "},
+      {"another sample format", badFormat, {}, "song.wav: "},
+      {"a first beat without a tempo", wave, {"--first-beat", "1"}, "--first-beat needs --tempo"},
+      {"a tempo out of range", wave, {"--tempo", "1000"}, "--tempo needs beats per minute, 20 to 400"},
+      {"a tempo that is no number", wave, {"--tempo", "1e2"}, "--tempo needs beats per minute"},
+  };
+  for (const auto& r : rows) {
+    test::WriteTextFile(dir.File("song.wav"), r.bytes);
+    std::vector<std::string> args = {VELTRANO_BINARY, "--chart", dir.File("song.wav")};
+    args.insert(args.end(), r.args.begin(), r.args.end());
+    const ProcessResult run = test::RunProcess(args);
+    EXPECT_EQ(run.exitCode, 2) << r.what << ": " << run.out;
+    EXPECT_EQ(run.out, "") << r.what;
+    EXPECT_NE(run.err.find(r.message), std::string::npos) << r.what << ": " << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << r.what << ": " << run.err;
   }
 }
 

@@ -334,6 +334,41 @@ class BadInput(unittest.TestCase):
         self.assertIn("C", out)
 
 
+class Recordings(unittest.TestCase):
+    """Charts of recordings: a WAV file by the program's own reader, FLAC through Media
+    Foundation, the same block chords the Linux tests chart (tests/e2e/chord_wav.py)."""
+
+    def setUp(self):
+        self.app = Program()
+
+    def tearDown(self):
+        self.app.remove()
+
+    def test_a_wav_file_is_charted_with_its_seconds(self):
+        wav = self.app.file("song.wav")
+        chords = ["48,60,64,67", "45,57,60,64", "41,57,60,65", "43,59,62,65,67"] * 2
+        subprocess.run([sys.executable, os.path.join(os.path.dirname(CASES), "chord_wav.py"), wav] + chords, check=True)
+        code, out, err = self.app.run("--chart", wav, "--json")
+        self.assertEqual(code, 0, err)
+        named = [json.loads(line) for line in out.splitlines() if line.strip()]
+        named = [(n["start"], n["chord"]["display"]) for n in named if n["chord"] and n["change"]]
+        self.assertEqual([d for _, d in named], ["Cmaj", "Am", "Fmaj", "G7"] * 2, out[:400])
+        for i, (start, _) in enumerate(named[1:], 1):
+            self.assertAlmostEqual(start, i, delta=0.12)
+        code, out, err = self.app.run("--chart", wav, "--tempo", "120", "--first-beat", "0")
+        self.assertEqual(code, 0, err)
+        self.assertIn("| Cmaj  Am | Fmaj  G7 |", out)
+
+    def test_what_cannot_be_read_is_said_in_one_line(self):
+        bad = self.app.file("bad.wav")
+        with open(bad, "wb") as f:
+            f.write(b"RIFF\x04\x00\x00\x00WAVE")
+        code, out, err = self.app.run("--chart", bad)
+        self.assertEqual((code, out), (2, ""))
+        self.assertIn("bad.wav: ", err)
+        self.assertEqual(err.count("\n"), 1, err)
+
+
 if __name__ == "__main__":
     EXE = os.path.abspath(sys.argv.pop(1))
     unittest.main(verbosity=2)
