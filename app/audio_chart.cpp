@@ -40,7 +40,7 @@ bool ReadAudioChart(const std::string& path, const AudioChartOptions& options, A
       refused = "longer than the four hours a chart reads";
       return false;
     }
-    analyzer = std::make_unique<AudioAnalyzer>(format.sampleRate);
+    analyzer = std::make_unique<AudioAnalyzer>(format.sampleRate, kChartAnalysis);
     if (format.frames > 0) frames.reserve(static_cast<size_t>(static_cast<double>(format.frames) / format.sampleRate / analyzer->HopSeconds()) + 2);
     return true;
   };

@@ -16,9 +16,10 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 constexpr int kHarmonics = 12;
-constexpr float kHarmonicDecay = 0.85f;
 constexpr int kSolverSweeps = 24;
 constexpr int kSplitNote = 74;
+constexpr int kSpillBelow = 55;     // G3
+constexpr float kSpillShare = 0.5f;
 constexpr int kLowFluxBins = (48 - kAudioLowNote) * kAudioBinsPerSemitone;  // below C3
 constexpr float kWhiteningFloor = 0.3f;  // D5: from here up the short window's spectrum is used
 
@@ -29,7 +30,7 @@ size_t PowerOfTwoNear(double n) { return size_t{1} << static_cast<int>(std::lrou
 
 }  // namespace
 
-AudioAnalyzer::AudioAnalyzer(double sampleRate) : inputRate_(sampleRate) {
+AudioAnalyzer::AudioAnalyzer(double sampleRate, const AudioAnalysis& analysis) : inputRate_(sampleRate), analysis_(analysis) {
   factor_ = std::max(1, static_cast<int>(sampleRate / 11000.0));
   rate_ = inputRate_ / factor_;
   // The decimator: a windowed sinc below 45% of the new rate.
@@ -110,7 +111,7 @@ AudioAnalyzer::AudioAnalyzer(double sampleRate) : inputRate_(sampleRate) {
   for (int m = 0; m < kAudioNotes; ++m) {
     std::vector<float> column(kAudioLogBins, 0.0f);
     float amplitude = 1;
-    for (int h = 1; h <= kHarmonics; ++h, amplitude *= kHarmonicDecay) {
+    for (int h = 1; h <= kHarmonics; ++h, amplitude *= analysis_.harmonicDecay) {
       const double at = kAudioBinsPerSemitone * m + 1 + 12.0 * kAudioBinsPerSemitone * std::log2(h);
       const int k = static_cast<int>(at);
       const float part = static_cast<float>(at - k);
@@ -244,7 +245,7 @@ void AudioAnalyzer::Analyse() {
     spread_[static_cast<size_t>(k)] = deviation;
     widest = std::max(widest, deviation);
   }
-  const float floor = std::max(kWhiteningFloor * widest, 1e-9f);
+  const float floor = std::max(analysis_.whiteningFloor * widest, 1e-9f);
   for (int k = 0; k < kAudioLogBins; ++k) {
     const float v = white_[static_cast<size_t>(k)];
     white_[static_cast<size_t>(k)] = v > 0 ? v / std::max(spread_[static_cast<size_t>(k)], floor) : 0.0f;
@@ -259,12 +260,22 @@ void AudioAnalyzer::Analyse() {
     most = std::max(most, dot);
   }
   const float sparsity = 0.02f * most;
+  // A note is no louder than a few times what sounds at its fundamental: C4 and G4 alone
+  // are not a C3 whose fundamental is missing (its second and third harmonics).
+  for (int m = 0; m < kAudioNotes; ++m) {
+    const int k = kAudioBinsPerSemitone * m + 1;
+    float at = white_[static_cast<size_t>(k)];
+    if (k > 0) at = std::max(at, white_[static_cast<size_t>(k - 1)]);
+    if (k + 1 < kAudioLogBins) at = std::max(at, white_[static_cast<size_t>(k + 1)]);
+    cap_[static_cast<size_t>(m)] = analysis_.fundamentalCap * at;
+  }
   for (int sweep = 0; sweep < kSolverSweeps; ++sweep)
     for (int m = 0; m < kAudioNotes; ++m) {
       const float* row = &gram_[static_cast<size_t>(m) * kAudioNotes];
       float g = rhs_[static_cast<size_t>(m)] - sparsity;
       for (int j = 0; j < kAudioNotes; ++j) g -= row[j] * weights_[static_cast<size_t>(j)];
-      weights_[static_cast<size_t>(m)] = std::max(0.0f, weights_[static_cast<size_t>(m)] + g / row[m]);
+      weights_[static_cast<size_t>(m)] =
+          std::clamp(weights_[static_cast<size_t>(m)] + g / row[m], 0.0f, cap_[static_cast<size_t>(m)]);
     }
 
   float squares = 0;
@@ -308,6 +319,13 @@ bool AudioNoteFollower::Add(const AudioFrame& frame) {
     age = share >= needs ? static_cast<std::uint8_t>(std::min(age + 1, 255)) : 0;
     // A new note must be heard twice in a row: one hop of a transient is no note.
     if (age >= 2 || (sounding && age >= 1)) kept[static_cast<size_t>(m)] = share;
+  }
+  // Low in the range the window cannot part a semitone well: a note beside a much stronger
+  // neighbour there is that neighbour's spill, not a note of its own.
+  for (int m = 0; m + kAudioLowNote < kSpillBelow; ++m) {
+    const float self = frame.notes[static_cast<size_t>(m)];
+    const float below = m > 0 ? frame.notes[static_cast<size_t>(m - 1)] : 0.0f, above = frame.notes[static_cast<size_t>(m + 1)];
+    if (self < kSpillShare * std::max(below, above)) kept[static_cast<size_t>(m)] = 0;
   }
   // The strongest few.
   NoteMask next;

@@ -32,9 +32,23 @@ struct AudioFrame {
   float rmsDb = -120;    // RMS over the short window, dB of full scale (the gate's)
 };
 
+// How the spectrum is explained. `harmonicDecay`: how steeply the note templates'
+// harmonics fall off, one to the next. `whiteningFloor`: the smallest spread a register is
+// divided by, as a share of the widest (1: one spread for all). The note set heard live is
+// cleanest with a steep fall and little whitening (few stray harmonics in the set); a
+// chart's chroma, summed over a beat, fits real instruments better with a gentle fall and
+// each register brought to its own spread (bench/audio_charts.py).
+struct AudioAnalysis {
+  float harmonicDecay = 0.65f;
+  float whiteningFloor = 1.0f;
+  float fundamentalCap = 3.0f;  // a note's weight at most this many times its fundamental's
+};
+inline constexpr AudioAnalysis kLiveAnalysis{0.65f, 1.0f, 3.0f};
+inline constexpr AudioAnalysis kChartAnalysis{0.85f, 0.3f, 1e9f};
+
 class AudioAnalyzer {
  public:
-  explicit AudioAnalyzer(double sampleRate);
+  explicit AudioAnalyzer(double sampleRate, const AudioAnalysis& analysis = kLiveAnalysis);
   AudioAnalyzer(const AudioAnalyzer&) = delete;
   AudioAnalyzer& operator=(const AudioAnalyzer&) = delete;
 
@@ -58,7 +72,9 @@ class AudioAnalyzer {
   void Analyse();
   void LogSpectrum(const std::vector<float>& window, int fromBin, int toBin);
 
-  double inputRate_, rate_, hopSeconds_;
+  double inputRate_;
+  AudioAnalysis analysis_;
+  double rate_, hopSeconds_;
   int factor_;
   std::vector<float> fir_;        // the decimator's low-pass
   std::vector<float> history_;    // the last input samples, for the filter (twice, to read straight)
@@ -78,7 +94,7 @@ class AudioAnalyzer {
   std::vector<float> gram_;       // templates' Gram matrix, kAudioNotes squared
   std::vector<std::vector<std::pair<int, float>>> templates_;  // each note's log bins
   std::vector<float> rhs_;
-  std::array<float, kAudioNotes> weights_{};
+  std::array<float, kAudioNotes> weights_{}, cap_{};
   std::complex<double> tuningSum_{0, 0};
   bool tuningHeld_ = false;
   double heldTuningBins_ = 0;
