@@ -61,6 +61,7 @@ def misses(tune, ticks_per_whole, offset, div, tempos, entries):
         why[kind] = why.get(kind, 0) + 1
     return why
 
+RATE = 44100  # the rendering's sample rate
 FONTS = ["/usr/share/sounds/sf2/FluidR3_GM.sf2", "/usr/share/sounds/sf2/TimGM6mb.sf2"]
 # name: (keep the melody, programs for channels 1, 2, 3, font, gain in dB after, room)
 RENDERINGS = {
@@ -142,7 +143,7 @@ def render(mid, wav, rendering, work):
     fixed = wav + ".mid"
     rewrite(mid, fixed, keep, programs)
     dry = wav + ".dry.wav"
-    subprocess.run(["fluidsynth", "-ni", "-q", "-R", "0", "-C", "0", "-r", "44100", "-F", dry, FONTS[font], fixed],
+    subprocess.run(["fluidsynth", "-ni", "-q", "-R", "0", "-C", "0", "-r", str(RATE), "-F", dry, FONTS[font], fixed],
                    capture_output=True, check=True)
     effects = ["norm", str(-6 + gain)]
     if room:
@@ -150,7 +151,7 @@ def render(mid, wav, rendering, work):
         subprocess.run(["sox", dry, wet, "reverb", "60", "50", "80", "norm", "-6"], check=True, capture_output=True)
         seconds = float(subprocess.run(["soxi", "-D", wet], capture_output=True, text=True).stdout)
         noise = wav + ".noise.wav"
-        subprocess.run(["sox", "-n", "-r", "44100", "-c", "2", "-b", "16", noise, "synth", str(seconds), "pinknoise", "vol", "-46dB"],
+        subprocess.run(["sox", "-n", "-r", str(RATE), "-c", "2", "-b", "16", noise, "synth", str(seconds), "pinknoise", "vol", "-46dB"],
                        check=True, capture_output=True)
         subprocess.run(["sox", "-m", wet, noise, wav], check=True, capture_output=True)
         for f in (wet, noise):
