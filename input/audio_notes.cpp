@@ -18,6 +18,7 @@ constexpr double kPi = std::numbers::pi;
 constexpr int kHarmonics = 12;
 constexpr int kSolverSweeps = 24;
 constexpr int kSplitNote = 74;
+constexpr int kFreshHops = 8;
 constexpr int kSpillBelow = 55;     // G3
 constexpr float kSpillShare = 0.5f;
 constexpr int kLowFluxBins = (48 - kAudioLowNote) * kAudioBinsPerSemitone;  // below C3
@@ -48,7 +49,7 @@ AudioAnalyzer::AudioAnalyzer(double sampleRate, const AudioAnalysis& analysis) :
   for (float& f : fir_) f = static_cast<float>(f / sum);
   history_.assign(2 * fir_.size(), 0.0f);
 
-  longLength_ = PowerOfTwoNear(0.17 * rate_);
+  longLength_ = PowerOfTwoNear(analysis_.windowSeconds * rate_);
   shortLength_ = PowerOfTwoNear(0.085 * rate_);
   hop_ = shortLength_ / 4;
   hopSeconds_ = static_cast<double>(hop_) / rate_;
@@ -304,21 +305,19 @@ bool AudioNoteFollower::Add(const AudioFrame& frame) {
   sinceOnset_ = onset ? 0 : std::min(sinceOnset_ + 1, 1000);
   if (frame.rmsDb < options_.gateDb || most <= 0) {
     notes_ = {};
-    age_ = {};
     return notes_ != before;
   }
-  // Right after an onset a held note must be as strong as a new one to stay.
-  const bool fresh = sinceOnset_ <= 3;
+  // For a while after an onset (170 ms: a strum's notes come one by one, the old chord
+  // rings on) a held note must be as strong as a new one to stay. Measured on rendered
+  // tunes (bench/audio_live.sh): three hops named a guitar's chords 67% of the time, eight 99%.
+  const bool fresh = sinceOnset_ <= kFreshHops;
   constexpr float kStart = 0.30f, kHold = 0.14f;
   std::array<float, kAudioNotes> kept{};
   for (int m = 0; m < kAudioNotes; ++m) {
     const float share = frame.notes[static_cast<size_t>(m)] / most;
     const bool sounding = notes_.Has(kAudioLowNote + m);
     const float needs = sounding && !fresh ? kHold : kStart;
-    std::uint8_t& age = age_[static_cast<size_t>(m)];
-    age = share >= needs ? static_cast<std::uint8_t>(std::min(age + 1, 255)) : 0;
-    // A new note must be heard twice in a row: one hop of a transient is no note.
-    if (age >= 2 || (sounding && age >= 1)) kept[static_cast<size_t>(m)] = share;
+    if (share >= needs) kept[static_cast<size_t>(m)] = share;
   }
   // Low in the range the window cannot part a semitone well: a note beside a much stronger
   // neighbour there is that neighbour's spill, not a note of its own.

@@ -42,6 +42,7 @@ struct AudioAnalysis {
   float harmonicDecay = 0.65f;
   float whiteningFloor = 1.0f;
   float fundamentalCap = 3.0f;  // a note's weight at most this many times its fundamental's
+  float windowSeconds = 0.17f;  // the long window's length (the bass's; the short one is 85 ms)
 };
 inline constexpr AudioAnalysis kLiveAnalysis{0.65f, 1.0f, 3.0f};
 inline constexpr AudioAnalysis kChartAnalysis{0.85f, 0.3f, 1e9f};
@@ -112,8 +113,8 @@ struct AudioNoteOptions {
 };
 
 // Notes that start, hold and end, from the analyzer's frames: a note starts when it is
-// strong beside the frame's strongest, holds while it keeps some of that, and must start
-// again after an onset. No allocation.
+// strong beside the frame's strongest, holds while it keeps some of that, and must be as
+// strong as a new one for a while after an onset. No allocation.
 class AudioNoteFollower {
  public:
   explicit AudioNoteFollower(AudioNoteOptions options = {}) : options_(options) {}
@@ -121,14 +122,13 @@ class AudioNoteFollower {
   // True when the set changed with this frame.
   bool Add(const AudioFrame& frame);
   const NoteMask& Notes() const { return notes_; }
-  void Reset() { notes_ = {}, raw_ = {}, recentPeak_ = 0, sinceOnset_ = 1000, fluxMean_ = 0; }
+  void Reset() { notes_ = {}, sinceOnset_ = 1000, fluxMean_ = 0; }
 
  private:
   AudioNoteOptions options_;
-  NoteMask notes_, raw_;
-  float recentPeak_ = 0, fluxMean_ = 0;
+  NoteMask notes_;
+  float fluxMean_ = 0;
   int sinceOnset_ = 1000;
-  std::array<std::uint8_t, kAudioNotes> age_{};
 };
 
 // "Chord only": the pitch classes of `notes` voiced from the root the engine names (the
