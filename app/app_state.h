@@ -49,6 +49,7 @@ struct SoundOpened {
 };
 
 struct AppState {
+  bool meterShown = false;  // the sound input meter's timer runs
   platform::Window* mainWindow = nullptr;
   platform::Window* typingWindow = nullptr;
   DrawContext mainContext;
@@ -176,6 +177,8 @@ inline constexpr int kTimerSteadyNames = 2;
 inline constexpr int kTimerUpdateDeadline = 3;
 inline constexpr int kTimerSpokenChord = 4;
 inline constexpr int kTimerSettingsRetry = 5;
+inline constexpr int kTimerInputLevel = 6;  // the sound input's meter, looked at 15 times a second
+inline constexpr unsigned kInputLevelMs = 66;
 // A change of the settings that could not be written (another program held the file) is
 // kept and written again every second, up to this many times, and at the next change.
 inline constexpr unsigned kSettingsRetryMs = 1000;

@@ -338,6 +338,8 @@ FrameInput CurrentInput(const AppState& app) {
   input.deviceName = SelectedDeviceName(app.noteState);
   input.pinned = app.choices.pinned;
   input.strip = app.strip;
+  // The meter in steps of 2 dB: a level that wavers within one repaints nothing.
+  input.inputLevelDb = AudioInputOpen() ? 2 * static_cast<int>(std::lround(AudioInputLevelDb() / 2)) : kNoInputLevel;
   input.recentChords = app.choices.recentChords;
   input.focused = app.focusedButton;
   const bool typingShown = app.typingWindow != nullptr && platform::IsAppWindowVisible(app.typingWindow);
@@ -508,6 +510,17 @@ bool MainWindowProc(platform::Window* window, const platform::WindowEvent& e, vo
         SpokenChordDue(*app);
         return true;
       }
+      if (IsMain(*app, window) && e.timerId == kTimerInputLevel) {
+        // The meter: repainted when its level moved (CurrentFrame takes the music over);
+        // looked at until no sound input is open and the meter has gone.
+        const int level = CurrentInput(*app).inputLevelDb;
+        if (level != CurrentFrame(*app).inputLevelDb) platform::InvalidateWindow(app->mainWindow);
+        else if (level == kNoInputLevel) {
+          platform::KillAppTimer(window, kTimerInputLevel);
+          app->meterShown = false;
+        }
+        return true;
+      }
       if (IsMain(*app, window) && e.timerId == kTimerSettingsRetry) {
         KeepSettings(*app);
         return true;
@@ -584,6 +597,10 @@ void StartInputs(AppState& app) {
   SetAudioInputGate(static_cast<float>(app.choices.inputGateDb));
   app.noteState.notifyWindow = app.mainWindow;
   app.noteState.onChanged = [&app] {
+    if (AudioInputOpen() && !app.meterShown) {  // a sound input opened: its meter moves
+      app.meterShown = true;
+      platform::SetAppTimer(app.mainWindow, kTimerInputLevel, kInputLevelMs);
+    }
     FollowSound(app);  // first: the sound is what must not wait
     const std::set<int> now = CurrentNotes(app.noteState);
     HearNotes(app, now);

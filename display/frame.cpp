@@ -56,6 +56,7 @@ void SetWindowState(ViewFrame& frame, const FrameInput& input) {
   frame.focused = input.focused;
   frame.hint = input.showHint && !input.inHost ? UiText(input.language, input.hint) : "";
   frame.deviceText = input.deviceName.empty() ? UiText(input.language, Text::AllDevices) : input.deviceName;
+  frame.inputLevelDb = input.inputLevelDb;
   frame.recentChords.clear();
   frame.recentChords.reserve(input.recentChords.size());
   for (const std::string& recent : input.recentChords) frame.recentChords.push_back(RestyledSymbol(recent, input.names));

@@ -30,6 +30,9 @@ struct SpelledNote {
 enum class ViewButton { None, DeviceSelector, KeySelector, Typing, Strip, Pin, Language, Update };
 
 // What a frame is built from.
+// No sound input is open: no meter.
+inline constexpr int kNoInputLevel = -1000;
+
 struct FrameInput {
   std::set<int> notes;
   std::optional<std::set<int>> named;  // the notes the chord is named from, when not all (Harmony only)
@@ -39,6 +42,7 @@ struct FrameInput {
   Language language = Language::English;
   int middleC = 3;               // the octave number of MIDI note 60 in the labels: 3 or 4
   std::string deviceName;        // the chosen input; empty for all devices
+  int inputLevelDb = kNoInputLevel;  // a sound input's level, whole dB of full scale
   bool pinned = false;
   bool strip = false;
   std::vector<std::string> recentChords;  // newest first
@@ -67,6 +71,7 @@ struct ViewFrame {
   ViewButton focused = ViewButton::None;
   std::string versionText = kProgramVersion;
   std::string deviceText;     // the device selector: the input's name or "All Devices"
+  int inputLevelDb = kNoInputLevel;  // the meter under it, while a sound input is open
   std::string keyButtonText;  // the key selector: "Key: Auto" or the key's label
   std::string keyButtonShort;  // the same where the label does not fit: "G \u2713" for "G major (detected)"
   std::vector<std::string> recentChords;

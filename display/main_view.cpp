@@ -65,6 +65,7 @@ void DrawHeader(const ViewFrame& frame, const ViewResources& resources, DrawCont
     r = DrawHeaderButton(c, ViewButton::DeviceSelector, shift);
     DrawTextAt(c, frame.deviceText, r.x + 8, r.y + 3, 168, 18, 13, Pal(c).HeaderText, 0, kRegular);
     DrawTextAt(c, "\u21c5", r.x + r.w - 24, r.y + 2, 18, 18, 12, Pal(c).HeaderText, 1, kRegular);
+    DrawInputMeter(c, r, frame.inputLevelDb);
   }
   r = DrawHeaderButton(c, ViewButton::KeySelector, shift);
   // The label on one line: a detected key that does not fit is marked with a tick (its
@@ -328,6 +329,15 @@ ButtonRect StripKeyBox(const ViewLayout& layout) {
   const float top = std::max((layout.stripHeight - 100) / 2, 0.0f);
   const float dw = std::max(layout.stripLeftWidth - 144 * k - 10, 142.0f);
   return {ViewButton::KeySelector, layout.stripToolbarX + 144 * k, top + 17, dw, 26};
+}
+
+void DrawInputMeter(DrawContext& c, const ButtonRect& box, int levelDb) {
+  if (levelDb == kNoInputLevel) return;
+  constexpr float kRange = 60;
+  const float x = box.x + 6, width = box.w - 12, y = box.y + box.h - 4;
+  const float share = std::clamp((static_cast<float>(levelDb) + kRange) / kRange, 0.0f, 1.0f);
+  FillRect(c, x, y, width, 2, Pal(c).HeaderButtonBorder);
+  FillRect(c, x, y, width * share, 2, levelDb > -6 ? Pal(c).AccentColor : Pal(c).SustainOnColor);
 }
 
 ButtonRect StripDeviceBox(const ViewLayout& layout) {

@@ -95,6 +95,9 @@ std::array<ButtonRect, 4> StripToolButtons(const ViewLayout& layout);
 // The strip's key box (a KeySelector button) and, below it, its device box.
 ButtonRect StripKeyBox(const ViewLayout& layout);
 ButtonRect StripDeviceBox(const ViewLayout& layout);
+// A sound input's level as a bar along the bottom of the device box `box` (60 dB of range,
+// the last 6 dB before full scale in the accent colour); nothing without a sound input.
+void DrawInputMeter(DrawContext& c, const ButtonRect& box, int levelDb);
 // The buttons a click can press in this layout, in the order the keyboard's Tab visits
 // them.
 std::vector<ButtonRect> LayoutButtons(const ViewLayout& layout);

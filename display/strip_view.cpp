@@ -70,6 +70,7 @@ ViewLayout DrawToolPanel(const ViewFrame& frame, const ViewResources& resources,
     ToolBox(c, device.x, device.y, device.w, device.h);
     DrawTextAt(c, frame.deviceText, device.x + 8, device.y + 4, device.w - 24, 18, 11 * k, Pal(c).StripToolText, 0, 400);
     DrawTextAt(c, "\u25bc", device.x + device.w - 16, device.y + 4, 12, 18, 10 * k, Pal(c).StripToolText, 1, 400);
+    DrawInputMeter(c, device, frame.inputLevelDb);
   }
   return layout;
 }

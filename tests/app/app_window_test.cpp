@@ -412,7 +412,7 @@ TEST_F(AppWindow, TheRightClickMenuFromTheKeyboardAndEscapeFromTheTypingKeys) {
   std::vector<std::string> submenus;
   for (const platform::MenuItem& i : menu.tree)
     if (i.kind == platform::MenuItemKind::Submenu) submenus.push_back(i.label);
-  EXPECT_EQ(submenus, (std::vector<std::string>{"Copy", "Names", "Numerals", "Display", "Sound", "Web view"}));
+  EXPECT_EQ(submenus, (std::vector<std::string>{"Copy", "Names", "Numerals", "Display", "Sound", "Sound input", "Web view"}));
   // Actions, settings that are on or off, and single choices, each read as what it is.
   const auto item = [&](const std::string& label) {
     for (const platform::MenuItem& i : menu.items)

@@ -103,7 +103,8 @@ TEST(Settings, TheLastReleasesFilesReadAndWriteTheSame) {
 )";
   // Members added since the last release, after the one they follow.
   const auto withNewMembers = [](std::string text) {
-    for (const auto& [after, added] : {std::pair{"\"steadyNames\"", "  \"harmonyOnly\": false,\n"}}) {
+    for (const auto& [after, added] : {std::pair{"\"steadyNames\"", "  \"harmonyOnly\": false,\n"},
+                                       std::pair{"\"soundFont\"", "  \"inputGain\": 0,\n  \"inputGate\": -60,\n  \"chordOnly\": false,\n"}}) {
       const size_t line = text.find('\n', text.find(after)) + 1;
       text.insert(line, added);
     }
