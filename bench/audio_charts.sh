@@ -19,8 +19,6 @@ else
   echo "== the Nottingham tunes are not beside this checkout (../shared/data/nottingham-dev): skipped"
 fi
 . "$here/debian_files.sh"
-make_tunes
-mkdir -p "$work/tunes"
-mv "$work"/*.abc "$work/tunes/"
+tunes_folder
 echo "== tunes from Debian packages (bench/key-tunes.txt)"
 python3 "$here/audio_charts.py" "$work/tunes" "$build/app/veltrano" "$@"

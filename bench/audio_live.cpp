@@ -11,7 +11,6 @@
 //
 //   audio_live LIST    LIST: WAV-FILE MIDI-FILE per line (48 kHz mono or stereo)
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -26,26 +25,7 @@
 #include "input/audio_notes.h"
 #include "platform/audio_file.h"
 #include "platform/process.h"
-
-extern "C" void* __libc_malloc(size_t);
-extern "C" void* __libc_calloc(size_t, size_t);
-extern "C" void* __libc_realloc(void*, size_t);
-namespace {
-thread_local bool tCounting = false;
-std::atomic<long> gAllocations{0};
-}  // namespace
-extern "C" void* malloc(size_t size) {
-  if (tCounting) ++gAllocations;
-  return __libc_malloc(size);
-}
-extern "C" void* calloc(size_t count, size_t size) {
-  if (tCounting) ++gAllocations;
-  return __libc_calloc(count, size);
-}
-extern "C" void* realloc(void* p, size_t size) {
-  if (tCounting) ++gAllocations;
-  return __libc_realloc(p, size);
-}
+#include "tests/support/allocation_counter.h"
 
 namespace veltrano {
 namespace {

@@ -34,3 +34,10 @@ make_tunes() {
     echo "$work/$n.mid $key $flags $title" >>"$work/list.txt"
   done <"$(dirname "${BASH_SOURCE[0]}")/key-tunes.txt"
 }
+
+# The same tunes as ABC files alone, in $work/tunes (for the scripts that render them).
+tunes_folder() {
+  make_tunes
+  mkdir -p "$work/tunes"
+  mv "$work"/*.abc "$work/tunes/"
+}

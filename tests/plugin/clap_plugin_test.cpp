@@ -21,27 +21,7 @@
 
 #include <atomic>
 
-// Allocation counting for the audio-thread test: every malloc of this thread while the
-// flag is set (the plug-in's operator new ends here too).
-extern "C" void* __libc_malloc(size_t);
-extern "C" void* __libc_calloc(size_t, size_t);
-extern "C" void* __libc_realloc(void*, size_t);
-namespace {
-thread_local bool tCounting = false;
-std::atomic<long> gAllocations{0};
-}  // namespace
-extern "C" void* malloc(size_t size) {
-  if (tCounting) ++gAllocations;
-  return __libc_malloc(size);
-}
-extern "C" void* calloc(size_t count, size_t size) {
-  if (tCounting) ++gAllocations;
-  return __libc_calloc(count, size);
-}
-extern "C" void* realloc(void* pointer, size_t size) {
-  if (tCounting) ++gAllocations;
-  return __libc_realloc(pointer, size);
-}
+#include "tests/support/allocation_counter.h"
 #endif
 
 namespace veltrano {
