@@ -1,5 +1,5 @@
 // --chart of a recording (audio_chart.h): the file streamed through one analyzer whose
-// frames are kept (88 weights a hop: about 15 MB an hour), then beats, chords and bars.
+// frames are kept (88 weights a hop: about 65 MB an hour), then beats, chords and bars.
 #include "app/audio_chart.h"
 
 #include <algorithm>
@@ -15,7 +15,7 @@ namespace veltrano {
 namespace {
 
 // A recording's frames are kept for the beat tracker: past this the file is refused.
-constexpr double kMaxAudioSeconds = 4 * 3600.0;
+constexpr double kMaxAudioSeconds = 2 * 3600.0;
 // A chord may change on each half beat.
 constexpr int kSpansPerBeat = 2;
 constexpr std::int64_t kTicksPerSpan = kAudioTicksPerBeat / kSpansPerBeat;
@@ -37,7 +37,7 @@ bool ReadAudioChart(const std::string& path, const AudioChartOptions& options, A
       return false;
     }
     if (format.frames > 0 && static_cast<double>(format.frames) / format.sampleRate > kMaxAudioSeconds) {
-      refused = "longer than the four hours a chart reads";
+      refused = "longer than the two hours a chart reads";
       return false;
     }
     analyzer = std::make_unique<AudioAnalyzer>(format.sampleRate, kChartAnalysis);
@@ -51,7 +51,7 @@ bool ReadAudioChart(const std::string& path, const AudioChartOptions& options, A
       samples += used, count -= used;
       if (analyzer->HasFrame()) frames.push_back(analyzer->Frame());
     }
-    if (!frames.empty() && frames.back().seconds > kMaxAudioSeconds) refused = "longer than the four hours a chart reads";
+    if (!frames.empty() && frames.back().seconds > kMaxAudioSeconds) refused = "longer than the two hours a chart reads";
   };
   if (!platform::ReadAudioFile(path, sink, error)) {
     if (error.empty()) error = refused;
