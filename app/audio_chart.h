@@ -1,5 +1,5 @@
 // `--chart` of a recording: the sound analysed into notes, the beats and bars found (or
-// given), a chord on each beat, and those chords written as a MIDI file on the beat grid,
+// given), a chord on each half beat, and those chords written as a MIDI file on the beat grid,
 // so that the chart of a recording is made by the same chart code as a MIDI file's, in
 // every form. Then each chord's start and end are put back in the recording's seconds.
 #pragma once

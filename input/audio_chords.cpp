@@ -1,7 +1,7 @@
 // The beat tracker and beat-synchronous chord model of audio_chords.h. The beats follow
 // Ellis's dynamic programming (the onset strength, a tempo from its autocorrelation under a
 // prior around 120 BPM, then the best path of beats near that period); the chords are
-// templates scored on each beat's chroma of note weights, with the bass's share of the
+// templates scored on each half beat's chroma of note weights, with the bass's share of the
 // root, and a change penalised so that a passing melody note changes no chord.
 #include "input/audio_chords.h"
 

@@ -1,6 +1,6 @@
 // From a recording's analysed frames to a chart's material: the beats (tempo and phase by
 // dynamic programming over the onset strength), the bar's length and its first downbeat
-// (where the chords change), and a chord on each beat (note-weight chroma and bass against
+// (where the chords change), and a chord on each half beat (note-weight chroma and bass against
 // chord templates, smoothed by Viterbi), each given as the notes a chart names it from.
 #pragma once
 
