@@ -152,6 +152,7 @@ void Close(platform::MidiHandle handle) {
 int DeviceOf(platform::MidiHandle handle) {
   AudioInput* input = InputOf(handle);
   if (input == nullptr || input->gone.load()) return -1;
+  if (platform::AudioCapture().alive != nullptr && !platform::AudioCapture().alive(input->capture)) return -1;
   std::lock_guard<std::mutex> lock(gListLock);
   for (size_t i = 0; i < gNames.size(); ++i)
     if (gNames[i] == input->name) return static_cast<int>(i);

@@ -28,6 +28,8 @@ struct AudioCaptureBackend {
                AudioCaptureHandle& handle);
   // Stops the stream: when it returns, the callback is not running and is never called again.
   void (*close)(AudioCaptureHandle handle);
+  // Whether the stream still hears its input (null: it says so by a last callback instead).
+  bool (*alive)(AudioCaptureHandle handle) = nullptr;
 };
 
 void SetAudioCaptureBackend(const AudioCaptureBackend* backend);  // null: the no-input backend

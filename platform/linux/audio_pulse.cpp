@@ -1,4 +1,5 @@
-// Sound inputs on Linux through PulseAudio (PipeWire's pulse server too): the sources are
+// Sound inputs on Linux through PulseAudio (PipeWire's pulse server too), or JACK's ports
+// when JACK is the MIDI facility (midi_jack.cpp, through the bridge). The sources are
 // listed by their descriptions with the asynchronous API, and one is captured with the
 // simple API on a thread of its own, as mono 32-bit float at 48 kHz in 256-frame reads.
 #include <pulse/pulseaudio.h>
@@ -13,6 +14,7 @@
 #include <thread>
 
 #include "platform/audio_capture.h"
+#include "platform/linux/midi_jack.h"
 
 namespace platform {
 namespace {
@@ -137,10 +139,14 @@ const AudioCaptureBackend kPulse = {"pulse", PulseList, PulseOpen, PulseClose};
 
 }  // namespace
 
+// With JACK as the MIDI facility the sound inputs are JACK's ports too (JACK and a
+// PulseAudio server often run together, but a JACK user means JACK's ports).
 void SelectSystemAudioCapture() {
   const char* choice = std::getenv("VELTRANO_AUDIO");
   const std::string wanted = choice ? choice : "";
-  SetAudioCaptureBackend(wanted == "none" ? nullptr : &kPulse);
+  if (wanted == "none") SetAudioCaptureBackend(nullptr);
+  else if (wanted == "jack" || (wanted != "pulse" && jack::IsTheMidiFacility())) SetAudioCaptureBackend(&jack::SoundInputs());
+  else SetAudioCaptureBackend(&kPulse);
 }
 
 }  // namespace platform

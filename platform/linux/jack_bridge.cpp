@@ -36,6 +36,7 @@ constexpr int kRetryMs = 500;
 struct Slot {
   std::atomic<jack_port_t*> port{nullptr};
   std::atomic<std::uint64_t> key{0};
+  std::atomic<bool> audio{false};  // a sound input: its samples go out as Audio notices
 };
 
 jack_client_t* gClient = nullptr;
@@ -98,12 +99,29 @@ void Capture(jack_port_t* port, std::uint64_t key, jack_nframes_t frames, Notice
   }
 }
 
+// A sound input's samples, two a notice (the key in the low half of its key field).
+void CaptureAudio(jack_port_t* port, std::uint64_t key, jack_nframes_t frames, Notice* batch, std::size_t& used) {
+  const auto* samples = static_cast<const float*>(jack_port_get_buffer(port, frames));
+  for (jack_nframes_t i = 0; i < frames; i += 2) {
+    std::uint32_t first = 0, second = 0;
+    std::memcpy(&first, &samples[i], sizeof first);
+    if (i + 1 < frames) std::memcpy(&second, &samples[i + 1], sizeof second);
+    batch[used++] = {NoticeKind::Audio, first, (key & 0xFFFFFFFFu) | static_cast<std::uint64_t>(second) << 32};
+    if (used == kBatch) {
+      WriteNow(batch, used);
+      used = 0;
+    }
+  }
+}
+
 int Process(jack_nframes_t frames, void*) {
   Notice batch[kBatch];
   std::size_t used = 0;
   for (Slot& slot : gSlots) {
     jack_port_t* port = slot.port.load(std::memory_order_acquire);
-    if (port != nullptr) Capture(port, slot.key.load(std::memory_order_relaxed), frames, batch, used);
+    if (port == nullptr) continue;
+    if (slot.audio.load(std::memory_order_relaxed)) CaptureAudio(port, slot.key.load(std::memory_order_relaxed), frames, batch, used);
+    else Capture(port, slot.key.load(std::memory_order_relaxed), frames, batch, used);
   }
   if (jack_port_t* daw = gDawPort.load(std::memory_order_acquire)) Capture(daw, 0, frames, batch, used);
   WriteNow(batch, used);
@@ -270,19 +288,35 @@ int Serve(const Request& request, const std::string& name, std::string& payload)
       jack_free(ports);
       return 0;
     }
-    case RequestKind::OpenInput: {
-      if (request.key == 0 || SlotOf(request.key) != nullptr) return EINVAL;
+    case RequestKind::ListAudioInputs: {
+      const char** ports = jack_get_ports(gClient, nullptr, JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput);
+      if (ports == nullptr) return 0;
+      for (const char** p = ports; *p; ++p) {
+        if (IsOwn(gClient, *p)) continue;
+        if (payload.size() + std::strlen(*p) + 1 + sizeof(Reply) > kBridgePacketLimit) break;
+        payload.append(*p).push_back('\0');
+      }
+      jack_free(ports);
+      return 0;
+    }
+    case RequestKind::OpenInput:
+    case RequestKind::OpenAudioInput: {
+      const bool audio = request.kind == RequestKind::OpenAudioInput;
+      if (request.key == 0 || (audio && request.key > 0xFFFFFFFFu) || SlotOf(request.key) != nullptr) return EINVAL;
       Slot* free = SlotOf(0);
       if (free == nullptr) return ENOSPC;
-      const std::string own = "in-" + std::to_string(request.key);
-      jack_port_t* port = jack_port_register(gClient, own.c_str(), JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+      const std::string own = (audio ? "audio-in-" : "in-") + std::to_string(request.key);
+      jack_port_t* port = jack_port_register(gClient, own.c_str(), audio ? JACK_DEFAULT_AUDIO_TYPE : JACK_DEFAULT_MIDI_TYPE,
+                                             JackPortIsInput, 0);
       if (port == nullptr) return EIO;
       if (jack_connect(gClient, name.c_str(), jack_port_name(port)) != 0) {
         jack_port_unregister(gClient, port);
         return ENOENT;
       }
+      free->audio.store(audio, std::memory_order_relaxed);
       free->key.store(request.key, std::memory_order_relaxed);
       free->port.store(port, std::memory_order_release);
+      if (audio) payload = std::to_string(jack_get_sample_rate(gClient));
       return 0;
     }
     case RequestKind::CloseInput: {

@@ -26,6 +26,8 @@ enum class NoticeKind : std::uint32_t {
   DawReleased,    // the last sender let go of the DAW port
   ServerGone,     // the server shut the client down; the bridge ends now
   Heartbeat,      // written every kHeartbeatMs while connected: the bridge is alive and answering
+  Audio,          // two samples of a sound input: `message` the first's bits, `key` the
+                  // input's key in its low half and the second's bits in its high half
 };
 // A connected bridge not heard from for kHeartbeatLostMs (stopped, or stuck) is replaced.
 inline constexpr int kHeartbeatMs = 500;
@@ -50,6 +52,10 @@ enum class RequestKind : std::uint32_t {
                    // answering; status 0 once the load started, EBUSY while another one loads
   PlaySound,       // key: a packed short message for the synthesizer
   CloseSound,      // also abandons a load
+  ListAudioInputs, // reply: the full names of other clients' audio outputs (capture ports
+                   // among them), each ended by a NUL
+  OpenAudioInput,  // key, name: an audio input port of ours for `key`, connected from `name`;
+                   // reply: the sample rate in text. CloseInput and StillConnected serve it too
   SoundStatus,     // EINPROGRESS while the font loads; 0 once the synthesizer plays on our
                    // audio ports "Sound L" and "Sound R", connected to the first two playback
                    // ports; else an errno and the reason

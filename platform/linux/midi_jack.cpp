@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -178,6 +179,46 @@ bool ReadNotice(int fd, Notice& notice, int ms) {
   return read(fd, &notice, sizeof notice) == static_cast<ssize_t>(sizeof notice);
 }
 
+// [Sound inputs] Other clients' audio outputs, each opened on an audio input port of ours;
+// the bridge sends their samples as notices, gathered here into blocks for the capture
+// callback, which runs on the supervisor's thread. gSoundInputsLock is held while a
+// batch's samples are handed on, so that a closed input is called no more.
+constexpr int kSoundInputs = 8;
+constexpr std::size_t kSoundBlock = 256;
+struct SoundInput {
+  std::uint64_t key = 0;
+  std::string source;
+  std::uint64_t bridge = 0;
+  AudioCaptureCallback callback = nullptr;
+  void* user = nullptr;
+  float block[kSoundBlock];
+  std::size_t filled = 0;
+};
+std::mutex gSoundInputsLock;
+SoundInput gSoundInputs[kSoundInputs];
+std::vector<std::string> gSoundNames;
+// Their keys are told from the MIDI inputs' (from 1000) by the top bit of 32 (the notices
+// carry 32 bits of a key beside a sample).
+std::atomic<std::uint64_t> gNextSoundKey{0x80000000u};
+
+void SoundInputSamples(const Notice& n) {
+  const std::uint64_t key = n.key & 0xFFFFFFFFu;
+  for (SoundInput& input : gSoundInputs) {
+    if (input.key != key || input.callback == nullptr) continue;
+    float first = 0, second = 0;
+    const std::uint32_t high = static_cast<std::uint32_t>(n.key >> 32);
+    std::memcpy(&first, &n.message, sizeof first);
+    std::memcpy(&second, &high, sizeof second);
+    input.block[input.filled++] = first;
+    input.block[input.filled++] = second;
+    if (input.filled == kSoundBlock) {
+      input.callback(input.block, input.filled, input.user);
+      input.filled = 0;
+    }
+    return;
+  }
+}
+
 DawPortHandlers DawHandlers() {
   std::lock_guard<std::mutex> hold(gLock);
   return gDaw;
@@ -213,9 +254,14 @@ bool Follow(const Bridge& bridge, bool connected, bool& stopping) {
     const std::size_t count = total / sizeof(Notice);
     heard = Clock::now();
     const DawPortHandlers daw = DawHandlers();
+    std::unique_lock<std::mutex> sound(gSoundInputsLock, std::defer_lock);  // taken at the batch's first samples
     for (std::size_t i = 0; i < count; ++i) {
       const Notice& n = notices[i];
       switch (n.kind) {
+        case NoticeKind::Audio:
+          if (!sound.owns_lock()) sound.lock();
+          SoundInputSamples(n);
+          break;
         case NoticeKind::Midi:
           if (n.key == 0) {
             if (daw.message) daw.message(n.message, daw.user);
@@ -357,6 +403,77 @@ int DeviceOf(MidiHandle handle) {
 
 const MidiBackend kBackend = {"jack", Count, DeviceName, OpenDevice, Nothing, Nothing, Nothing, CloseDevice, DeviceOf};
 
+bool ListSound(std::vector<std::string>& names) {
+  names.clear();
+  std::string list;
+  if (!gConnected.load() || Ask(RequestKind::ListAudioInputs, 0, "", &list) != 0) return false;
+  for (size_t at = 0; at < list.size();) {
+    const size_t end = list.find('\0', at);
+    if (end == std::string::npos) break;
+    names.push_back(list.substr(at, end - at));
+    at = end + 1;
+  }
+  std::lock_guard<std::mutex> hold(gSoundInputsLock);
+  gSoundNames = names;
+  return true;
+}
+
+bool OpenSoundInput(const std::string& name, AudioCaptureCallback callback, void* user, double& sampleRate,
+                    AudioCaptureHandle& handle) {
+  const std::uint64_t key = gNextSoundKey++;
+  SoundInput* free = nullptr;
+  {
+    std::lock_guard<std::mutex> hold(gSoundInputsLock);
+    for (SoundInput& input : gSoundInputs)
+      if (input.key == 0 && free == nullptr) free = &input;
+    if (free == nullptr) return false;
+    free->key = key;  // held, not yet called: no callback until the port is open
+    free->callback = nullptr;
+  }
+  std::string rate;
+  if (Ask(RequestKind::OpenAudioInput, key, name, &rate) != 0 || std::atof(rate.c_str()) < 8000) {
+    std::lock_guard<std::mutex> hold(gSoundInputsLock);
+    *free = {};
+    return false;
+  }
+  sampleRate = std::atof(rate.c_str());
+  std::lock_guard<std::mutex> hold(gSoundInputsLock);
+  free->source = name;
+  free->bridge = gSerial.load();
+  free->user = user;
+  free->filled = 0;
+  free->callback = callback;
+  handle = static_cast<AudioCaptureHandle>(key);
+  return true;
+}
+
+void CloseSoundInput(AudioCaptureHandle handle) {
+  std::uint64_t bridge = 0;
+  {
+    std::lock_guard<std::mutex> hold(gSoundInputsLock);
+    for (SoundInput& input : gSoundInputs)
+      if (input.key == handle) {
+        bridge = input.bridge;
+        input = {};
+      }
+  }
+  if (bridge != 0 && bridge == gSerial.load()) Ask(RequestKind::CloseInput, handle, "");
+}
+
+bool SoundInputAlive(AudioCaptureHandle handle) {
+  std::string source;
+  std::uint64_t bridge = 0;
+  {
+    std::lock_guard<std::mutex> hold(gSoundInputsLock);
+    for (const SoundInput& input : gSoundInputs)
+      if (input.key == handle) source = input.source, bridge = input.bridge;
+  }
+  // Its server gone, or the port it listened to: another port of that name is another input.
+  return bridge != 0 && bridge == gSerial.load() && Ask(RequestKind::StillConnected, handle, source) == 1;
+}
+
+const AudioCaptureBackend kSoundInputTable = {"jack", ListSound, OpenSoundInput, CloseSoundInput, SoundInputAlive};
+
 }  // namespace
 
 void SetBridgeProgram(const std::string& path) { gProgram = path; }
@@ -415,6 +532,7 @@ void Close() {
 }
 
 const MidiBackend& Backend() { return kBackend; }
+const AudioCaptureBackend& SoundInputs() { return kSoundInputTable; }
 
 DawStatus OpenDaw(const DawPortHandlers& handlers, std::uint32_t& result) {
   result = 0;

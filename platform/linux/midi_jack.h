@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/audio_capture.h"
 #include "platform/daw_port.h"
 #include "platform/linux/result_code.h"
 #include "platform/midi.h"
@@ -21,6 +22,10 @@ bool Open(bool askedFor = false);
 // Ends the bridge and stops following servers.
 void Close();
 const MidiBackend& Backend();
+// Other clients' audio outputs as sound inputs ("system:capture_1"), on the same bridge.
+const AudioCaptureBackend& SoundInputs();
+// Whether JACK is the MIDI facility SelectSystemMidi chose (midi_linux.cpp).
+bool IsTheMidiFacility();
 DawStatus OpenDaw(const DawPortHandlers& handlers, std::uint32_t& result);
 void CloseDaw();
 std::string ClientName();

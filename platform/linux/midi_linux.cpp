@@ -55,6 +55,10 @@ void SelectSystemMidi() {
   SetMidiBackend(gFacility ? &gFacility->backend() : nullptr);
 }
 
+namespace jack {
+bool IsTheMidiFacility() { return gFacility == &kJack; }
+}  // namespace jack
+
 void PrepareDawPort() {
   if (gFacility) gFacility->prepareDaw();
 }

@@ -3,6 +3,9 @@
 // missing-facility cases.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <sstream>
+
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -195,6 +198,43 @@ TEST_F(JackGui, ServerGoingAwayAndComingBack) {
 
 // A keyboard behind a bridge is unplugged: the bridge keeps its client and unregisters the
 // port. The notes that port held end, and our port for it goes.
+// A sound input on JACK: another client's audio output, chosen in the settings, heard
+// as its notes through an audio port of ours; when the peer's port goes, the notes end and
+// our port goes with it. All Devices listens to no audio output.
+TEST_F(JackGui, AnAudioOutputIsASoundInput) {
+  Peer tone(server, dir, "tone", "tone out 48 64 67 72\nawait " + dir.File("quiet") + "\nunregister out\nhold\n");
+  ASSERT_TRUE(test::WaitFor([&] { return test::RunProcess({"jack_lsp"}, "", {server.Env()}).out.find("tone:out") != std::string::npos; },
+                            5000));
+  {
+    RunningApp all(desktop, {server.Env(), "VELTRANO_MIDI=jack"});
+    ASSERT_TRUE(all.started) << all.Output();
+    ASSERT_TRUE(all.WaitTrace("DAW MIDI In: status=1"));
+    test::Settle(500, "an audio output All Devices had opened would be connected by now");
+    EXPECT_TRUE(server.Connections("tone:out").empty());
+  }
+  const std::string config = dir.File("config");
+  test::MakeDirectory(config);
+  test::WriteTextFile(config + "/settings.json", "{\"device\": \"Audio: tone:out\"}\n");
+  RunningApp app(desktop, {server.Env(), "VELTRANO_MIDI=jack", "VELTRANO_CONFIG_DIR=" + config});
+  ASSERT_TRUE(app.started) << app.Output();
+  ASSERT_TRUE(test::WaitFor([&] { return server.Connections("tone:out").size() == 1; }, 8000))
+      << app.Trace() << test::RunProcess({"jack_lsp", "-c"}, "", {server.Env()}).out;
+  const auto pitchClasses = [&] {
+    std::istringstream in(app.LastNotes().substr(std::string("notes=").size()));
+    int count = 0, note = 0;
+    in >> count;
+    std::set<int> classes;
+    while (in >> note) classes.insert(note % 12);
+    return classes;
+  };
+  EXPECT_TRUE(test::WaitFor([&] { return pitchClasses() == std::set<int>{0, 4, 7}; }, 8000)) << app.LastNotes();
+  test::WriteTextFile(dir.File("quiet"), "");
+  EXPECT_TRUE(WaitNotes(app, "notes=0", 8000)) << LastNotes(app);
+  EXPECT_TRUE(test::WaitFor([&] {
+    return test::RunProcess({"jack_lsp"}, "", {server.Env()}).out.find("Veltrano:audio-in-") == std::string::npos;
+  }, 8000)) << test::RunProcess({"jack_lsp"}, "", {server.Env()}).out;
+}
+
 TEST_F(JackGui, APortThatGoesAwayEndsItsNotes) {
   Peer keys(server, dir, "bridge",
             "port Keys\nport Other\nlinked Keys\nsend Keys 90 3C 64\nsend Keys 90 40 64\nawait " + dir.File("unplug") + "\n"

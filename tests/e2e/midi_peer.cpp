@@ -8,7 +8,8 @@
 //   that had any) | meter NAME FILE (an audio input port whose loudest sample since the last
 //   line is written to FILE every 20 ms, a line each) | repeat MS FILE, lines, end (the
 //   lines again every MS until FILE exists, up to 60 s: what goes on until the test has
-//   seen it arrive)
+//   seen it arrive) | tone NAME NOTE... (an audio output port sounding those MIDI notes
+//   together, each with harmonics, struck again every two seconds; `tone NAME` alone: silence)
 // Usage: midi_peer CLIENT SCRIPT
 #include <jack/jack.h>
 #include <jack/midiport.h>
@@ -48,6 +49,11 @@ std::atomic<jack_port_t*> gListenPort{nullptr};
 jack_ringbuffer_t* gHeard = nullptr;  // Event records of what the listening port got
 std::atomic<jack_port_t*> gMeterPort{nullptr};
 std::atomic<float> gPeak{0};  // the loudest sample the meter heard since it was last read
+// The tone: its port, and the notes' frequencies (0: none), set before the port is stored.
+std::atomic<jack_port_t*> gTonePort{nullptr};
+std::atomic<double> gToneHz[6];
+double gTonePhase[6] = {};
+std::uint64_t gToneFrame = 0;
 
 int Process(jack_nframes_t frames, void*) {
   void* buffers[kPorts] = {};
@@ -83,6 +89,21 @@ int Process(jack_nframes_t frames, void*) {
     if (count > 0 && jack_ringbuffer_write_space(gHeard) >= sizeof(Event)) {
       const Event mark{-1, {}, 0, 0};  // the end of a cycle
       jack_ringbuffer_write(gHeard, reinterpret_cast<const char*>(&mark), sizeof mark);
+    }
+  }
+  if (jack_port_t* tone = gTonePort.load()) {
+    auto* out = static_cast<float*>(jack_port_get_buffer(tone, frames));
+    const double rate = jack_get_sample_rate(gClient);
+    for (jack_nframes_t i = 0; i < frames; ++i, ++gToneFrame) {
+      const double t = static_cast<double>(gToneFrame % static_cast<std::uint64_t>(2 * rate)) / rate;
+      double v = 0;
+      for (int n = 0; n < 6; ++n) {
+        const double hz = gToneHz[n].load(std::memory_order_relaxed);
+        if (hz <= 0) continue;
+        gTonePhase[n] += 2 * 3.141592653589793 * hz / rate;
+        for (int h = 1; h <= 6; ++h) v += std::pow(0.6, h - 1) * std::sin(h * gTonePhase[n]);
+      }
+      out[i] = static_cast<float>(0.08 * v * std::exp(-1.5 * t));
     }
   }
   if (jack_port_t* meter = gMeterPort.load()) {
@@ -174,7 +195,15 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
       }
     } else if (command == "unregister") {
-      const int i = gIndex[Rest(in)];
+      const std::string name = Rest(in);
+      jack_port_t* tone = gTonePort.load();
+      if (tone != nullptr && name == jack_port_short_name(tone)) {
+        gTonePort.store(nullptr);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // no cycle uses it any more
+        jack_port_unregister(gClient, tone);
+        return;
+      }
+      const int i = gIndex[name];
       jack_port_t* p = gPorts[i].exchange(nullptr);
       if (p) jack_port_unregister(gClient, p);
     } else if (command == "connect" || command == "disconnect") {
@@ -227,6 +256,14 @@ int main(int argc, char** argv) {
       in >> std::quoted(name) >> std::quoted(path);
       gListenPort.store(jack_port_register(gClient, name.c_str(), JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0));
       std::thread(Record, path).detach();
+    } else if (command == "tone") {
+      std::string name;
+      in >> std::quoted(name);
+      int note = 0, n = 0;
+      for (auto& hz : gToneHz) hz.store(0);
+      while (n < 6 && in >> note) gToneHz[n++].store(440.0 * std::pow(2.0, (note - 69) / 12.0));
+      if (gTonePort.load() == nullptr)
+        gTonePort.store(jack_port_register(gClient, name.c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0));
     } else if (command == "meter") {
       std::string name, path;
       in >> std::quoted(name) >> std::quoted(path);
