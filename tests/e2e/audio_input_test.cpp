@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <set>
-#include <sstream>
 
 #include "tests/e2e/gui_session.h"
 #include "tests/support/process.h"
@@ -40,16 +39,6 @@ struct PulseServer {
   }
   bool Ready() const { return test::RunProcess({"pactl", "info"}, "", Env()).exitCode == 0; }
 };
-
-// The pitch classes of the last "notes=" line of the render log.
-std::set<int> LastPitchClasses(const RunningApp& app) {
-  std::istringstream in(app.LastNotes().substr(std::string("notes=").size()));
-  int count = 0, note = 0;
-  in >> count;
-  std::set<int> classes;
-  while (in >> note) classes.insert(note % 12);
-  return classes;
-}
 
 struct AudioInput : ::testing::Test {
   Desktop desktop;
@@ -86,14 +75,14 @@ TEST_F(AudioInput, AChordPlayedIntoAMonitorIsNamedAndEndsWithTheServer) {
                             5000));
   std::vector<std::string> env = pulse.Env();
   const int player = test::Spawn({"paplay", "--device=chords", chord}, env, dir.File("paplay.log"));
-  EXPECT_TRUE(test::WaitFor([&] { return LastPitchClasses(app) == std::set<int>{0, 4, 7}; }, 8000))
+  EXPECT_TRUE(test::WaitFor([&] { return app.LastPitchClasses() == std::set<int>{0, 4, 7}; }, 8000))
       << app.LastNotes() << "\n" << app.RenderLog().substr(app.RenderLog().size() > 2000 ? app.RenderLog().size() - 2000 : 0);
   test::WaitExit(player, 15000);
   // Silence again: the notes end.
   EXPECT_TRUE(app.WaitNotes("notes=0", 8000)) << app.LastNotes();
   // Playing again, then the server goes away while the chord sounds: its notes end.
   const int again = test::Spawn({"paplay", "--device=chords", chord}, env, dir.File("paplay2.log"));
-  ASSERT_TRUE(test::WaitFor([&] { return LastPitchClasses(app) == std::set<int>{0, 4, 7}; }, 8000)) << app.LastNotes();
+  ASSERT_TRUE(test::WaitFor([&] { return app.LastPitchClasses() == std::set<int>{0, 4, 7}; }, 8000)) << app.LastNotes();
   pulse.Stop();
   EXPECT_TRUE(app.WaitNotes("notes=0", 8000)) << app.LastNotes();
   test::Terminate(again);

@@ -179,6 +179,15 @@ int RunningApp::Exit(int timeoutMs) {
   return code;
 }
 
+std::set<int> RunningApp::LastPitchClasses() const {
+  std::istringstream in(LastNotes().substr(std::string("notes=").size()));
+  int count = 0, note = 0;
+  in >> count;
+  std::set<int> classes;
+  while (in >> note) classes.insert(note % 12);
+  return classes;
+}
+
 std::string RunningApp::LastNotes() const {
   const std::string log = RenderLog();
   const size_t at = log.rfind("notes=");

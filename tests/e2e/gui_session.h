@@ -2,6 +2,7 @@
 // the real binary copied into a temporary folder, xdotool, screenshots and the logs.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,7 @@ struct RunningApp {
   int Exit(int timeoutMs);
   // The last "notes=..." line of render.log ("notes=2 60 64"), and waiting for one.
   std::string LastNotes() const;
+  std::set<int> LastPitchClasses() const;  // of the last "notes=" line
   bool WaitNotes(const std::string& notes, int timeoutMs) const;
 };
 

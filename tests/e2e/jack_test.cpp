@@ -219,15 +219,7 @@ TEST_F(JackGui, AnAudioOutputIsASoundInput) {
   ASSERT_TRUE(app.started) << app.Output();
   ASSERT_TRUE(test::WaitFor([&] { return server.Connections("tone:out").size() == 1; }, 8000))
       << app.Trace() << test::RunProcess({"jack_lsp", "-c"}, "", {server.Env()}).out;
-  const auto pitchClasses = [&] {
-    std::istringstream in(app.LastNotes().substr(std::string("notes=").size()));
-    int count = 0, note = 0;
-    in >> count;
-    std::set<int> classes;
-    while (in >> note) classes.insert(note % 12);
-    return classes;
-  };
-  EXPECT_TRUE(test::WaitFor([&] { return pitchClasses() == std::set<int>{0, 4, 7}; }, 8000)) << app.LastNotes();
+  EXPECT_TRUE(test::WaitFor([&] { return app.LastPitchClasses() == std::set<int>{0, 4, 7}; }, 8000)) << app.LastNotes();
   test::WriteTextFile(dir.File("quiet"), "");
   EXPECT_TRUE(WaitNotes(app, "notes=0", 8000)) << LastNotes(app);
   EXPECT_TRUE(test::WaitFor([&] {
