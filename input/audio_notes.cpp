@@ -17,14 +17,13 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 constexpr int kHarmonics = 12;
 constexpr int kSolverSweeps = 24;
-constexpr int kSplitNote = 74;
+constexpr int kSplitNote = 74;  // D5: from here up the short window's spectrum is used
 constexpr int kFreshHops = 8;
 constexpr int kSpillBelow = 55;     // G3
 constexpr float kSpillShare = 0.5f;
 constexpr int kLowFluxBins = (48 - kAudioLowNote) * kAudioBinsPerSemitone;  // below C3
-constexpr float kWhiteningFloor = 0.3f;  // D5: from here up the short window's spectrum is used
 
-// The frequency of log bin `k` (bin 3n+1 is note 21+n), under `tuningBins` of offset.
+// The frequency of log bin `k` (bin 3n+1 is note 21+n).
 double BinHz(double k) { return 440.0 * std::pow(2.0, (kAudioLowNote + (k - 1) / kAudioBinsPerSemitone - 69) / 12.0); }
 
 size_t PowerOfTwoNear(double n) { return size_t{1} << static_cast<int>(std::lround(std::log2(n))); }
