@@ -21,14 +21,12 @@ std::atomic<int> gOpen{0};
 
 struct AudioInput {
   std::string name;
-  std::unique_ptr<AudioAnalyzer> analyzer;
-  AudioNoteFollower follower;
+  std::unique_ptr<AudioListener> listener;
   NoteMask sounding;
   platform::MidiShortCallback callback = nullptr;
   void* instance = nullptr;
   std::atomic<bool> running{false}, gone{false};
   platform::AudioCaptureHandle capture = 0;
-  float gainDb = 0, gateDb = -50;
   explicit AudioInput(std::string n) : name(std::move(n)) {}
 };
 
@@ -60,23 +58,11 @@ void Samples(const float* samples, std::size_t count, void* user) {
     return;
   }
   if (!input.running.load()) return;
-  if (const float gain = gGainDb.load(std::memory_order_relaxed); gain != input.gainDb) {
-    input.gainDb = gain;
-    input.analyzer->SetGainDb(gain);
-  }
-  if (const float gate = gGateDb.load(std::memory_order_relaxed); gate != input.gateDb) {
-    input.gateDb = gate;
-    AudioNoteOptions options;
-    options.gateDb = gate;
-    input.follower.SetOptions(options);
-  }
-  while (count > 0) {
-    const std::size_t used = input.analyzer->Feed(samples, count);
-    samples += used, count -= used;
-    if (!input.analyzer->HasFrame()) continue;
-    gLevelDb.store(input.analyzer->Frame().levelDb, std::memory_order_relaxed);
-    if (input.follower.Add(input.analyzer->Frame())) SendChange(input, input.follower.Notes());
-  }
+  AudioListener& listener = *input.listener;
+  listener.SetGainDb(gGainDb.load(std::memory_order_relaxed));
+  if (const float gate = gGateDb.load(std::memory_order_relaxed); gate != listener.GateDb()) listener.SetGateDb(gate);
+  listener.Feed(samples, count, [&input](const NoteMask& notes) { SendChange(input, notes); });
+  gLevelDb.store(listener.LevelDb(), std::memory_order_relaxed);
 }
 
 int Count() {
@@ -111,7 +97,7 @@ platform::MidiOpenResult Open(int id, platform::MidiShortCallback callback, void
     if (input->capture != 0) platform::AudioCapture().close(input->capture);
     return platform::MidiOpenResult::Failed;
   }
-  input->analyzer = std::make_unique<AudioAnalyzer>(rate);
+  input->listener = std::make_unique<AudioListener>(rate);
   {
     std::lock_guard<std::mutex> lock(gListLock);
     gInputs.insert(input.get());

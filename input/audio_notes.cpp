@@ -345,7 +345,12 @@ NoteMask VoicedFromRoot(const NoteMask& notes) {
   for (int pc = 0; pc < 12; ++pc)
     if (classes & (1u << pc)) set.push_back(60 + pc);
   const int root = set.size() >= 3 ? NamedChordRoot(std::span<const int>(set)) : -1;
-  if (root < 0) return notes;
+  return VoicedFrom(notes, root);
+}
+
+NoteMask VoicedFrom(const NoteMask& notes, int root) {
+  if (root < 0 || root > 11) return notes;
+  const std::uint16_t classes = notes.PitchClassMask();
   NoteMask voiced;
   for (int pc = 0; pc < 12; ++pc)
     if (classes & (1u << pc)) voiced.Add(48 + root + (pc - root + 12) % 12);

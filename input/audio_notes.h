@@ -131,9 +131,48 @@ class AudioNoteFollower {
   int sinceOnset_ = 1000;
 };
 
+// The analyzer and the follower as one, with the user's gain and gate: mono samples in,
+// the sounding note set out. Made off the audio thread; Feed allocates nothing.
+class AudioListener {
+ public:
+  explicit AudioListener(double sampleRate) : analyzer_(sampleRate) { SetGateDb(gateDb_); }
+  void SetGainDb(float db) {
+    if (db != gainDb_) analyzer_.SetGainDb(gainDb_ = db);
+  }
+  void SetGateDb(float db) {
+    gateDb_ = db;
+    AudioNoteOptions options;
+    options.gateDb = db;
+    follower_.SetOptions(options);
+  }
+  // Feeds `count` samples; `changed(notes)` is called each time the set changes.
+  template <typename Changed>
+  void Feed(const float* samples, size_t count, Changed&& changed) {
+    while (count > 0) {
+      const size_t used = analyzer_.Feed(samples, count);
+      samples += used, count -= used;
+      if (!analyzer_.HasFrame()) continue;
+      levelDb_ = analyzer_.Frame().levelDb;
+      if (follower_.Add(analyzer_.Frame())) changed(follower_.Notes());
+    }
+  }
+  const NoteMask& Notes() const { return follower_.Notes(); }
+  // The peak of the last analysed hop, dB of full scale.
+  float LevelDb() const { return levelDb_; }
+  float GateDb() const { return gateDb_; }
+
+ private:
+  AudioAnalyzer analyzer_;
+  AudioNoteFollower follower_;
+  float gainDb_ = 0, gateDb_ = -50, levelDb_ = -120;
+};
+
 // "Chord only": the pitch classes of `notes` voiced from the root the engine names (the
 // root lowest), so that a band's bass does not make the name an inversion. It analyses,
 // so it runs where the chord is named, not on the audio thread.
 NoteMask VoicedFromRoot(const NoteMask& notes);
+// The same with the root known (a table's answer): the root at C3's octave, the other
+// pitch classes above it. No allocation.
+NoteMask VoicedFrom(const NoteMask& notes, int root);
 
 }  // namespace veltrano

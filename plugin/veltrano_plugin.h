@@ -14,6 +14,15 @@ namespace veltrano {
 enum OutputParameter : std::uint32_t { kOutputRoot, kOutputBass, kOutputQuality, kOutputInversion, kOutputNotes, kOutputCount };
 // The one input parameter, after the outputs: Harmony only (off 0, on 1).
 inline constexpr std::uint32_t kInputHarmonyOnly = kOutputCount, kParameterCount = kOutputCount + 1;
+// The audio plug-in's own, after those: Chord only (off 0: the bass from the lowest note),
+// the input gain (dB), the noise gate (dB of full scale) and the input's level (an output).
+enum AudioParameter : std::uint32_t {
+  kAudioChordOnly = kParameterCount,
+  kAudioGain,
+  kAudioGate,
+  kAudioLevel,
+  kAudioParameterCount
+};
 
 class PluginShared {
  public:

@@ -176,6 +176,15 @@ void ClapHost::Deactivate() {
 }
 
 bool ClapHost::Process(std::uint32_t frames, const std::vector<MidiMessage>& in, std::vector<MidiMessage>* out) {
+  return Process(frames, in, out, nullptr, nullptr, 0);
+}
+
+bool ClapHost::ProcessAudio(std::uint32_t frames, const float* const* in, float** out, std::uint32_t channels) {
+  return Process(frames, {}, nullptr, in, out, channels);
+}
+
+bool ClapHost::Process(std::uint32_t frames, const std::vector<MidiMessage>& in, std::vector<MidiMessage>* out,
+                       const float* const* audioIn, float** audioOut, std::uint32_t channels) {
   static thread_local InEvents inEvents;  // kept between blocks: no allocation once grown
   inEvents.events.resize(in.size());
   for (size_t i = 0; i < in.size(); ++i) {
@@ -192,6 +201,16 @@ bool ClapHost::Process(std::uint32_t frames, const std::vector<MidiMessage>& in,
   process.frames_count = frames;
   process.in_events = &inList;
   process.out_events = &outList;
+  clap_audio_buffer_t audioInputs{}, audioOutputs{};
+  if (channels > 0) {
+    audioInputs.data32 = const_cast<float**>(audioIn);
+    audioInputs.channel_count = channels;
+    audioOutputs.data32 = audioOut;
+    audioOutputs.channel_count = channels;
+    process.audio_inputs = &audioInputs;
+    process.audio_outputs = &audioOutputs;
+    process.audio_inputs_count = process.audio_outputs_count = 1;
+  }
   return plugin_->process(plugin_, &process) != CLAP_PROCESS_ERROR;
 }
 

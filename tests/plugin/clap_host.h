@@ -32,6 +32,8 @@ class ClapHost {
   void Deactivate();
   // One block of `frames` frames with these events in; what came out is appended to `out`.
   bool Process(std::uint32_t frames, const std::vector<MidiMessage>& in, std::vector<MidiMessage>* out);
+  // One block of audio: `channels` buffers in and out of `frames` samples each.
+  bool ProcessAudio(std::uint32_t frames, const float* const* in, float** out, std::uint32_t channels);
   // The output parameters by id order: their values and names.
   std::vector<double> ParameterValues() const;
   std::vector<std::string> ParameterNames() const;
@@ -51,6 +53,8 @@ class ClapHost {
   const clap_plugin* Plugin() const { return plugin_; }
 
  private:
+  bool Process(std::uint32_t frames, const std::vector<MidiMessage>& in, std::vector<MidiMessage>* out,
+               const float* const* audioIn, float** audioOut, std::uint32_t channels);
   void* module_ = nullptr;
   const clap_plugin_entry* entry_ = nullptr;
   const clap_plugin* plugin_ = nullptr;
