@@ -59,12 +59,16 @@ echo "self-test from /usr/bin: $verdict"
 
 # The plug-ins where hosts look for them.
 for plugin in /usr/lib/lv2/veltrano.lv2/veltrano.so /usr/lib/lv2/veltrano.lv2/manifest.ttl \
-              /usr/lib/vst3/veltrano.vst3/Contents/x86_64-linux/veltrano.so /usr/lib/clap/veltrano.clap; do
+              /usr/lib/vst3/veltrano.vst3/Contents/x86_64-linux/veltrano.so /usr/lib/clap/veltrano.clap \
+              /usr/lib/lv2/veltrano.lv2/veltrano-audio.so /usr/lib/clap/veltrano-audio.clap \
+              /usr/lib/vst3/veltrano-audio.vst3/Contents/x86_64-linux/veltrano-audio.so; do
   [[ -f $plugin ]] || fail "$plugin is not installed"
 done
 info=$(env -u LV2_PATH lv2info urn:veltrano:chord-view 2>&1) || true
 [[ $info == *"Binary:"*"/usr/lib/lv2/veltrano.lv2/veltrano.so"* ]] || fail "lv2info does not find the installed LV2 bundle"
-echo "plug-ins: LV2, VST3 and CLAP installed; lv2info finds the bundle"
+info=$(env -u LV2_PATH lv2info urn:veltrano:chord-view-audio 2>&1) || true
+[[ $info == *"Binary:"*"/usr/lib/lv2/veltrano.lv2/veltrano-audio.so"* ]] || fail "lv2info does not find the audio plug-in"
+echo "plug-ins: LV2, VST3 and CLAP installed (MIDI and audio); lv2info finds both in the bundle"
 
 # The desktop entry opens the window.
 home="$work/home"

@@ -83,7 +83,7 @@ struct Format {
 
 void PrintTo(const Format& format, std::ostream* out) { *out << format.name; }
 
-struct PluginInArdour : ::testing::TestWithParam<Format> {
+struct ArdourHome : ::testing::TestWithParam<Format> {
   JackServer server;
   test::TempDir dir;
   std::vector<std::string> env;
@@ -100,35 +100,55 @@ struct PluginInArdour : ::testing::TestWithParam<Format> {
     }
     // Ardour lists a VST3 only from its scanner's cache, and takes the cache only when it is
     // newer than the module: a copy whose module is an hour old, scanned by its full path.
-    const std::string bundle = home + "/.vst3/veltrano.vst3";
     std::filesystem::create_directories(home + "/.vst3");
-    std::filesystem::copy(VELTRANO_VST3_PLUGIN, bundle, std::filesystem::copy_options::recursive);
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(bundle))
-      std::filesystem::last_write_time(entry.path(), std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
-    std::vector<std::string> scanEnv = env;
-    scanEnv.push_back("LD_LIBRARY_PATH=/usr/lib/ardour7");
-    const test::ProcessResult scan = test::RunProcess({"/usr/lib/ardour7/ardour-vst3-scanner", "-q", bundle}, "", scanEnv);
-    ASSERT_EQ(scan.exitCode, 0) << scan.out << scan.err;
+    for (const std::string source : {VELTRANO_VST3_PLUGIN, VELTRANO_VST3_AUDIO_PLUGIN}) {
+      const std::string bundle = home + "/.vst3/" + std::filesystem::path(source).filename().string();
+      std::filesystem::copy(source, bundle, std::filesystem::copy_options::recursive);
+      for (const auto& entry : std::filesystem::recursive_directory_iterator(bundle))
+        std::filesystem::last_write_time(entry.path(), std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+      std::vector<std::string> scanEnv = env;
+      scanEnv.push_back("LD_LIBRARY_PATH=/usr/lib/ardour7");
+      const test::ProcessResult scan = test::RunProcess({"/usr/lib/ardour7/ardour-vst3-scanner", "-q", bundle}, "", scanEnv);
+      ASSERT_EQ(scan.exitCode, 0) << scan.out << scan.err;
+    }
   }
 
-  // One run of the Lua host; what the peer heard come out of the track, a line each.
-  std::vector<std::string> Run(const std::string& phase, std::string& log) {
+  // Starts the Lua host on `script` for `phase`; false when it ended (`code`: its exit
+  // code) or did not say it was ready in time.
+  bool StartHost(const std::string& script, const std::string& phase, int& pid, std::string& logPath, int& code) {
     std::filesystem::remove(dir.File("ready"));
     std::filesystem::remove(dir.File("done"));
-    test::WriteTextFile(dir.File("session.lua"), kSessionScript);
+    test::WriteTextFile(dir.File("session.lua"), script);
     std::vector<std::string> runEnv = env;
     runEnv.push_back("VELTRANO_PHASE=" + phase);
-    const std::string logPath = dir.File("ardour-" + phase + ".log");
-    const int pid = test::Spawn({"ardour7-lua", dir.File("session.lua")}, runEnv, logPath);
-    int code = -1;  // the host's exit code once it has ended
-    const bool ready = test::WaitFor(
-                           [&] {
-                             if (test::FileExists(dir.File("ready"))) return true;
-                             code = test::WaitExit(pid, 0);
-                             return code != -1;
-                           },
-                           90000) &&
-                       test::FileExists(dir.File("ready"));
+    logPath = dir.File("ardour-" + phase + ".log");
+    pid = test::Spawn({"ardour7-lua", dir.File("session.lua")}, runEnv, logPath);
+    code = -1;
+    return test::WaitFor(
+               [&] {
+                 if (test::FileExists(dir.File("ready"))) return true;
+                 code = test::WaitExit(pid, 0);
+                 return code != -1;
+               },
+               90000) &&
+           test::FileExists(dir.File("ready"));
+  }
+  // Tells the host it is done and waits for it to save and end (unless it has ended:
+  // `code` not -1); its exit code.
+  int EndHost(int pid, int code) {
+    test::WriteTextFile(dir.File("done"), "");
+    if (code == -1) code = test::WaitExit(pid, 60000);
+    if (code == -1) test::Terminate(pid);
+    return code;
+  }
+};
+
+struct PluginInArdour : ArdourHome {
+  // One run of the Lua host; what the peer heard come out of the track, a line each.
+  std::vector<std::string> Run(const std::string& phase, std::string& log) {
+    int pid = -1, code = -1;
+    std::string logPath;
+    const bool ready = StartHost(kSessionScript, phase, pid, logPath, code);
     std::vector<std::string> heard;
     if (ready) {
       // Note-offs of an unused note until the test has heard one (the track's ports may
@@ -149,12 +169,10 @@ struct PluginInArdour : ::testing::TestWithParam<Format> {
       for (std::string line; std::getline(lines, line);)
         if (line != "cycle" && Bytes(line) != "80 7f 00") heard.push_back(line);
       // Done while the peer is still there: with its client gone the host takes seconds to close.
-      test::WriteTextFile(dir.File("done"), "");
-      code = test::WaitExit(pid, 60000);
+      code = EndHost(pid, code);
+    } else {
+      code = EndHost(pid, code);
     }
-    test::WriteTextFile(dir.File("done"), "");
-    if (code == -1) code = test::WaitExit(pid, 60000);
-    if (code == -1) test::Terminate(pid);
     log = test::ReadFile(logPath);
     EXPECT_TRUE(ready) << log;
     EXPECT_EQ(code, 0) << log;
@@ -209,6 +227,97 @@ TEST_P(PluginInArdour, MidiPassesUnchangedAndTheSessionKeepsItsState) {
   EXPECT_EQ(log.find("Ignored automation data"), std::string::npos) << log;
   EXPECT_EQ(log.find("Invalid"), std::string::npos) << log;
 }
+
+// The audio plug-in on a stereo audio track: the peer's chord (C3 E4 G4 C5) played into
+// the track's inputs is named in the plug-in's output parameters and comes out of the
+// track; the input gain set when the session was made is there when it is loaded again.
+constexpr const char* kAudioSessionScript = R"(
+local dir = os.getenv("VELTRANO_DIR")
+local kind = tonumber(os.getenv("VELTRANO_PLUGIN_TYPE"))
+local function exists(path) local f = io.open(path, "r"); if f then f:close(); return true end return false end
+local function write(path, text) local f = io.open(path .. ".part", "w"); f:write(text); f:close(); os.rename(path .. ".part", path) end
+AudioEngine:set_backend("JACK", "ardour", "")
+assert(AudioEngine:start(false) == 0, "the engine did not start")
+local proc
+if os.getenv("VELTRANO_PHASE") == "create" then
+  assert(create_session(dir .. "/session", "session", 48000), "no session")
+  local id
+  for p in ARDOUR.LuaAPI.list_plugins():iter() do
+    if p.name == "Veltrano Audio" and p.type == kind then id = p.unique_id end
+  end
+  assert(id, "the plug-in is not listed")
+  local track = Session:new_audio_track(2, 2, nil, 1, "A", ARDOUR.PresentationInfo.max_order,
+    ARDOUR.TrackMode.Normal, false, false):front()
+  proc = ARDOUR.LuaAPI.new_plugin(Session, id, kind, "")
+  assert(not proc:isnil(), "the plug-in did not load")
+  assert(track:add_processor_by_index(proc, 0, nil, true) == 0, "the plug-in was not added")
+  track:monitoring_control():set_value(ARDOUR.MonitorChoice.MonitorInput, PBD.GroupControlDisposition.NoGroup)
+  assert(ARDOUR.LuaAPI.set_processor_param(proc, 7, 6), "the input gain was not set")
+else
+  assert(load_session(dir .. "/session", "session"), "the session did not load")
+  proc = Session:route_by_name("A"):nth_plugin(0)
+  assert(not proc:isnil(), "the plug-in is not on the track")
+end
+write(dir .. "/ready", "")
+for i = 1, 1200 do
+  if exists(dir .. "/done") then break end
+  local outputs = ""
+  for p = 0, 9 do outputs = outputs .. p .. "=" .. tostring(ARDOUR.LuaAPI.get_processor_param(proc, p, true)) .. " " end
+  write(dir .. "/outputs", outputs .. "\n")
+  ARDOUR.LuaAPI.usleep(50000)
+end
+Session:save_state("", false, false, false, false, false)
+close_session()
+)";
+
+struct AudioPluginInArdour : ArdourHome {
+  // One run: the peer's tone into the track, its output metered; true once the outputs
+  // named C major (root C, bass C, root position, four notes) while the track sounded.
+  bool Run(const std::string& phase, std::string& outputs, std::string& log) {
+    int pid = -1, code = -1;
+    std::string logPath;
+    const bool ready = StartHost(kAudioSessionScript, phase, pid, logPath, code);
+    bool named = false;
+    double loudest = 0;
+    if (ready) {
+      const std::string meter = dir.File("meter-" + phase);
+      Peer peer(server, dir, "tone",
+                "tone out 48 64 67 72\nmeter in " + meter +
+                    "\nwait ardour:A/audio_in 2\nwait ardour:A/audio_out 1\nconnect tone:out|ardour:A/audio_in 1\n"
+                    "connect tone:out|ardour:A/audio_in 2\nconnect ardour:A/audio_out 1|tone:in\nhold\n");
+      named = test::WaitFor(
+          [&] {
+            std::istringstream lines(test::ReadFile(meter));
+            for (std::string line; std::getline(lines, line);) loudest = std::max(loudest, std::atof(line.c_str()));
+            outputs = test::ReadFile(dir.File("outputs"));
+            return loudest > 0.1 && outputs.rfind("0=0.0 1=0.0 ", 0) == 0 &&
+                   outputs.find(" 3=0.0 4=4.0 ") != std::string::npos;
+          },
+          30000);
+      outputs = test::ReadFile(dir.File("outputs"));
+      EXPECT_GT(loudest, 0.1) << "the track's output is silent";
+      code = EndHost(pid, code);  // while the peer is still there
+    } else {
+      code = EndHost(pid, code);
+    }
+    log = test::ReadFile(logPath);
+    EXPECT_TRUE(ready) << log;
+    EXPECT_EQ(code, 0) << log;
+    return named;
+  }
+};
+
+TEST_P(AudioPluginInArdour, NamesTheChordOfTheTrackAndTheSessionKeepsItsSettings) {
+  std::string outputs, log;
+  EXPECT_TRUE(Run("create", outputs, log)) << outputs << log;
+  EXPECT_NE(outputs.find(" 7=6.0 "), std::string::npos) << outputs;
+  EXPECT_TRUE(Run("reload", outputs, log)) << outputs << log;
+  EXPECT_NE(outputs.find(" 7=6.0 "), std::string::npos) << outputs;  // the gain, kept
+  EXPECT_EQ(log.find("Invalid"), std::string::npos) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, AudioPluginInArdour, ::testing::Values(Format{"LV2", 2, {}}, Format{"VST3", 7, {}}),
+                         [](const ::testing::TestParamInfo<Format>& param) { return std::string(param.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Formats, PluginInArdour,
                          ::testing::Values(Format{"LV2", 2, {}}, Format{"VST3", 7, {"d0 40", "c0 05"}}),

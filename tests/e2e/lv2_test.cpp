@@ -17,11 +17,13 @@ using test::JackServer;
 using test::Peer;
 
 constexpr const char* kUri = "urn:veltrano:chord-view";
+constexpr const char* kAudioUri = "urn:veltrano:chord-view-audio";
 
 // LV2_PATH holds the bundle alone (other plug-in folders there make the host complain).
 std::string LinkBundle(const test::TempDir& dir) {
   std::filesystem::create_directories(dir.File("lv2"));
-  std::filesystem::create_directory_symlink(VELTRANO_LV2_BUNDLE, dir.File("lv2/veltrano.lv2"));
+  if (!std::filesystem::exists(dir.File("lv2/veltrano.lv2")))
+    std::filesystem::create_directory_symlink(VELTRANO_LV2_BUNDLE, dir.File("lv2/veltrano.lv2"));
   return "LV2_PATH=" + dir.File("lv2");
 }
 
@@ -35,7 +37,7 @@ TEST(Lv2Bundle, TheSettingsAreReadableStateNotControls) {
 }
 
 TEST(Lv2Bundle, TurtleIsValid) {
-  for (const char* name : {"manifest.ttl", "veltrano.ttl"}) {
+  for (const char* name : {"manifest.ttl", "veltrano.ttl", "veltrano-audio.ttl"}) {
     const test::ProcessResult parsed =
         test::RunProcess({"serdi", "-i", "turtle", "-o", "ntriples", std::string(VELTRANO_LV2_BUNDLE) + "/" + name});
     EXPECT_EQ(parsed.exitCode, 0) << name << ": " << parsed.err;
@@ -47,6 +49,7 @@ TEST(Lv2Bundle, TurtleIsValid) {
     if (entry.path().extension() == ".ttl") args.push_back(entry.path().string());
   args.push_back(std::string(VELTRANO_LV2_BUNDLE) + "/manifest.ttl");
   args.push_back(std::string(VELTRANO_LV2_BUNDLE) + "/veltrano.ttl");
+  args.push_back(std::string(VELTRANO_LV2_BUNDLE) + "/veltrano-audio.ttl");
   const test::ProcessResult validated = test::RunProcess(args);
   std::istringstream lines(validated.out + validated.err);
   std::string line, block;
@@ -65,17 +68,24 @@ TEST(Lv2Bundle, TurtleIsValid) {
   const test::ProcessResult info = test::RunProcess({"lv2info", kUri}, "", {LinkBundle(dir)});
   EXPECT_NE(info.out.find("lv2_events_in"), std::string::npos) << info.out << info.err;
   EXPECT_NE(info.out.find("X11UI"), std::string::npos);
+  // The audio plug-in, listed from the same bundle: stereo in and out, and its UI.
+  const test::ProcessResult audio = test::RunProcess({"lv2info", kAudioUri}, "", {LinkBundle(dir)});
+  EXPECT_NE(audio.out.find("Veltrano Audio"), std::string::npos) << audio.out << audio.err;
+  EXPECT_NE(audio.out.find("lv2_audio_in_2"), std::string::npos);
+  EXPECT_NE(audio.out.find("lv2_audio_out_2"), std::string::npos);
+  EXPECT_NE(audio.out.find("X11UI"), std::string::npos);
 }
 
 struct Jalv {
   int pid = -1;
   std::string log;
   // jalv reads its commands from a pipe that says "monitors" each time `ask` appears.
-  Jalv(const JackServer& server, const test::TempDir& dir, const std::string& program, std::vector<std::string> env) {
+  Jalv(const JackServer& server, const test::TempDir& dir, const std::string& program, std::vector<std::string> env,
+       const std::string& client = "Veltrano", const std::string& uri = kUri) {
     log = dir.File(program + ".log");
     const std::string ask = dir.File("ask");
     const std::string script = "while :; do if [ -f '" + ask + "' ]; then rm -f '" + ask +
-                               "'; echo monitors; fi; sleep 0.05; done | stdbuf -oL " + program + " -x -n Veltrano " + kUri;
+                               "'; echo monitors; fi; sleep 0.05; done | stdbuf -oL " + program + " -x -n " + client + " " + uri;
     env.push_back(server.Env());
     env.push_back(LinkBundle(dir));
     pid = test::Spawn({"sh", "-c", script}, env, log);
@@ -136,6 +146,55 @@ TEST(Lv2InJalv, EveryEventComesOutAsItWentInAndTheMonitorsNameTheChord) {
       },
       10000))
       << jalv.Log();
+}
+
+// The audio plug-in of the same bundle on a JACK audio track: the peer's chord (C3 E4 G4
+// C5 with harmonics) goes in on both channels, comes out sample for sample (recorded with
+// the peer's own port in one file), and the monitors name it.
+TEST(Lv2InJalv, TheAudioPluginPassesTheSoundAndNamesItsChord) {
+  JackServer server;
+  const test::TempDir dir;
+  Jalv jalv(server, dir, "jalv", {}, "VeltranoAudio", kAudioUri);
+  ASSERT_TRUE(test::WaitFor(
+      [&] {
+        const std::string ports = test::RunProcess({"jack_lsp"}, "", {server.Env()}).out;
+        return ports.find("VeltranoAudio:lv2_audio_in_2") != std::string::npos &&
+               ports.find("VeltranoAudio:lv2_audio_out_2") != std::string::npos;
+      },
+      20000))
+      << jalv.Log();
+  Peer peer(server, dir, "tone",
+            "tone out 48 64 67 72\nwait VeltranoAudio:lv2_audio_in_2\nconnect tone:out|VeltranoAudio:lv2_audio_in_1\n"
+            "connect tone:out|VeltranoAudio:lv2_audio_in_2\nhold\n");
+  ASSERT_TRUE(test::WaitFor([&] { return server.Connections("VeltranoAudio:lv2_audio_in_2").size() == 1; }, 10000));
+  test::WriteTextFile(dir.File("ask"), "");
+  EXPECT_TRUE(test::WaitFor(
+      [&] {
+        const std::string log = jalv.Log();
+        if (log.find("root = 0.0") == std::string::npos || log.find("bass = 0.0") == std::string::npos ||
+            log.find("inversion = 0.0") == std::string::npos || log.find("notes = 4.0") == std::string::npos) {
+          test::WriteTextFile(dir.File("ask"), "");  // the chord is struck again every two seconds
+          return false;
+        }
+        return true;
+      },
+      15000))
+      << jalv.Log();
+  // One second of the peer's port and both outputs, side by side: out minus in is silence,
+  // and the sound is there.
+  const std::string recording = dir.File("recorded.wav");
+  const test::ProcessResult recorded = test::RunProcess(
+      {"jack_rec", "-f", recording, "-d", "1", "-b", "32", "tone:out", "VeltranoAudio:lv2_audio_out_1", "VeltranoAudio:lv2_audio_out_2"},
+      "", {server.Env()});
+  ASSERT_EQ(recorded.exitCode, 0) << recorded.out << recorded.err;
+  auto peak = [&](const std::string& remix) {
+    const test::ProcessResult stat = test::RunProcess({"sox", recording, "-n", "remix", remix, "stat"});
+    const size_t at = stat.err.find("Maximum amplitude:");
+    return at == std::string::npos ? -1.0 : std::stod(stat.err.substr(at + 18));
+  };
+  EXPECT_GT(peak("1"), 0.1);
+  EXPECT_EQ(peak("1,2v-1"), 0.0);
+  EXPECT_EQ(peak("1,3v-1"), 0.0);
 }
 
 TEST(Lv2InJalv, TheUiShowsTheChord) {

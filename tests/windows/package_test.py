@@ -70,8 +70,13 @@ class Zip(unittest.TestCase):
         path = os.path.join(PACKAGES, "veltrano-%s-windows-x64.zip" % VERSION)
         with zipfile.ZipFile(path) as archive:
             self.assertEqual(sorted(archive.namelist()), [
-                "LICENSE.txt", "README.txt", "plugins/", "plugins/veltrano.clap", "plugins/veltrano.lv2/",
-                "plugins/veltrano.lv2/manifest.ttl", "plugins/veltrano.lv2/veltrano.dll",
+                "LICENSE.txt", "README.txt", "plugins/", "plugins/veltrano-audio.clap",
+                "plugins/veltrano-audio.vst3/", "plugins/veltrano-audio.vst3/Contents/",
+                "plugins/veltrano-audio.vst3/Contents/x86_64-win/",
+                "plugins/veltrano-audio.vst3/Contents/x86_64-win/veltrano-audio.vst3",
+                "plugins/veltrano.clap", "plugins/veltrano.lv2/",
+                "plugins/veltrano.lv2/manifest.ttl", "plugins/veltrano.lv2/veltrano-audio.dll",
+                "plugins/veltrano.lv2/veltrano-audio.ttl", "plugins/veltrano.lv2/veltrano.dll",
                 "plugins/veltrano.lv2/veltrano.ttl", "plugins/veltrano.vst3/", "plugins/veltrano.vst3/Contents/",
                 "plugins/veltrano.vst3/Contents/x86_64-win/",
                 "plugins/veltrano.vst3/Contents/x86_64-win/veltrano.vst3", "veltrano.com", "veltrano.exe"])
@@ -100,7 +105,10 @@ class Installer(unittest.TestCase):
         plugins = [os.path.join(common, "VST3", "veltrano.vst3", "Contents", "x86_64-win", "veltrano.vst3"),
                    os.path.join(common, "CLAP", "veltrano.clap"),
                    os.path.join(common, "LV2", "veltrano.lv2", "veltrano.dll"),
-                   os.path.join(common, "LV2", "veltrano.lv2", "manifest.ttl")]
+                   os.path.join(common, "LV2", "veltrano.lv2", "manifest.ttl"),
+                   os.path.join(common, "VST3", "veltrano-audio.vst3", "Contents", "x86_64-win", "veltrano-audio.vst3"),
+                   os.path.join(common, "CLAP", "veltrano-audio.clap"),
+                   os.path.join(common, "LV2", "veltrano.lv2", "veltrano-audio.dll")]
         for plugin in plugins:
             self.assertTrue(os.path.exists(plugin), plugin)
         entry = wine("reg", "query", KEY).stdout
@@ -126,7 +134,7 @@ class Installer(unittest.TestCase):
         self.assertTrue(wait_for(lambda: not os.path.exists(program)), os.listdir(program) if os.path.exists(program) else "")
         self.assertFalse(os.path.exists(shortcut))
         for folder in (os.path.join(common, "VST3", "veltrano.vst3"), os.path.join(common, "LV2", "veltrano.lv2"),
-                       plugins[1]):
+                       os.path.join(common, "VST3", "veltrano-audio.vst3"), plugins[1], plugins[5]):
             self.assertFalse(os.path.exists(folder), folder)
         self.assertNotEqual(wine("reg", "query", KEY).returncode, 0)
         self.assertTrue(settings_folder(), "a silent uninstall removed the settings")
@@ -171,7 +179,11 @@ class ForThisUser(unittest.TestCase):
         common = user_folder("AppData", "Local", "Programs", "Common")
         self.plugins = [os.path.join(common, "VST3", "veltrano.vst3", "Contents", "x86_64-win", "veltrano.vst3"),
                         os.path.join(common, "CLAP", "veltrano.clap"),
-                        user_folder("AppData", "Roaming", "LV2", "veltrano.lv2", "veltrano.dll")]
+                        user_folder("AppData", "Roaming", "LV2", "veltrano.lv2", "veltrano.dll"),
+                        os.path.join(common, "VST3", "veltrano-audio.vst3", "Contents", "x86_64-win",
+                                     "veltrano-audio.vst3"),
+                        os.path.join(common, "CLAP", "veltrano-audio.clap"),
+                        user_folder("AppData", "Roaming", "LV2", "veltrano.lv2", "veltrano-audio.dll")]
         self.key = KEY.replace("HKLM", "HKCU")
 
     def check_installed_and_uninstall(self):

@@ -10,7 +10,9 @@ trap 'rm -rf "$work"' EXIT
 packages=build-windows/packages
 stage=$packages/stage
 files=("$stage/veltrano.exe" "$stage/veltrano.com" "$stage/plugins/veltrano.vst3/Contents/x86_64-win/veltrano.vst3"
-       "$stage/plugins/veltrano.clap" "$stage/plugins/veltrano.lv2/veltrano.dll")
+       "$stage/plugins/veltrano.clap" "$stage/plugins/veltrano.lv2/veltrano.dll"
+       "$stage/plugins/veltrano-audio.vst3/Contents/x86_64-win/veltrano-audio.vst3" "$stage/plugins/veltrano-audio.clap"
+       "$stage/plugins/veltrano.lv2/veltrano-audio.dll")
 verify() {  # FILE: the signature verifies against the test's certificate
   osslsigncode verify -CAfile "$work/cert.pem" -in "$1" > "$work/verify.txt" 2>&1 ||
     { echo "sign_test: $1 does not verify:"; cat "$work/verify.txt"; exit 1; }
