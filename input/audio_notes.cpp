@@ -54,13 +54,26 @@ AudioAnalyzer::AudioAnalyzer(double sampleRate, const AudioAnalysis& analysis) :
   hopSeconds_ = static_cast<double>(hop_) / rate_;
   fftSize_ = 2 * longLength_;
   ring_.assign(longLength_, 0.0f);
-  auto hann = [](size_t n) {
+  // A raised cosine up to the peak and another down from it (a Hann window when the peak
+  // is in the middle).
+  const double peak = std::clamp(static_cast<double>(analysis_.windowPeak), 0.1, 0.9);
+  auto window = [peak](size_t n) {
     std::vector<float> w(n);
-    for (size_t i = 0; i < n; ++i) w[i] = static_cast<float>(0.5 - 0.5 * std::cos(2 * kPi * (static_cast<double>(i) + 0.5) / static_cast<double>(n)));
+    for (size_t i = 0; i < n; ++i) {
+      const double x = (static_cast<double>(i) + 0.5) / static_cast<double>(n);
+      w[i] = static_cast<float>(x < peak ? 0.5 - 0.5 * std::cos(kPi * x / peak) : 0.5 + 0.5 * std::cos(kPi * (x - peak) / (1 - peak)));
+    }
     return w;
   };
-  longWindow_ = hann(longLength_);
-  shortWindow_ = hann(shortLength_);
+  longWindow_ = window(longLength_);
+  shortWindow_ = window(shortLength_);
+  // The evidence's lag: how far before the window's end its weight is centred.
+  double weight = 0, moment = 0;
+  for (size_t i = 0; i < longLength_; ++i) {
+    weight += longWindow_[i];
+    moment += longWindow_[i] * (static_cast<double>(longLength_ - i) - 0.5);
+  }
+  lagSeconds_ = moment / weight / rate_;
   fft_.resize(fftSize_);
   twiddles_.resize(fftSize_ / 2);
   for (size_t i = 0; i < fftSize_ / 2; ++i)

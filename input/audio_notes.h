@@ -43,8 +43,13 @@ struct AudioAnalysis {
   float whiteningFloor = 1.0f;
   float fundamentalCap = 3.0f;  // a note's weight at most this many times its fundamental's
   float windowSeconds = 0.17f;  // the long window's length (the bass's; the short one is 85 ms)
+  // Where the windows peak, as a share of their length: 0.5 is a Hann window; later leans
+  // them toward the newest sound, so a new chord outweighs the last one sooner. Live, on
+  // rendered tunes (bench/audio_live.sh): 0.5 named a piano's chords a median 103 ms after
+  // their onsets, 0.65 95 ms, 0.75 87 ms, at 83.7%, 82.0% and 80.1% of them named.
+  float windowPeak = 0.5f;
 };
-inline constexpr AudioAnalysis kLiveAnalysis{0.65f, 1.0f, 3.0f};
+inline constexpr AudioAnalysis kLiveAnalysis{0.65f, 1.0f, 3.0f, 0.17f, 0.65f};
 inline constexpr AudioAnalysis kChartAnalysis{0.85f, 0.3f, 1e9f};
 
 class AudioAnalyzer {
@@ -61,7 +66,7 @@ class AudioAnalyzer {
 
   double HopSeconds() const { return hopSeconds_; }
   // How far the frames' evidence lags their time: the long window's centre.
-  double LagSeconds() const { return static_cast<double>(longLength_) / 2 / rate_; }
+  double LagSeconds() const { return lagSeconds_; }
   double AnalysisRate() const { return rate_; }
   // The tuning followed so far, cents from A = 440 Hz (within half a semitone).
   double TuningCents() const;
@@ -75,7 +80,7 @@ class AudioAnalyzer {
 
   double inputRate_;
   AudioAnalysis analysis_;
-  double rate_, hopSeconds_;
+  double rate_, hopSeconds_, lagSeconds_ = 0;
   int factor_;
   std::vector<float> fir_;        // the decimator's low-pass
   std::vector<float> history_;    // the last input samples, for the filter (twice, to read straight)

@@ -1,6 +1,7 @@
 // Sound inputs on Windows: WASAPI shared-mode capture on a thread of each stream's, its
 // packets mixed to mono float. "Default input" opens whatever the system's default input
-// is when it is chosen (and again when the program lists its inputs after a change).
+// is when it is chosen; when the default moves to another endpoint, that stream ends (its
+// notes with it) and the program, told that its inputs changed, opens the new default.
 #include "platform/windows/audio_wasapi.h"
 
 #include <audioclient.h>
@@ -12,8 +13,11 @@
 #include <cstring>
 #include <thread>
 
+#include <set>
+
 #include "platform/audio_capture.h"
 #include "platform/windows/wide.h"
+#include "platform/windows/win_backend.h"
 
 namespace platform {
 namespace {
@@ -139,7 +143,52 @@ void RealStop(void* stream) {
   delete s;
 }
 
-const WasapiCalls kRealCalls = {RealList, RealStart, RealWait, RealPacket, RealRelease, RealStop};
+// The endpoints' notifications, from a thread of MMDevAPI's.
+std::atomic<void (*)(bool)> gWatchChanged{nullptr};
+class EndpointWatcher : public IMMNotificationClient {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (iid == __uuidof(IUnknown) || iid == __uuidof(IMMNotificationClient)) {
+      *out = static_cast<IMMNotificationClient*>(this);
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 1; }  // static: lives as long as the program
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  HRESULT STDMETHODCALLTYPE OnDeviceStateChanged(LPCWSTR, DWORD) override { return Tell(false); }
+  HRESULT STDMETHODCALLTYPE OnDeviceAdded(LPCWSTR) override { return Tell(false); }
+  HRESULT STDMETHODCALLTYPE OnDeviceRemoved(LPCWSTR) override { return Tell(false); }
+  HRESULT STDMETHODCALLTYPE OnDefaultDeviceChanged(EDataFlow flow, ERole role, LPCWSTR) override {
+    return flow == eCapture && role == eConsole ? Tell(true) : S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE OnPropertyValueChanged(LPCWSTR, const PROPERTYKEY) override { return S_OK; }
+
+ private:
+  static HRESULT Tell(bool defaultInput) {
+    if (void (*changed)(bool) = gWatchChanged.load()) changed(defaultInput);
+    return S_OK;
+  }
+} gWatcher;
+IMMDeviceEnumerator* gWatchEnumerator = nullptr;
+
+void RealWatch(void (*changed)(bool)) {
+  gWatchChanged.store(changed);
+  if (changed == nullptr && gWatchEnumerator != nullptr) {
+    gWatchEnumerator->UnregisterEndpointNotificationCallback(&gWatcher);
+    gWatchEnumerator->Release();
+    gWatchEnumerator = nullptr;
+  } else if (changed != nullptr && gWatchEnumerator == nullptr &&
+             SUCCEEDED(CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_ALL, __uuidof(IMMDeviceEnumerator),
+                                        reinterpret_cast<void**>(&gWatchEnumerator))) &&
+             FAILED(gWatchEnumerator->RegisterEndpointNotificationCallback(&gWatcher))) {
+    gWatchEnumerator->Release();  // no notifications: the default is taken when chosen
+    gWatchEnumerator = nullptr;
+  }
+}
+
+const WasapiCalls kRealCalls = {RealList, RealStart, RealWait, RealPacket, RealRelease, RealStop, RealWatch};
 std::atomic<const WasapiCalls*> gCalls{&kRealCalls};
 const WasapiCalls& Calls() { return *gCalls.load(); }
 
@@ -159,9 +208,24 @@ struct Stream {
   WasapiFormat format;
   AudioCaptureCallback callback = nullptr;
   void* user = nullptr;
-  std::atomic<bool> stop{false};
+  bool followsDefault = false;  // "Default input"
+  std::atomic<bool> stop{false}, lost{false}, moved{false};
   std::thread thread;
 };
+std::set<Stream*> gStreams;  // the open ones, under ListLock
+const WasapiCalls* gWatching = nullptr;  // the table whose notifications come in
+
+// The default input moved: the streams that follow it end; either way the program hears
+// that its inputs changed (it lists them again and opens what is chosen).
+void EndpointsChanged(bool defaultInput) {
+  if (defaultInput) {
+    EnterCriticalSection(ListLock());
+    for (Stream* s : gStreams)
+      if (s->followsDefault) s->moved.store(true);
+    LeaveCriticalSection(ListLock());
+  }
+  NotifyMidiDevicesChanged();
+}
 
 constexpr UINT32 kBlock = 512;
 
@@ -170,10 +234,14 @@ void Capture(Stream* s) {
   float mono[kBlock];
   const int channels = s->format.channels;
   while (!s->stop.load()) {
+    if (s->moved.load()) {
+      s->callback(nullptr, 0, s->user);  // another endpoint is the default now
+      break;
+    }
     const HRESULT waited = Calls().wait(s->stream, 100);
     if (waited == S_FALSE) continue;
     bool lost = FAILED(waited);
-    while (!lost && !s->stop.load()) {
+    while (!lost && !s->stop.load() && !s->moved.load()) {
       const BYTE* data = nullptr;
       UINT32 frames = 0;
       bool silent = false;
@@ -206,6 +274,7 @@ void Capture(Stream* s) {
       if (FAILED(Calls().release(s->stream, frames))) lost = true;
     }
     if (lost) {
+      s->lost.store(true);
       s->callback(nullptr, 0, s->user);  // the endpoint went away (unplugged, disabled)
       break;
     }
@@ -218,6 +287,14 @@ bool WasapiList(std::vector<std::string>& names) {
   std::vector<WasapiEndpoint> endpoints;
   const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
   const bool ok = Calls().list(endpoints);
+  EnterCriticalSection(ListLock());
+  const WasapiCalls* watched = gWatching;
+  gWatching = &Calls();
+  LeaveCriticalSection(ListLock());
+  if (watched != &Calls()) {  // the first listing, or another table's
+    if (watched != nullptr && watched->watch != nullptr) watched->watch(nullptr);
+    if (Calls().watch != nullptr) Calls().watch(EndpointsChanged);
+  }
   if (SUCCEEDED(com)) CoUninitialize();
   for (const WasapiEndpoint& e : endpoints) names.push_back(e.name);
   EnterCriticalSection(ListLock());
@@ -237,6 +314,7 @@ bool WasapiOpen(const std::string& name, AudioCaptureCallback callback, void* us
   auto* s = new Stream;
   s->callback = callback;
   s->user = user;
+  s->followsDefault = id.empty();
   const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
   const bool started = Calls().start(id, s->format, s->stream);
   if (SUCCEEDED(com)) CoUninitialize();
@@ -245,6 +323,9 @@ bool WasapiOpen(const std::string& name, AudioCaptureCallback callback, void* us
     return false;
   }
   sampleRate = s->format.rate;
+  EnterCriticalSection(ListLock());
+  gStreams.insert(s);
+  LeaveCriticalSection(ListLock());
   s->thread = std::thread(Capture, s);
   handle = reinterpret_cast<AudioCaptureHandle>(s);
   return true;
@@ -253,13 +334,22 @@ bool WasapiOpen(const std::string& name, AudioCaptureCallback callback, void* us
 void WasapiClose(AudioCaptureHandle handle) {
   auto* s = reinterpret_cast<Stream*>(handle);
   if (s == nullptr) return;
+  EnterCriticalSection(ListLock());
+  gStreams.erase(s);
+  LeaveCriticalSection(ListLock());
   s->stop.store(true);
   if (s->thread.joinable()) s->thread.join();
   Calls().stop(s->stream);
   delete s;
 }
 
-const AudioCaptureBackend kWasapi = {"wasapi", WasapiList, WasapiOpen, WasapiClose};
+// Still the input it was opened as: not lost, and still the default if it follows that.
+bool WasapiAlive(AudioCaptureHandle handle) {
+  const auto* s = reinterpret_cast<const Stream*>(handle);
+  return s != nullptr && !s->lost.load() && !s->moved.load();
+}
+
+const AudioCaptureBackend kWasapi = {"wasapi", WasapiList, WasapiOpen, WasapiClose, WasapiAlive};
 
 }  // namespace
 

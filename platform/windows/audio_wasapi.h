@@ -33,6 +33,10 @@ struct WasapiCalls {
   HRESULT (*packet)(void* stream, const BYTE*& data, UINT32& frames, bool& silent);
   HRESULT (*release)(void* stream, UINT32 frames);
   void (*stop)(void* stream);
+  // From now on calls `changed` (on any thread) when the system's default input moves to
+  // another endpoint (`defaultInput` true) or an endpoint comes, goes or changes state;
+  // null: no more calls.
+  void (*watch)(void (*changed)(bool defaultInput));
 };
 // Null: WASAPI's own.
 void SetWasapiCalls(const WasapiCalls* calls);
