@@ -12,11 +12,11 @@ cmake --build build-fuzz -j"$(nproc)" >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 status=0
-for target in path readers midi chords update convert midifile webrequest; do
+for target in path readers midi chords update convert midifile webrequest wav; do
   mkdir -p "$work/$target"
   cp tests/fuzz/corpus/"$target"/* "$work/$target/"
   maxlen=512
-  [[ $target == midifile ]] && maxlen=4096  # whole small files
+  [[ $target == midifile || $target == wav ]] && maxlen=4096  # whole small files
   if build-fuzz/tests/fuzz/fuzz_"$target" -max_total_time="$seconds" -max_len="$maxlen" -print_final_stats=1 \
        "$work/$target" >"$work/$target.log" 2>&1; then
     echo "fuzz_$target: $(grep -E '^stat::number_of_executed_units' "$work/$target.log" | awk '{print $2}') runs, no finding"

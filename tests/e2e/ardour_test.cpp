@@ -20,21 +20,29 @@ using test::Peer;
 // Creates the session (phase "create") or loads it (phase "reload"), tells the test it is
 // ready, waits until the test has heard what it played, writes the plug-in's output
 // parameters and saves. "Harmony only" (the sixth parameter) is switched on when created.
-constexpr const char* kSessionScript = R"(
+// What both session scripts begin with: the test's folder and plug-in type, file helpers
+// (a file is written whole, then renamed: the test never reads half of it), the engine
+// on the test's JACK server, and the id of a plug-in by name.
+constexpr const char* kLuaCommon = R"(
 local dir = os.getenv("VELTRANO_DIR")
 local kind = tonumber(os.getenv("VELTRANO_PLUGIN_TYPE"))
 local function exists(path) local f = io.open(path, "r"); if f then f:close(); return true end return false end
-local function write(path, text) local f = io.open(path, "w"); f:write(text); f:close() end
+local function write(path, text) local f = io.open(path .. ".part", "w"); f:write(text); f:close(); os.rename(path .. ".part", path) end
+local function plugin_id(name)
+  for p in ARDOUR.LuaAPI.list_plugins():iter() do
+    if p.name == name and p.type == kind then return p.unique_id end
+  end
+  assert(false, "the plug-in is not listed")
+end
 AudioEngine:set_backend("JACK", "ardour", "")
 assert(AudioEngine:start(false) == 0, "the engine did not start")
+)";
+
+constexpr const char* kSessionScript = R"(
 local proc
 if os.getenv("VELTRANO_PHASE") == "create" then
   assert(create_session(dir .. "/session", "session", 48000), "no session")
-  local id
-  for p in ARDOUR.LuaAPI.list_plugins():iter() do
-    if p.name == "Veltrano" and p.type == kind then id = p.unique_id end
-  end
-  assert(id, "the plug-in is not listed")
+  local id = plugin_id("Veltrano")
   local track = Session:new_midi_track(ARDOUR.ChanCount(ARDOUR.DataType("midi"), 1),
     ARDOUR.ChanCount(ARDOUR.DataType("midi"), 1), false, ARDOUR.PluginInfo(), nil, nil, 1, "T",
     ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, false, true):front()
@@ -118,7 +126,7 @@ struct ArdourHome : ::testing::TestWithParam<Format> {
   bool StartHost(const std::string& script, const std::string& phase, int& pid, std::string& logPath, int& code) {
     std::filesystem::remove(dir.File("ready"));
     std::filesystem::remove(dir.File("done"));
-    test::WriteTextFile(dir.File("session.lua"), script);
+    test::WriteTextFile(dir.File("session.lua"), std::string(kLuaCommon) + script);
     std::vector<std::string> runEnv = env;
     runEnv.push_back("VELTRANO_PHASE=" + phase);
     logPath = dir.File("ardour-" + phase + ".log");
@@ -232,20 +240,10 @@ TEST_P(PluginInArdour, MidiPassesUnchangedAndTheSessionKeepsItsState) {
 // the track's inputs is named in the plug-in's output parameters and comes out of the
 // track; the input gain set when the session was made is there when it is loaded again.
 constexpr const char* kAudioSessionScript = R"(
-local dir = os.getenv("VELTRANO_DIR")
-local kind = tonumber(os.getenv("VELTRANO_PLUGIN_TYPE"))
-local function exists(path) local f = io.open(path, "r"); if f then f:close(); return true end return false end
-local function write(path, text) local f = io.open(path .. ".part", "w"); f:write(text); f:close(); os.rename(path .. ".part", path) end
-AudioEngine:set_backend("JACK", "ardour", "")
-assert(AudioEngine:start(false) == 0, "the engine did not start")
 local proc
 if os.getenv("VELTRANO_PHASE") == "create" then
   assert(create_session(dir .. "/session", "session", 48000), "no session")
-  local id
-  for p in ARDOUR.LuaAPI.list_plugins():iter() do
-    if p.name == "Veltrano Audio" and p.type == kind then id = p.unique_id end
-  end
-  assert(id, "the plug-in is not listed")
+  local id = plugin_id("Veltrano Audio")
   local track = Session:new_audio_track(2, 2, nil, 1, "A", ARDOUR.PresentationInfo.max_order,
     ARDOUR.TrackMode.Normal, false, false):front()
   proc = ARDOUR.LuaAPI.new_plugin(Session, id, kind, "")
