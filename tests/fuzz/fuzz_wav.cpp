@@ -10,7 +10,12 @@
 #include "platform/audio_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::string path = "/tmp/veltrano-fuzz-wav-" + std::to_string(getpid()) + ".wav";
+  // One file per process, removed when the fuzzer ends.
+  static const struct File {
+    std::string path = "/tmp/veltrano-fuzz-wav-" + std::to_string(getpid()) + ".wav";
+    ~File() { std::remove(path.c_str()); }
+  } temporary;
+  const std::string& path = temporary.path;
   if (FILE* file = std::fopen(path.c_str(), "wb")) {
     if (size > 0) std::fwrite(data, 1, size, file);
     std::fclose(file);
