@@ -11,6 +11,7 @@
 
 #include "plugin/plugin_model.h"
 #include "tests/plugin/clap_host.h"
+#include "tests/plugin/test_window.h"
 #include "tests/support/tones.h"
 
 #ifndef _WIN32
@@ -125,6 +126,25 @@ TEST(AudioPluginClap, ChordOnlyNamesTheChordFromItsRootAndTheGateSilencesAQuietI
   outputs = plugin.Outputs();
   EXPECT_EQ(outputs["Root"], 0);
   EXPECT_EQ(outputs["Quality"], QualityIndex("Major"));
+}
+
+// The same window as the MIDI plug-in's, showing the chord it hears (X11 on a private X
+// server; Win32 under Wine).
+TEST(AudioPluginClap, TheWindowShowsTheChordItHears) {
+  test::TestWindow window(920, 520);
+  ASSERT_TRUE(window.Ready());
+  AudioPlugin plugin;
+  ASSERT_TRUE(plugin.Start(48000));
+  std::uint32_t width = 0, height = 0;
+  ASSERT_TRUE(plugin.host.OpenUi(window.Handle(), width, height));
+  EXPECT_EQ(width, 920u);
+  const std::vector<float> chord = test::StruckChord({48, 64, 67, 72}, 48000, 0.6);
+  EXPECT_EQ(plugin.Play(chord, chord), 0);
+  ASSERT_EQ(plugin.Outputs()["Note count"], 4);
+  const auto tick = [&] { plugin.host.RunTimers(); };
+  // The header dark, the page light, the bass's key lit (C3, the lowest note heard).
+  EXPECT_TRUE(window.Shows(tick, {{10, 10, 0x1b1b1b}, {460, 400, 0xf9f9f9}, {291, 470, 0xcc3323}}, "clap-audio-ui"));
+  plugin.host.CloseUi();
 }
 
 #ifndef _WIN32
