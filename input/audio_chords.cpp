@@ -36,6 +36,11 @@ constexpr float kBassWeight = 1.0f;
 constexpr float kFourNotes = 0.12f;
 constexpr float kDominant = 0.03f;
 constexpr float kRare = 0.05f;
+// A span is as sure of its chord as its treble is of the recording's typical (median)
+// span's, down to kLeastSure: on every tenth tune that named 1.0 point more of a piano's
+// chords, 1.1 of an organ's and 0.7 of a band's, 0.3 fewer of a guitar's (checked on the
+// tunes three and five on: +1.1 to 1.6 piano, -1.2 guitar).
+constexpr float kLeastSure = 0.2f;
 constexpr float kTrebleFrom = 40.0f;  // E2: the treble fades in over the next eight semitones
 constexpr float kTrebleTo = 66.0f;    // F#4: and fades to kHighFloor over the octave above
 constexpr float kHighFloor = 0.3f;
@@ -170,6 +175,7 @@ std::vector<NoteMask> SpanChords(const std::vector<AudioFrame>& frames, double l
   const size_t spans = beats.size() > 1 ? beats.size() - 1 : 0;
   std::vector<std::array<float, kStates>> emission(spans);
   std::vector<std::array<float, 12>> bassOf(spans);
+  std::vector<float> trebleOf(spans, 0.0f);  // 0: a silent span
   size_t f = 0;
   for (size_t s = 0; s < spans; ++s) {
     std::array<float, 12> treble{}, bass{};
@@ -203,6 +209,7 @@ std::vector<NoteMask> SpanChords(const std::vector<AudioFrame>& frames, double l
       e[kStates - 1] = 1;
       continue;
     }
+    for (float v : treble) trebleOf[s] += v;
     for (float& v : bass) v = bassSum > 0 ? v / bassSum : 0;
     bassOf[s] = bass;
     for (size_t type = 0; type < kTypes.size(); ++type)
@@ -211,9 +218,22 @@ std::vector<NoteMask> SpanChords(const std::vector<AudioFrame>& frames, double l
         for (int i = 0; i < kTypes[type].count; ++i)
           dot += treble[static_cast<size_t>((root + kTypes[type].intervals[static_cast<size_t>(i)]) % 12)];
         e[type * 12 + static_cast<size_t>(root)] =
-            dot / (norm * std::sqrt(static_cast<float>(kTypes[type].count))) + kBassWeight * bass[static_cast<size_t>(root)] -
+            dot / (norm * std::sqrt(static_cast<float>(kTypes[type].count))) -
             (type == 2 ? kDominant : kTypes[type].count == 4 ? kFourNotes : 0.0f) - (type >= 5 ? kRare : 0.0f);
       }
+  }
+  // A span with much less treble than the recording's usual (the bass note on the beat,
+  // the chord after it) says little of the chord's upper notes: it leans on its neighbours.
+  std::vector<float> sounding;
+  for (size_t s = 0; s < spans; ++s)
+    if (trebleOf[s] > 0) sounding.push_back(trebleOf[s]);
+  std::nth_element(sounding.begin(), sounding.begin() + static_cast<long>(sounding.size() / 2), sounding.end());
+  const float typical = sounding.empty() ? 0.0f : sounding[sounding.size() / 2];
+  for (size_t s = 0; s < spans; ++s) {
+    if (trebleOf[s] <= 0) continue;
+    const float sure = std::clamp(trebleOf[s] / typical, kLeastSure, 1.0f);
+    for (int k = 0; k < kStates - 1; ++k)
+      emission[s][static_cast<size_t>(k)] = sure * emission[s][static_cast<size_t>(k)] + kBassWeight * bassOf[s][static_cast<size_t>(k % 12)];
   }
   // Viterbi: each state's best path, a change costing kChangeCost.
   std::vector<std::array<std::int16_t, kStates>> from(spans);
