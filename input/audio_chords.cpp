@@ -36,10 +36,12 @@ constexpr float kBassWeight = 1.0f;
 constexpr float kFourNotes = 0.12f;
 constexpr float kDominant = 0.03f;
 constexpr float kRare = 0.05f;
-// A span is as sure of its chord as its treble is of the recording's typical (median)
-// span's, down to kLeastSure: on every tenth tune that named 1.0 point more of a piano's
-// chords, 1.1 of an organ's and 0.7 of a band's, 0.3 fewer of a guitar's (checked on the
-// tunes three and five on: +1.1 to 1.6 piano, -1.2 guitar).
+// How sure a span is of its chord: its treble against kSureAt times the recording's
+// typical (median) span's, down to kLeastSure; a span less sure weighs less against its
+// neighbours, its bass too. On every tenth tune (and the tunes three, five and seven on)
+// that named 1 to 2 points more of a piano's, an organ's and a band's chords with a guitar's
+// as before (bench/audio_charts.py); 1.0 named fewer of an organ's, 2.0 fewer of a guitar's.
+constexpr float kSureAt = 1.25f;
 constexpr float kLeastSure = 0.2f;
 constexpr float kTrebleFrom = 40.0f;  // E2: the treble fades in over the next eight semitones
 constexpr float kTrebleTo = 66.0f;    // F#4: and fades to kHighFloor over the octave above
@@ -222,8 +224,8 @@ std::vector<NoteMask> SpanChords(const std::vector<AudioFrame>& frames, double l
             (type == 2 ? kDominant : kTypes[type].count == 4 ? kFourNotes : 0.0f) - (type >= 5 ? kRare : 0.0f);
       }
   }
-  // A span with much less treble than the recording's usual (the bass note on the beat,
-  // the chord after it) says little of the chord's upper notes: it leans on its neighbours.
+  // A span with less treble than the recording's usual (the bass note on the beat, the
+  // chord after it) says little of the chord: it leans on its neighbours.
   std::vector<float> sounding;
   for (size_t s = 0; s < spans; ++s)
     if (trebleOf[s] > 0) sounding.push_back(trebleOf[s]);
@@ -231,9 +233,9 @@ std::vector<NoteMask> SpanChords(const std::vector<AudioFrame>& frames, double l
   const float typical = sounding.empty() ? 0.0f : sounding[sounding.size() / 2];
   for (size_t s = 0; s < spans; ++s) {
     if (trebleOf[s] <= 0) continue;
-    const float sure = std::clamp(trebleOf[s] / typical, kLeastSure, 1.0f);
+    const float sure = std::clamp(trebleOf[s] / (kSureAt * typical), kLeastSure, 1.0f);
     for (int k = 0; k < kStates - 1; ++k)
-      emission[s][static_cast<size_t>(k)] = sure * emission[s][static_cast<size_t>(k)] + kBassWeight * bassOf[s][static_cast<size_t>(k % 12)];
+      emission[s][static_cast<size_t>(k)] = sure * (emission[s][static_cast<size_t>(k)] + kBassWeight * bassOf[s][static_cast<size_t>(k % 12)]);
   }
   // Viterbi: each state's best path, a change costing kChangeCost.
   std::vector<std::array<std::int16_t, kStates>> from(spans);
