@@ -91,6 +91,11 @@ class Program:
             # program runs (seen with two cores and the window tests beside): once more.
             print("cli_test: no answer in 120 s, run again:", " ".join(args), file=sys.stderr)
             done = subprocess.run(command, input=stdin, capture_output=True, cwd=self.root, timeout=240)
+        if done.returncode != 0 and not done.stdout and not done.stderr:
+            # Under load Wine now and then ends a starting process before its first line; the
+            # program says why whenever it fails, so a silent failure is Wine's: once more.
+            print("cli_test: the program did not start, run again:", " ".join(args), file=sys.stderr)
+            done = subprocess.run(command, input=stdin, capture_output=True, cwd=self.root, timeout=240)
         return done.returncode, done.stdout.decode("utf-8", "replace"), done.stderr.decode("utf-8", "replace")
 
     def file(self, name):
