@@ -21,6 +21,9 @@ constexpr int kSplitNote = 74;  // D5: from here up the short window's spectrum 
 constexpr int kFreshHops = 8;
 constexpr int kSpillBelow = 55;     // G3
 constexpr float kSpillShare = 0.5f;
+// Harmonics 2 to 8 of a note, in semitones above it.
+constexpr std::array<int, 7> kHarmonicIntervals = {12, 19, 24, 28, 31, 34, 36};
+constexpr float kHarmonicShare = 1.0f;
 constexpr int kLowFluxBins = (48 - kAudioLowNote) * kAudioBinsPerSemitone;  // below C3
 
 // The frequency of log bin `k` (bin 3n+1 is note 21+n).
@@ -337,6 +340,21 @@ bool AudioNoteFollower::Add(const AudioFrame& frame) {
     const float self = frame.notes[static_cast<size_t>(m)];
     const float below = m > 0 ? frame.notes[static_cast<size_t>(m - 1)] : 0.0f, above = frame.notes[static_cast<size_t>(m + 1)];
     if (self < kSpillShare * std::max(below, above)) kept[static_cast<size_t>(m)] = 0;
+  }
+  // Above the split the short window hears a new chord's harmonics before the long one
+  // has its fundamentals' full weight, so their templates do not explain them yet: a note
+  // there at a harmonic of a note below the split is that harmonic while the onset is
+  // fresh, and later unless it outweighs that note.
+  for (int m = kSplitNote - kAudioLowNote; m < kAudioNotes; ++m) {
+    if (kept[static_cast<size_t>(m)] <= 0) continue;
+    for (int interval : kHarmonicIntervals) {
+      const int low = m - interval;
+      if (low < 0 || low + kAudioLowNote >= kSplitNote || kept[static_cast<size_t>(low)] <= 0) continue;
+      if (fresh || frame.notes[static_cast<size_t>(m)] < kHarmonicShare * frame.notes[static_cast<size_t>(low)]) {
+        kept[static_cast<size_t>(m)] = 0;
+        break;
+      }
+    }
   }
   // The strongest few.
   NoteMask next;

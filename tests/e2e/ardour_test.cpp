@@ -92,7 +92,9 @@ struct Format {
 void PrintTo(const Format& format, std::ostream* out) { *out << format.name; }
 
 struct ArdourHome : ::testing::TestWithParam<Format> {
-  JackServer server;
+  // A host that falls behind while it loads a session on a busy machine is waited for, not
+  // dropped by the server (dropped, it processes nothing more).
+  JackServer server{2000};
   test::TempDir dir;
   std::vector<std::string> env;
 

@@ -33,7 +33,10 @@ bool PrivateShm() {
 
 void JackServer::Start() {
   // Synchronous mode: a late client's events are neither dropped nor doubled under load.
-  pid = Spawn({"jackd", "--no-realtime", "-S", "-n", name, "-d", "dummy", "-r", "48000", "-p", "256"});
+  std::vector<std::string> command = {"jackd", "--no-realtime", "-S", "-n", name};
+  if (clientTimeoutMs > 0) command.insert(command.end(), {"-t", std::to_string(clientTimeoutMs)});
+  command.insert(command.end(), {"-d", "dummy", "-r", "48000", "-p", "256"});
+  pid = Spawn(command);
   WaitFor([&] { return RunProcess({"jack_wait", "-c", "-s", name}).out == "running\n"; }, 10000);
 }
 

@@ -17,7 +17,9 @@ bool PrivateShm();
 struct JackServer {
   std::string name = "veltrano-test";
   int pid = -1;
+  int clientTimeoutMs = 0;  // 0: the server's own (a client later than that is dropped)
   JackServer() { Start(); }
+  explicit JackServer(int timeoutMs) : clientTimeoutMs(timeoutMs) { Start(); }
   void Start();
   // "client:port" names of the ports that `port` is connected to.
   std::vector<std::string> Connections(const std::string& port) const;

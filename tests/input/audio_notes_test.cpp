@@ -99,6 +99,35 @@ TEST(AudioNotes, ANewChordReplacesTheOldOneWithNothingLeftBehind) {
   EXPECT_EQ(heard.Lowest(), 41);
 }
 
+// A bright chord (each harmonic 0.9 of the one below): from the hop after its onset on,
+// no harmonic of its notes is taken for a note of another pitch class, such as the major
+// seventh that the third's third harmonic sounds.
+TEST(AudioNotes, ABrightChordsHarmonicsAreNoNotesOfTheirOwn) {
+  for (const std::vector<int>& chord : {std::vector<int>{57, 61, 64}, std::vector<int>{50, 54, 57, 62}, std::vector<int>{55, 59, 62}}) {
+    SCOPED_TRACE(chord.front());
+    AudioAnalyzer analyzer(48000);
+    AudioNoteFollower follower;
+    const std::vector<float> sound = test::StruckChord(chord, 48000, 0.6, 0, 0.3, 1.5, 0.9);
+    const std::uint16_t classes = Of(chord).PitchClassMask();
+    int frames = 0, strays = 0;
+    for (size_t at = 0; at < sound.size(); at += 256) {
+      const float* p = sound.data() + at;
+      size_t left = std::min<size_t>(256, sound.size() - at);
+      while (left > 0) {
+        const size_t used = analyzer.Feed(p, left);
+        p += used, left -= used;
+        if (!analyzer.HasFrame()) continue;
+        follower.Add(analyzer.Frame());
+        // The first hop after silence hears the short window alone: from the next one on.
+        if (++frames > 1) strays += (follower.Notes().PitchClassMask() & ~classes) != 0;
+      }
+    }
+    EXPECT_GT(frames, 20);
+    EXPECT_EQ(strays, 0) << frames;
+    EXPECT_EQ(follower.Notes().PitchClassMask(), classes);
+  }
+}
+
 TEST(AudioNotes, ChordOnlyVoicesFromTheRoot) {
   EXPECT_EQ(VoicedFromRoot(Of({40, 60, 67})), Of({48, 52, 55}));  // C/E: C E G from C
   EXPECT_EQ(VoicedFromRoot(Of({60, 64})), Of({60, 64}));          // no chord named: as heard
