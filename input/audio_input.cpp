@@ -60,7 +60,7 @@ void Samples(const float* samples, std::size_t count, void* user) {
   if (!input.running.load()) return;
   AudioListener& listener = *input.listener;
   listener.SetGainDb(gGainDb.load(std::memory_order_relaxed));
-  if (const float gate = gGateDb.load(std::memory_order_relaxed); gate != listener.GateDb()) listener.SetGateDb(gate);
+  listener.SetGateDb(gGateDb.load(std::memory_order_relaxed));
   listener.Feed(samples, count, [&input](const NoteMask& notes) { SendChange(input, notes); });
   gLevelDb.store(listener.LevelDb(), std::memory_order_relaxed);
 }

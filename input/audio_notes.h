@@ -140,14 +140,14 @@ class AudioNoteFollower {
 // the sounding note set out. Made off the audio thread; Feed allocates nothing.
 class AudioListener {
  public:
-  explicit AudioListener(double sampleRate) : analyzer_(sampleRate) { SetGateDb(gateDb_); }
+  explicit AudioListener(double sampleRate) : analyzer_(sampleRate) {}
   void SetGainDb(float db) {
     if (db != gainDb_) analyzer_.SetGainDb(gainDb_ = db);
   }
   void SetGateDb(float db) {
-    gateDb_ = db;
+    if (db == gateDb_) return;
     AudioNoteOptions options;
-    options.gateDb = db;
+    options.gateDb = gateDb_ = db;
     follower_.SetOptions(options);
   }
   // Feeds `count` samples; `changed(notes)` is called each time the set changes.
@@ -164,12 +164,11 @@ class AudioListener {
   const NoteMask& Notes() const { return follower_.Notes(); }
   // The peak of the last analysed hop, dB of full scale.
   float LevelDb() const { return levelDb_; }
-  float GateDb() const { return gateDb_; }
 
  private:
   AudioAnalyzer analyzer_;
   AudioNoteFollower follower_;
-  float gainDb_ = 0, gateDb_ = -50, levelDb_ = -120;
+  float gainDb_ = 0, gateDb_ = AudioNoteOptions{}.gateDb, levelDb_ = -120;  // the follower's own gate at first
 };
 
 // "Chord only": the pitch classes of `notes` voiced from the root the engine names (the

@@ -196,7 +196,6 @@ struct SoundInput {
 };
 std::mutex gSoundInputsLock;
 SoundInput gSoundInputs[kSoundInputs];
-std::vector<std::string> gSoundNames;
 // Their keys are told from the MIDI inputs' (from 1000) by the top bit of 32 (the notices
 // carry 32 bits of a key beside a sample).
 std::atomic<std::uint64_t> gNextSoundKey{0x80000000u};
@@ -413,8 +412,6 @@ bool ListSound(std::vector<std::string>& names) {
     names.push_back(list.substr(at, end - at));
     at = end + 1;
   }
-  std::lock_guard<std::mutex> hold(gSoundInputsLock);
-  gSoundNames = names;
   return true;
 }
 

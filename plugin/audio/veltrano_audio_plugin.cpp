@@ -93,7 +93,7 @@ class VeltranoAudioPlugin : public ChordPlugin {
   void run(const float** inputs, float** outputs, uint32_t frames) override {
     veltrano::AudioListener& listener = *listener_;
     listener.SetGainDb(gainDb_.load(std::memory_order_relaxed));
-    if (const float gate = gateDb_.load(std::memory_order_relaxed); gate != listener.GateDb()) listener.SetGateDb(gate);
+    listener.SetGateDb(gateDb_.load(std::memory_order_relaxed));
     const bool chordOnly = chordOnly_.load(std::memory_order_relaxed);
     bool changed = FollowHarmonySwitch() || chordOnly != followedChordOnly_;
     followedChordOnly_ = chordOnly;
